@@ -1,0 +1,36 @@
+#pragma once
+// The keyboard as the PC's keyboard service gives it: keystroke words (scan
+// code in the high byte, character in the low byte) and the shift state of the
+// key just read. The word 0 never arrives as a key: read_key returns 0 only when
+// the input is gone (end of file, end of a test script, hang-up), and the
+// program then ends as its exit command would.
+#include <cstdint>
+
+namespace platform {
+
+// Shift-state bits, as the keyboard service reports them.
+constexpr std::uint8_t kShiftRight = 0x01;
+constexpr std::uint8_t kShiftLeft = 0x02;
+constexpr std::uint8_t kCtrl = 0x04;
+constexpr std::uint8_t kAlt = 0x08;
+
+struct Key {
+    std::uint16_t word = 0;   // 0: input gone
+    std::uint8_t shift = 0;   // shift state of this key
+};
+
+// True when a key is waiting (never blocks; presents nothing).
+bool key_waiting();
+
+// Presents the page (only what changed) and waits for the next key.
+Key read_key();
+
+// Like read_key, but returns {0, 0} with timed_out set when no key came within
+// timeout_ms milliseconds (used by the clock refresh). Input gone also gives
+// word 0, with timed_out false.
+Key read_key_timeout(int timeout_ms, bool& timed_out);
+
+// Sounds the terminal bell (counted by the headless back end).
+void bell();
+
+}  // namespace platform
