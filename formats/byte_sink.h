@@ -1,0 +1,56 @@
+#pragma once
+// The writer of both converters' output: bytes go forward, in one pass, to a
+// memory vector or through a fixed buffer to a file; patch_u16 rewrites a word
+// written earlier (the one seek back of a conversion). A write error is kept
+// and reported by failed(); later writes are dropped.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace formats {
+
+class ByteSink {
+public:
+    explicit ByteSink(std::vector<std::uint8_t>& memory);
+    explicit ByteSink(std::FILE* file);
+    ~ByteSink();
+    ByteSink(const ByteSink&) = delete;
+    ByteSink& operator=(const ByteSink&) = delete;
+
+    void put_u8(std::uint8_t v) {
+        if (memory_) {
+            memory_->push_back(v);
+        } else {
+            if (used_ == kBuffer) drain();
+            buffer_[used_++] = v;
+        }
+        ++position_;
+    }
+    void put_u16(std::uint16_t v) {
+        put_u8(static_cast<std::uint8_t>(v & 0xFF));
+        put_u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void put_f64(double v);
+    void put_bytes(const void* data, std::size_t n);
+
+    std::uint64_t position() const { return position_; }
+    // Rewrites the word at byte offset `at` (which must have been written).
+    void patch_u16(std::uint64_t at, std::uint16_t v);
+    // Pushes buffered bytes to the file; false when any write failed.
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr std::size_t kBuffer = 64 * 1024;
+    void drain();
+
+    std::vector<std::uint8_t>* memory_ = nullptr;
+    std::FILE* file_ = nullptr;
+    std::uint8_t* buffer_ = nullptr;
+    std::size_t used_ = 0;
+    std::uint64_t position_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace formats

@@ -1,0 +1,111 @@
+#include "formats/byte_source.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace formats {
+namespace {
+constexpr std::size_t kWindow = 64 * 1024;
+}
+
+ByteSource::ByteSource(const std::uint8_t* data, std::size_t size)
+    : cur_(data), end_(data + size), window_start_(data), total_(size) {}
+
+ByteSource::ByteSource(std::FILE* file) : file_(file) {
+    buffer_ = new std::uint8_t[kWindow];
+    cur_ = end_ = window_start_ = buffer_;
+    struct stat st {};
+    const long at = std::ftell(file);
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        total_ = size > static_cast<std::uint64_t>(at) ? size - static_cast<std::uint64_t>(at) : 0;
+    } else {
+        size_known_ = false;
+    }
+}
+
+ByteSource::~ByteSource() { delete[] buffer_; }
+
+bool ByteSource::refill() {
+    if (!file_ || file_done_) return false;
+    consumed_ += static_cast<std::uint64_t>(end_ - window_start_);
+    std::size_t want = kWindow;
+    if (size_known_) {
+        const std::uint64_t left = total_ > consumed_ ? total_ - consumed_ : 0;
+        if (left < want) want = static_cast<std::size_t>(left);
+    }
+    std::size_t got = want ? std::fread(buffer_, 1, want, file_) : 0;
+    if (got < want && std::ferror(file_)) io_failed_ = true;
+    if (got == 0) {
+        // The file ended (or shrank) before its size said: the input ends here.
+        file_done_ = true;
+        total_ = consumed_;
+        size_known_ = true;
+        cur_ = end_ = window_start_ = buffer_;
+        return false;
+    }
+    window_start_ = cur_ = buffer_;
+    end_ = buffer_ + got;
+    return true;
+}
+
+std::uint64_t ByteSource::remaining() const {
+    const std::uint64_t pos = position();
+    if (!size_known_) return (cur_ != end_ || !file_done_) ? static_cast<std::uint64_t>(end_ - cur_) + 1 : 0;
+    return total_ > pos ? total_ - pos : 0;
+}
+
+bool ByteSource::read_bytes(std::uint8_t* dst, std::size_t n) {
+    while (n > 0) {
+        if (cur_ == end_ && !refill()) return false;
+        std::size_t take = static_cast<std::size_t>(end_ - cur_);
+        if (take > n) take = n;
+        std::memcpy(dst, cur_, take);
+        cur_ += take;
+        dst += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool ByteSource::skip(std::uint64_t n) {
+    while (n > 0) {
+        if (cur_ == end_ && !refill()) return false;
+        std::uint64_t take = static_cast<std::uint64_t>(end_ - cur_);
+        if (take > n) take = n;
+        cur_ += take;
+        n -= take;
+    }
+    return true;
+}
+
+bool ByteSource::read_u16(std::uint16_t& v) {
+    if (end_ - cur_ >= 2) {
+        v = static_cast<std::uint16_t>(cur_[0] | (cur_[1] << 8));
+        cur_ += 2;
+        return true;
+    }
+    std::uint8_t b[2];
+    if (!read_bytes(b, 2)) return false;
+    v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool ByteSource::read_i16(std::int16_t& v) {
+    std::uint16_t u;
+    if (!read_u16(u)) return false;
+    v = static_cast<std::int16_t>(u);
+    return true;
+}
+
+bool ByteSource::read_f64(double& v) {
+    std::uint8_t b[8];
+    if (!read_bytes(b, 8)) return false;
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
+    std::memcpy(&v, &bits, sizeof v);
+    return true;
+}
+
+}  // namespace formats

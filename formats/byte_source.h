@@ -1,0 +1,60 @@
+#pragma once
+// The one reader of outside bytes. It knows how much input is left and fails
+// instead of reading past the end: every read returns false when the input
+// holds fewer bytes than asked for (what there was is consumed, so a caller
+// that goes on reading keeps getting false and can never loop on stale data).
+//
+// Over memory it reads the buffer in place; over a file it keeps a fixed
+// 64 KiB window, so memory does not grow with the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace formats {
+
+class ByteSource {
+public:
+    ByteSource(const std::uint8_t* data, std::size_t size);
+    // Reads an open file from its current position to its end (the size is
+    // taken when the source is made; a file that is not seekable is read until
+    // its end as it comes).
+    explicit ByteSource(std::FILE* file);
+    ~ByteSource();
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
+
+    bool read_u8(std::uint8_t& v) {
+        if (cur_ == end_ && !refill()) return false;
+        v = *cur_++;
+        return true;
+    }
+    bool read_u16(std::uint16_t& v);          // little-endian
+    bool read_i16(std::int16_t& v);
+    bool read_f64(double& v);                 // 8 bytes, little-endian IEEE 754
+    bool read_bytes(std::uint8_t* dst, std::size_t n);
+    bool skip(std::uint64_t n);
+
+    // Bytes consumed since the source was made.
+    std::uint64_t position() const { return consumed_ + static_cast<std::uint64_t>(cur_ - window_start_); }
+    // Bytes left to read (for a file, as its size said when the source was made).
+    std::uint64_t remaining() const;
+    bool at_end() const { return remaining() == 0; }
+    // True when reading the file failed (not the plain end of the input).
+    bool io_failed() const { return io_failed_; }
+
+private:
+    bool refill();
+
+    const std::uint8_t* cur_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+    const std::uint8_t* window_start_ = nullptr;
+    std::uint64_t consumed_ = 0;      // bytes before the current window
+    std::uint64_t total_ = 0;         // known size of the input
+    bool size_known_ = true;
+    std::FILE* file_ = nullptr;
+    std::uint8_t* buffer_ = nullptr;  // file window
+    bool io_failed_ = false;
+    bool file_done_ = false;
+};
+
+}  // namespace formats

@@ -1,0 +1,73 @@
+#include "formats/format_map.h"
+
+#include <array>
+
+#include "formats/lotus_format.h"
+#include "formats/mrl_format.h"
+
+namespace formats {
+namespace {
+
+// Odd MRL kinds other than 1 are dates; indexed by the kind with bit 0 cleared,
+// halved (2, 4, 14: day-month-year; 6, 8: day-month; 10, 12: month-year).
+// 0 means "no date": the fixed format stays.
+constexpr std::array<std::uint8_t, 8> kDateByHalfKind = {
+    0, 0xF2, 0xF2, 0xF3, 0xF3, 0xF4, 0xF4, 0xF2};
+
+// Even MRL kinds: the first flag bit that is set picks the type.
+struct EvenKind {
+    std::uint8_t kind_bit;
+    std::uint8_t lotus_base;
+};
+constexpr std::array<EvenKind, 3> kEvenKinds = {{
+    {0x10, 0xA0},  // currency
+    {0x80, 0xB0},  // percent
+    {0x40, 0xC0},  // comma
+}};
+
+// Lotus format types 0..7 to MRL kinds; 0xFF: no counterpart (types 5, 6 and
+// special formats are handled separately).
+constexpr std::array<std::uint16_t, 8> kWordByType = {
+    0x0000, 0x0100, 0x5400, 0x8000, 0x4400, 0xFFFF, 0xFFFF, 0xFFFF};
+
+struct SpecialWord {
+    std::uint8_t special;
+    std::uint16_t word;
+};
+constexpr std::array<SpecialWord, 3> kSpecialWords = {{
+    {lotus::kDayMonthYear, 0x0502},
+    {lotus::kDayMonth, 0x0703},
+    {lotus::kMonthYear, 0x0B04},
+}};
+
+}  // namespace
+
+std::uint8_t lotus_format_byte(std::uint16_t mrl_word) {
+    const std::uint8_t h = static_cast<std::uint8_t>(mrl_word >> 8);
+    const std::uint8_t d = static_cast<std::uint8_t>(mrl_word & 0x0F);
+    if (h == 0xFF && d == 0x0F) return lotus::kFormatNone;
+    const std::uint8_t fixed = static_cast<std::uint8_t>(0x80 + d);
+    if (h & 1) {
+        if (h == 1) return static_cast<std::uint8_t>(0x90 + d);
+        const unsigned half = (h & 0xFE) >> 1;
+        if (half < kDateByHalfKind.size() && kDateByHalfKind[half] != 0) return kDateByHalfKind[half];
+        return fixed;
+    }
+    for (const EvenKind& k : kEvenKinds)
+        if (h & k.kind_bit) return static_cast<std::uint8_t>(k.lotus_base + d);
+    return fixed;
+}
+
+std::uint16_t mrl_format_word(std::uint8_t lotus_byte) {
+    const unsigned type = (lotus_byte & lotus::kFormatTypeMask) >> 4;
+    const unsigned d = lotus_byte & lotus::kFormatDigitsMask;
+    if (type == lotus::kSpecial) {
+        for (const SpecialWord& s : kSpecialWords)
+            if (s.special == d) return s.word;
+        return mrl::kFormatNone;
+    }
+    if (kWordByType[type] == 0xFFFF) return mrl::kFormatNone;
+    return static_cast<std::uint16_t>(kWordByType[type] + d);
+}
+
+}  // namespace formats
