@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "convert/conversion_log.h"
+#include "convert/convert_file.h"
+
+namespace {
+
+using convert::Direction;
+
+TEST(Frame, DirectionAndOutputName) {
+    struct Case { const char* name; Direction dir; const char* out; };
+    const Case cases[] = {
+        {"SHEET.WK1", Direction::LotusToMrl, "SHEET.MRL"},
+        {"sheet.wks", Direction::LotusToMrl, "sheet.MRL"},
+        {"BUDGET.MRL", Direction::MrlToLotus, "BUDGET.WKS"},
+        {"SHEET.TXT", Direction::MrlToLotus, "SHEET.WKS"},
+        {"README", Direction::MrlToLotus, "README.WKS"},
+        {"a.b.MRL", Direction::MrlToLotus, "a.b.WKS"},
+        {"a.b.wk1", Direction::LotusToMrl, "a.b.MRL"},
+        {"old.dir/SHEET", Direction::MrlToLotus, "old.dir/SHEET.WKS"},
+        {"/data/old.dir/SHEET.WK1", Direction::LotusToMrl, "/data/old.dir/SHEET.MRL"},
+        {".wks", Direction::MrlToLotus, ".wks.WKS"},
+        {"dir/.profile", Direction::MrlToLotus, "dir/.profile.WKS"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(convert::direction_of(c.name), c.dir) << c.name;
+        EXPECT_EQ(convert::output_name_for(c.name, c.dir), c.out) << c.name;
+    }
+}
+
+TEST(Frame, CellAddressText) {
+    EXPECT_EQ(convert::cell_address(0, 0), "A1");
+    EXPECT_EQ(convert::cell_address(27, 9), "AB10");
+    EXPECT_EQ(convert::cell_address(25, 0), "Z1");
+    EXPECT_EQ(convert::cell_address(26, 0), "AA1");
+    EXPECT_EQ(convert::cell_address(255, 2047), "IV2048");
+    EXPECT_EQ(convert::cell_address(0xFFFF, 0xFFFF), "@0");
+}
+
+TEST(Frame, CellMessageShape) {
+    std::string text;
+    convert::ConversionLog log(text);
+    EXPECT_FALSE(log.error_flag());
+    log.cell_message("Error: formula decoding failed", 2, 6);
+    log.write("\nWarning: x\n");
+    EXPECT_TRUE(log.error_flag());
+    EXPECT_EQ(text, "\r\nError: formula decoding failed\r\nin cell C7\r\n\r\nWarning: x\r\n");
+}
+
+// Runs conversions in a scratch current directory.
+class FrameFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/cellbrg-frame-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_), 0);
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    static std::string slurp(const std::string& name) {
+        std::ifstream f(name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    static void spit(const std::string& name, const std::string& data) {
+        std::ofstream(name, std::ios::binary) << data;
+    }
+    std::string dir_;
+    char old_[4096];
+};
+
+TEST_F(FrameFiles, MissingInputIsLoggedAndCreatesNothing) {
+    convert::convert_one_file("MISSING.MRL");
+    convert::convert_one_file("MISSING.MRL");
+    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nMISSING.MRL:\r\nCannot open MISSING.MRL\r\nMISSING.MRL:\r\nCannot open MISSING.MRL");
+    EXPECT_NE(access("MISSING.WKS", F_OK), 0);
+    convert::convert_one_file("GONE.WK1");
+    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nGONE.WK1:\r\nCannot open GONE.WK1");
+}
+
+TEST_F(FrameFiles, OutputThatCannotBeCreated) {
+    spit("A.MRL", "x");
+    ASSERT_EQ(mkdir("A.WKS", 0755), 0);   // a directory in the output's place
+    convert::convert_one_file("A.MRL");
+    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nA.MRL:\r\nError creating A.WKS");
+    convert::convert_one_file("nodir/B.MRL");
+    EXPECT_NE(slurp("MRL2WKS.ERR").find("Cannot open nodir/B.MRL"), std::string::npos);
+}
+
+TEST_F(FrameFiles, RejectedInputLeavesAnExistingOutputAlone) {
+    spit("C.MRL", "not an MRL file at all, certainly not");
+    spit("C.WKS", "the user's own work");
+    convert::convert_one_file("C.MRL");
+    EXPECT_EQ(slurp("C.WKS"), "the user's own work");
+    // No temporary file is left behind.
+    EXPECT_EQ(std::system("test -z \"$(ls -A | grep -v -e '^C\\.' -e ERR)\""), 0);
+}
+
+}  // namespace
