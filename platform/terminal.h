@@ -2,6 +2,23 @@
 // TEMPORARY NOTE FOR THE TEAM (the lead removes it): read /work/TEAM.md before writing or committing anything.
 // Start and end of full-screen mode (the stand-in for saving and restoring the
 // video mode), the adapter kind, and suspending the screen around a command.
+//
+// The terminal back end shows the page through ncursesw: code page 437 as
+// Unicode, PC attributes as terminal colours (bright colours where the
+// terminal has 16, bold otherwise; the blink bit as a bright background; on a
+// monochrome terminal reverse, bold and underline). It sends only the cells
+// that changed, and only in present(), which read_key calls when no key is
+// waiting, so a burst of typed-ahead keys costs one update.
+//
+// Environment settings read by the terminal back end:
+//   NO_COLOR            set: a monochrome adapter, whatever the terminal has.
+//   CELLBRG_ESC_MS      milliseconds a lone Esc waits for a following byte
+//                       before it is delivered (default 25; for slow links).
+//   CELLBRG_TEST_IDLE   set (non-empty): after every update, and whenever the
+//                       program is about to block waiting for a key, the window
+//                       title becomes "<value> <n>", n counting those waits
+//                       from 1. End-to-end tests wait for the title to change.
+//   CELLBRG_TEST_TIME   seconds since the epoch: the clock is frozen there.
 #include <string>
 
 namespace platform {
@@ -10,11 +27,18 @@ enum class Backend { Terminal, Headless };
 
 struct StartOptions {
     Backend backend = Backend::Terminal;
+    // The terminal's input and output (both must be terminals), and its type
+    // (nullptr: $TERM). Benchmarks and tests point these at a pseudo-terminal.
+    int in_fd = 0;
+    int out_fd = 1;
+    const char* term = nullptr;
+    // true: report a monochrome adapter even on a colour terminal.
+    bool monochrome = false;
 };
 
 // Enters full-screen mode (Terminal) or sets up the headless page and key
 // script (Headless). Returns false with a message in `error` when the terminal
-// cannot be used (no cursor addressing, not UTF-8).
+// cannot be used (not a terminal, no cursor addressing, not UTF-8).
 bool start(const StartOptions& options, std::string& error);
 
 // Leaves full-screen mode and gives the terminal back exactly as it was.
@@ -32,5 +56,10 @@ void present();
 // and comes back (repainting everything) afterwards.
 void suspend();
 void resume();
+
+// The signal (SIGINT, SIGTERM, SIGHUP) that ended the input, or 0. After one
+// of them read_key returns 0 (input gone), so the program ends as its exit
+// command would, with the terminal restored.
+int end_signal();
 
 }  // namespace platform

@@ -1,0 +1,79 @@
+// The public keyboard, screen and clock calls, sent to the back end in force.
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/detail.h"
+#include "platform/keyboard.h"
+#include "platform/terminal.h"
+
+namespace platform {
+namespace detail {
+namespace {
+bool g_terminal = false;
+}
+bool terminal_active() { return g_terminal; }
+void set_terminal_active(bool active) { g_terminal = active; }
+}  // namespace detail
+
+bool key_waiting() {
+    return detail::terminal_active() ? detail::terminal_key_waiting() : detail::headless_key_waiting();
+}
+
+Key read_key() {
+    return detail::terminal_active() ? detail::terminal_read_key(-1, nullptr) : detail::headless_read_key(-1, nullptr);
+}
+
+Key read_key_timeout(int timeout_ms, bool& timed_out) {
+    if (timeout_ms < 0) timeout_ms = 0;
+    return detail::terminal_active() ? detail::terminal_read_key(timeout_ms, &timed_out)
+                                     : detail::headless_read_key(timeout_ms, &timed_out);
+}
+
+void bell() {
+    if (detail::terminal_active()) detail::terminal_bell();
+    else detail::headless_bell();
+}
+
+void present() {
+    if (detail::terminal_active()) detail::terminal_present();
+    else detail::headless_present();
+}
+
+bool colour_adapter() {
+    return detail::terminal_active() ? detail::terminal_colour() : detail::headless_colour();
+}
+
+bool start(const StartOptions& options, std::string& error) {
+    if (options.backend == Backend::Headless) {
+        stop();
+        return true;
+    }
+    if (detail::terminal_active()) return true;
+    if (!detail::terminal_start(options, error)) return false;
+    detail::set_terminal_active(true);
+    return true;
+}
+
+void stop() {
+    if (detail::terminal_active()) {
+        detail::terminal_stop();
+        detail::set_terminal_active(false);
+    }
+}
+
+void suspend() {
+    if (detail::terminal_active()) detail::terminal_suspend();
+}
+
+void resume() {
+    if (detail::terminal_active()) detail::terminal_resume();
+}
+
+std::time_t now() {
+    if (!detail::terminal_active()) return detail::headless_now();
+    static const char* frozen = std::getenv("CELLBRG_TEST_TIME");
+    if (frozen && *frozen) return static_cast<std::time_t>(std::strtoll(frozen, nullptr, 10));
+    return std::time(nullptr);
+}
+
+}  // namespace platform
