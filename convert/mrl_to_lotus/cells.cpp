@@ -1,0 +1,196 @@
+// MRL cell records to Lotus cell records, one at a time, in file order.
+//
+// A cell record is framed by its length at both ends. The position counter
+// counts the bytes of the current record; once a cell's body is read, what is
+// left of the record must still hold the trailing length field (two bytes).
+// If it does not, the body ran into the record's end and the records after it
+// cannot be found: the cell loop ends there and the worksheet is closed with
+// what was written. Otherwise the rest is skipped, so the next record is found
+// whatever was left unread of this one.
+#include "convert/mrl_to_lotus/decimal_text.h"
+#include "convert/mrl_to_lotus/conversion.h"
+#include "formats/format_map.h"
+
+namespace convert::m2l {
+namespace {
+
+enum class Next : std::uint8_t { Cell, Stop };
+enum class Frame : std::uint8_t { Ok, Broken, EndOfInput };
+enum CellKind : std::uint8_t { kNumberCell, kLabelCell, kFormulaCell };
+
+constexpr std::string_view kFramingMessage[] = {
+    "Fatal error in framing number",
+    "Fatal error in framing label",
+    "Fatal error in framing formula",
+};
+
+// Label prefix by bits 0-2 of the cell type byte; 4 to 7 read as left.
+constexpr std::uint8_t kLabelPrefix[8] = {
+    lotus::kPrefixLeft, lotus::kPrefixRight, lotus::kPrefixCentre, lotus::kPrefixRepeat,
+    lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft,
+};
+
+constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
+
+Next end_of_input(Conversion& c) {
+    c.cell_message(text::kEndOfFile);
+    return Next::Stop;
+}
+
+// Checks that the rest of the record holds the trailing length field and
+// skips that rest.
+Frame close_record(Conversion& c, std::uint16_t length, CellKind kind) {
+    const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(c.reader.count());
+    if (rest < 2) {
+        c.cell_message(kFramingMessage[kind]);
+        return Frame::Broken;
+    }
+    return c.reader.skip(static_cast<std::uint64_t>(rest)) ? Frame::Ok : Frame::EndOfInput;
+}
+
+// Type, length, format, column and row: the head of every cell record written.
+void store_cell_head(const Conversion& c, std::uint8_t* rec, std::uint16_t type, std::size_t body,
+                     std::uint8_t format) {
+    store_u16(rec, type);
+    store_u16(rec + 2, static_cast<std::uint16_t>(body));
+    rec[4] = format;
+    store_u16(rec + 5, c.column);
+    store_u16(rec + 7, c.row);
+}
+
+// Reads a 0-terminated text, keeping its first `room` characters in `kept`.
+// Returns false at the end of the input; `total` counts every character.
+bool read_text(Conversion& c, std::uint8_t* kept, std::size_t room, std::size_t& total) {
+    total = 0;
+    for (;;) {
+        std::uint8_t ch = 0;
+        if (!c.reader.read_byte(ch)) return false;
+        if (ch == 0) return true;
+        if (total < room) kept[total] = ch;
+        ++total;
+    }
+}
+
+Next number_cell(Conversion& c, std::uint16_t length) {
+    std::uint16_t format = 0;
+    if (!c.reader.read_word(format)) return end_of_input(c);
+    std::uint8_t digits[mrl::kMaxNumberText];
+    std::size_t total = 0;
+    if (!read_text(c, digits, sizeof digits, total)) return end_of_input(c);
+    const double value =
+        decimal_text_value(reinterpret_cast<const char*>(digits), total < sizeof digits ? total : sizeof digits);
+
+    const Frame f = close_record(c, length, kNumberCell);
+    if (f == Frame::EndOfInput) return end_of_input(c);
+    if (f == Frame::Broken) return Next::Stop;
+
+    std::uint8_t rec[lotus::kRecordHeadSize + lotus::kNumberLength];
+    store_cell_head(c, rec, lotus::kNumber, lotus::kNumberLength, formats::lotus_format_byte(format));
+    store_f64(rec + 9, value);
+    c.out.put_bytes(rec, sizeof rec);
+    return Next::Cell;
+}
+
+Next label_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
+    // Record head, prefix, at most mrl::kMaxLabel characters, 0 byte.
+    constexpr std::size_t kText = lotus::kRecordHeadSize + lotus::kCellFixed;
+    std::uint8_t rec[kText + 1 + mrl::kMaxLabel + 1];
+    rec[kText] = kLabelPrefix[type & mrl::kLabelAlignMask];
+    std::size_t total = 0;
+    if (!read_text(c, rec + kText + 1, mrl::kMaxLabel, total)) return end_of_input(c);
+    const std::size_t kept = total < mrl::kMaxLabel ? total : mrl::kMaxLabel;
+    rec[kText + 1 + kept] = 0;
+    if (total > mrl::kMaxLabel) c.cell_message(text::kLabelTruncated);
+
+    const Frame f = close_record(c, length, kLabelCell);
+    if (f == Frame::EndOfInput) return end_of_input(c);
+    if (f == Frame::Broken) return Next::Stop;
+
+    const std::size_t body = lotus::kCellFixed + kept + 2;
+    store_cell_head(c, rec, lotus::kLabel, body, lotus::kFormatNone);
+    c.out.put_bytes(rec, lotus::kRecordHeadSize + body);
+    return Next::Cell;
+}
+
+Next formula_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
+    std::uint16_t format = 0;
+    std::uint8_t value[8];
+    if (!c.reader.read_word(format) || !c.reader.read_block(value, sizeof value)) return end_of_input(c);
+    // The stored value is not carried over: the worksheet gets 0.0.
+    if (format & mrl::kFormatNoValueBit)
+        for (std::uint8_t& b : value) b = 0;
+
+    Formula result = Formula::Ok;
+    if (type & mrl::kCellTextsBit) {
+        // Two texts instead of a formula: the cell becomes its value.
+        std::size_t total = 0;
+        if (!read_text(c, nullptr, 0, total) || !read_text(c, nullptr, 0, total)) return end_of_input(c);
+        c.code[0] = lotus::kOpNumber;
+        for (std::size_t i = 0; i < sizeof value; ++i) c.code[1 + i] = value[i];
+        c.code_size = 1 + sizeof value;
+    } else {
+        result = translate_formula(c);
+        if (result == Formula::EndOfInput) return end_of_input(c);
+    }
+    c.code[c.code_size++] = lotus::kOpEnd;
+
+    const Frame f = close_record(c, length, kFormulaCell);
+    if (f == Frame::EndOfInput) return end_of_input(c);
+    if (f == Frame::Broken) return Next::Stop;
+
+    if (result == Formula::Failed) {
+        std::uint8_t rec[lotus::kRecordHeadSize + lotus::kCellFixed + sizeof kCannotConvert];
+        store_cell_head(c, rec, lotus::kLabel, lotus::kCellFixed + sizeof kCannotConvert, lotus::kFormatNone);
+        for (std::size_t i = 0; i < sizeof kCannotConvert; ++i) rec[9 + i] = kCannotConvert[i];
+        c.out.put_bytes(rec, sizeof rec);
+        return Next::Cell;
+    }
+    std::uint8_t rec[lotus::kRecordHeadSize + lotus::kFormulaFixed];
+    store_cell_head(c, rec, lotus::kFormula, lotus::kFormulaFixed + c.code_size, formats::lotus_format_byte(format));
+    for (std::size_t i = 0; i < sizeof value; ++i) rec[9 + i] = value[i];
+    store_u16(rec + 17, static_cast<std::uint16_t>(c.code_size));
+    c.out.put_bytes(rec, sizeof rec);
+    c.out.put_bytes(c.code.data(), c.code_size);
+    return Next::Cell;
+}
+
+// A cell that a worksheet cannot hold is passed over by its length.
+Next leave_out(Conversion& c, std::uint16_t length, std::string_view message) {
+    c.cell_message(message);
+    const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(c.reader.count());
+    if (rest > 0 && !c.reader.skip(static_cast<std::uint64_t>(rest))) return end_of_input(c);
+    return Next::Cell;
+}
+
+Next convert_cell(Conversion& c) {
+    std::uint16_t length = 0;
+    if (!c.reader.read_word(length)) return end_of_input(c);
+    if (length == 0) return Next::Stop;  // the end marker
+    c.reader.set_count(2);
+
+    std::uint16_t row = 0;
+    std::uint8_t column = 0;
+    if (!c.reader.read_word(row) || !c.reader.read_byte(column)) return end_of_input(c);
+    c.row = static_cast<std::uint16_t>(row - 1);
+    c.column = static_cast<std::uint16_t>(column - 1);
+    if (c.row > kLastRow) return leave_out(c, length, text::kRowTooLarge);
+    if (column == 0) return leave_out(c, length, text::kColumnZero);
+
+    std::uint8_t type = 0;
+    if (!c.reader.read_byte(type)) return end_of_input(c);
+    if (c.column > c.max_column) c.max_column = c.column;
+    if (c.row > c.max_row) c.max_row = c.row;
+
+    if (!(type & mrl::kCellNotLabel)) return label_cell(c, length, type);
+    if (type & mrl::kCellFormulaBit) return formula_cell(c, length, type);
+    return number_cell(c, length);
+}
+
+}  // namespace
+
+void convert_cells(Conversion& c) {
+    while (convert_cell(c) == Next::Cell) {
+    }
+}
+
+}  // namespace convert::m2l
