@@ -1,0 +1,241 @@
+#include "macro_editor/edit_buffer.h"
+
+#include "macro_editor/key_names.h"
+#include "macro_editor/screen.h"
+
+namespace keymix {
+
+std::uint16_t word_at(const Editor& ed, int pos) {
+    if (pos < 0 || pos > kBufferSize - 2) return 0;
+    const auto i = static_cast<std::size_t>(pos);
+    return static_cast<std::uint16_t>(ed.bytes[i] | (ed.bytes[i + 1] << 8));
+}
+
+void set_word(Editor& ed, int pos, std::uint16_t w) {
+    if (pos < 0 || pos > kBufferSize - 2) return;
+    const auto i = static_cast<std::size_t>(pos);
+    ed.bytes[i] = static_cast<std::uint8_t>(w & 0xFF);
+    ed.bytes[i + 1] = static_cast<std::uint8_t>(w >> 8);
+}
+
+int current_desc_length(const Editor& ed) { return ed.bytes[static_cast<std::size_t>(ed.h + 4)]; }
+int current_record_length(const Editor& ed) { return word_at(ed, ed.h + 2); }
+int first_key_pos(const Editor& ed) { return ed.h + 5 + current_desc_length(ed); }
+
+bool gap_right(Editor& ed) {
+    if (ed.g2 > kBufferSize - 2) return true;  // never walks off the text
+    const std::uint16_t w = word_at(ed, ed.g2);
+    set_word(ed, ed.g1, w);
+    ed.g1 += 2;
+    ed.g2 += 2;
+    ed.p += key_name_width(w);
+    return w == 0;
+}
+
+bool gap_left(Editor& ed) {
+    if (ed.g1 < 2) return true;
+    ed.g1 -= 2;
+    ed.g2 -= 2;
+    const std::uint16_t w = word_at(ed, ed.g1);
+    set_word(ed, ed.g2, w);
+    ed.p -= key_name_width(w);
+    return w == 0;
+}
+
+void back_to_separator(Editor& ed) {
+    while (!gap_left(ed)) {
+    }
+}
+
+bool record_ok(const Editor& ed, int f, int length) {
+    if (f < 0 || f > kBufferSize - 4) return false;
+    const int n = ed.bytes[static_cast<std::size_t>(f + 2)];
+    const int end = f + length;
+    if (n % 2 == 0 || length % 2 != 0 || length < 3 + n) return false;
+    if (end > kBufferSize - 4 || word_at(ed, end) != 0) return false;
+    for (int pos = f; pos < end; pos += 2)
+        if (word_at(ed, pos) == 0) return false;
+    return true;
+}
+
+bool enter_macro(Editor& ed) {
+    gap_right(ed);  // the separator
+    ed.h = ed.g1;
+    const bool key_zero = gap_right(ed);
+    const int f = ed.g2;
+    const int length = word_at(ed, f);
+    if (key_zero || !record_ok(ed, f, length)) {
+        ed.stop = Stop::Corrupt;
+        return false;
+    }
+    gap_right(ed);
+    ed.e = f + length;
+    const int n = ed.bytes[static_cast<std::size_t>(ed.g2)];
+    for (int i = 0; i < (n + 1) / 2; ++i) gap_right(ed);
+    draw_header(ed);
+    ed.p = kCursorFirstCell;
+    ed.redraw = true;
+    return true;
+}
+
+bool at_first_keystroke(const Editor& ed) { return ed.g1 == first_key_pos(ed); }
+
+bool store_key(Editor& ed, std::uint16_t w) {
+    if (free_space(ed) < 2 || w == 0) return false;
+    set_word(ed, ed.g1, w);
+    ed.g1 += 2;
+    set_word(ed, ed.h + 2, static_cast<std::uint16_t>(current_record_length(ed) + 2));
+    ed.p += key_name_width(w);
+    ed.modified = true;
+    return true;
+}
+
+bool remove_key(Editor& ed) {
+    if (ed.g2 >= ed.e) return false;
+    set_word(ed, ed.h + 2, static_cast<std::uint16_t>(current_record_length(ed) - 2));
+    const std::uint16_t w = word_at(ed, ed.g2);
+    ed.g2 += 2;
+    push_deleted(ed.deleted, w);
+    ed.modified = true;
+    return true;
+}
+
+bool insert_key(Editor& ed, std::uint16_t w) {
+    if (!store_key(ed, w)) return false;
+    draw_key_area(ed);
+    return true;
+}
+
+bool delete_key(Editor& ed) {
+    if (!remove_key(ed)) return false;
+    draw_key_area(ed);
+    return true;
+}
+
+void place_cursor(Editor& ed) {
+    if (ed.p < kCursorFirstCell || ed.p >= kCursorEndCell) {
+        ed.p = kCursorHomeCell;
+        ed.redraw = true;
+    }
+    set_cursor(ed, ed.p / platform::kCols, ed.p % platform::kCols);
+}
+
+namespace {
+
+void put_name(Editor& ed, int cell, std::uint16_t w) {
+    char area[kNameArea];
+    const int n = key_name(w, area, kNameArea);
+    for (int i = 0; i < n; ++i)
+        put_char(ed, cell + i, static_cast<std::uint8_t>(area[i]), ed.attrs.index[0]);
+}
+
+}  // namespace
+
+void draw_key_area(Editor& ed) {
+    ed.redraw = false;
+    fill_cells(ed, kKeyAreaFirstCell, platform::kRows * platform::kCols - kKeyAreaFirstCell, ' ',
+               ed.attrs.index[0]);
+    place_cursor(ed);
+    int cell = ed.p;
+    for (int pos = ed.g1 - 2; pos >= first_key_pos(ed); pos -= 2) {
+        const std::uint16_t w = word_at(ed, pos);
+        cell -= key_name_width(w);
+        if (cell < kKeyAreaFirstCell) break;
+        put_name(ed, cell, w);
+    }
+    cell = ed.p;
+    for (int pos = ed.g2; pos < ed.e; pos += 2) {
+        if (cell >= kKeyAreaEndCell) break;
+        const std::uint16_t w = word_at(ed, pos);
+        put_name(ed, cell, w);
+        cell += key_name_width(w);
+    }
+}
+
+void push_deleted(DeletedKeys& d, std::uint16_t w) {
+    d.slots[static_cast<std::size_t>(d.slot)] = w;
+    d.slot = (d.slot + 1) % kDeletedSlots;
+    if (d.count < kDeletedMax) ++d.count;
+}
+
+bool pop_deleted(DeletedKeys& d, std::uint16_t& w) {
+    if (d.count == 0) return false;
+    --d.count;
+    d.slot = (d.slot + kDeletedSlots - 1) % kDeletedSlots;
+    w = d.slots[static_cast<std::size_t>(d.slot)];
+    return true;
+}
+
+void cmd_cursor_left(Editor& ed) {
+    if (at_first_keystroke(ed)) return;
+    gap_left(ed);
+    place_cursor(ed);
+}
+
+void cmd_cursor_right(Editor& ed) {
+    if (ed.g2 >= ed.e) return;
+    gap_right(ed);
+    place_cursor(ed);
+}
+
+void cmd_cursor_up(Editor& ed) {
+    int budget = 80;
+    while (!at_first_keystroke(ed)) {
+        gap_left(ed);
+        budget -= key_name_width(word_at(ed, ed.g2));
+        if (budget <= 0) break;
+    }
+    place_cursor(ed);
+}
+
+void cmd_cursor_down(Editor& ed) {
+    int budget = 80;
+    for (;;) {
+        if (gap_right(ed)) {
+            gap_left(ed);
+            break;
+        }
+        budget -= key_name_width(word_at(ed, ed.g1 - 2));
+        if (budget <= 0) break;
+    }
+    place_cursor(ed);
+}
+
+void cmd_delete(Editor& ed) { delete_key(ed); }
+
+void cmd_backspace(Editor& ed) {
+    if (at_first_keystroke(ed)) return;
+    gap_left(ed);
+    delete_key(ed);
+    ed.redraw = true;
+}
+
+void cmd_paste_deleted(Editor& ed) {
+    if (ed.deleted.count == 0) return;
+    if (free_space(ed) < 2) {
+        // The word stays in the ring, to be pasted once there is room.
+        beep();
+        return;
+    }
+    std::uint16_t w = 0;
+    pop_deleted(ed.deleted, w);
+    insert_key(ed, w);
+    cmd_cursor_left(ed);
+}
+
+void cmd_next_macro(Editor& ed) {
+    while (!gap_right(ed)) {
+    }
+    gap_left(ed);
+    if (word_at(ed, ed.g2 + 2) != 0 && !enter_macro(ed)) return;
+    place_cursor(ed);
+}
+
+void cmd_previous_macro(Editor& ed) {
+    back_to_separator(ed);
+    if (ed.g1 > 0) back_to_separator(ed);
+    if (!enter_macro(ed)) return;
+    place_cursor(ed);
+}
+
+}  // namespace keymix

@@ -1,0 +1,253 @@
+#include "macro_editor/editor.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "macro_editor/edit_buffer.h"
+#include "macro_editor/key_names.h"
+#include "macro_editor/macro_commands.h"
+#include "macro_editor/prompts.h"
+#include "macro_editor/screen.h"
+#include "platform/keyboard.h"
+#include "platform/page.h"
+#include "platform/terminal.h"
+
+namespace keymix {
+namespace {
+
+constexpr std::uint16_t kAltF7 = 0x6E00;
+constexpr std::uint8_t kNormalAttr = 0x07;
+
+struct Command {
+    std::uint16_t word;
+    void (*run)(Editor&);
+};
+
+// The command table of command mode, sorted by keystroke word; keys are
+// looked up after the Shift + keypad recoding, so Shift + keypad keys are
+// never commands.
+constexpr std::array<Command, 25> kCommands = {{
+    {0x011B, cmd_exit_dialog},     // Esc
+    {0x0E08, cmd_backspace},       // Backspace
+    {0x1749, cmd_paste_deleted},   // I
+    {0x1769, cmd_paste_deleted},   // i
+    {0x3B00, cmd_help},            // F1
+    {0x3C00, cmd_rename},          // F2
+    {0x3D00, cmd_split},           // F3
+    {0x3E00, cmd_join},            // F4
+    {0x3F00, cmd_cut},             // F5
+    {0x4000, cmd_paste},           // F6
+    {0x4100, cmd_switch_mode},     // F7
+    {0x4200, cmd_merge},           // F8
+    {0x4300, cmd_copy},            // F9
+    {0x4400, cmd_exit_dialog},     // F10
+    {0x4800, cmd_cursor_up},       // Up
+    {0x4A2D, cmd_previous_macro},  // Grey -
+    {0x4B00, cmd_cursor_left},     // Left
+    {0x4D00, cmd_cursor_right},    // Right
+    {0x4E2B, cmd_next_macro},      // Grey +
+    {0x5000, cmd_cursor_down},     // Down
+    {0x5200, cmd_paste_deleted},   // INS
+    {0x5300, cmd_delete},          // DEL
+    {kAltF7, cmd_switch_mode},     // Alt F7
+    {0x7600, cmd_next_macro},      // Ctrl PgDn
+    {0x8400, cmd_previous_macro},  // Ctrl PgUp
+}};
+
+constexpr bool sorted_by_word() {
+    for (std::size_t i = 1; i < kCommands.size(); ++i)
+        if (kCommands[i - 1].word >= kCommands[i].word) return false;
+    return true;
+}
+static_assert(sorted_by_word(), "the command search stops at the first larger word");
+
+const Command* find_command(std::uint16_t w) {
+    for (const Command& c : kCommands) {
+        if (c.word > w) break;
+        if (c.word == w) return &c;
+    }
+    return nullptr;
+}
+
+void show_page(Editor& ed, Template t) {
+    clear_screen(ed);
+    write_template(ed, template_text(t), 3);
+}
+
+void back_to_editing(Editor& ed) {
+    clear_screen(ed);
+    draw_screen(ed);
+    draw_key_area(ed);
+}
+
+}  // namespace
+
+std::string command_tail(const std::vector<std::string>& args) {
+    std::string tail(1, ' ');
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0) tail.push_back(' ');
+        tail.append(args[i]);
+    }
+    return tail;
+}
+
+std::optional<std::string> file_name_from_tail(std::string_view tail) {
+    if (tail.size() <= 2) return std::nullopt;
+    if (static_cast<unsigned char>(tail[0]) > '0') return std::string(tail);
+    std::string name(tail.substr(1));
+    const auto slash = name.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot <= start) name += ".MAC";
+    return name;
+}
+
+LoadError start_editor(Editor& ed, const std::string& name, bool colour, platform::Page& page) {
+    const LoadError err = load_macro_file(ed, name);
+    if (err == LoadError::None) show_editor(ed, name, colour, page);
+    return err;
+}
+
+void show_editor(Editor& ed, const std::string& name, bool colour, platform::Page& page) {
+    ed.page = &page;
+    ed.attrs = attributes_for(colour);
+    ed.file_name = name;
+    ed.mode = Mode::Command;
+    ed.stop = Stop::None;
+    ed.deleted = DeletedKeys{};
+    ed.clipboard.size = 0;
+    clear_screen(ed);
+    if (enter_macro(ed)) {
+        draw_screen(ed);
+        place_cursor(ed);
+    }
+}
+
+void cmd_help(Editor& ed) {
+    show_page(ed, Template::Help1);
+    set_cursor(ed, platform::kRows, 0);
+    const std::uint16_t k = read_prompt_key(ed);
+    if (k != 0 && k != kEsc) {
+        show_page(ed, Template::Help2);
+        read_prompt_key(ed);
+    }
+    back_to_editing(ed);
+}
+
+void cmd_switch_mode(Editor& ed) {
+    ed.mode = ed.mode == Mode::Command ? Mode::Type : Mode::Command;
+    draw_screen(ed);
+}
+
+void cmd_exit_dialog(Editor& ed) {
+    draw_exit_dialog(ed);
+    set_cursor(ed, 5, 41);
+    const std::uint16_t k = read_prompt_key(ed);
+    const int c = k & 0xFF;
+    if (k == 0) return;
+    if (c == 'N' || c == 'n') {
+        ed.stop = Stop::Quit;
+        return;
+    }
+    if (c == 'Y' || c == 'y') {
+        const SaveError err = save_macro_file(ed, ed.file_name);
+        if (err == SaveError::None) {
+            ed.modified = false;
+            ed.stop = Stop::Saved;
+            return;
+        }
+        // The file and the edits are both kept: show why and go on editing.
+        back_to_editing(ed);
+        clear_header_field(ed);
+        write_text(ed, kHeaderRow, kPromptCol, save_message(err), kHeaderAttr);
+        beep();
+        return;
+    }
+    back_to_editing(ed);
+}
+
+bool step(Editor& ed) {
+    if (ed.stop != Stop::None) return false;
+    if (ed.redraw && !platform::key_waiting()) draw_key_area(ed);
+    const platform::Key key = platform::read_key();
+    if (key.word == 0) {
+        ed.stop = Stop::InputGone;
+        return false;
+    }
+    const std::uint16_t w = recode_key(key);
+    if (ed.mode == Mode::Type) {
+        if (w == kAltF7) cmd_switch_mode(ed);
+        else if (!insert_key(ed, w)) beep();
+    } else if (const Command* c = find_command(w)) {
+        c->run(ed);
+    }
+    return ed.stop == Stop::None;
+}
+
+void run(Editor& ed) {
+    while (step(ed)) {
+    }
+}
+
+Ending finish_editor(Editor& ed) {
+    Ending end;
+    switch (ed.stop) {
+    case Stop::Corrupt:
+        end = {1, "Macro file corrupt!!\a"};
+        break;
+    case Stop::InputGone:
+        if (ed.modified) {
+            const std::string rescue = save_rescue_copy(ed, ed.file_name);
+            end = rescue.empty() ? Ending{1, "Unsaved changes could not be written"}
+                                 : Ending{1, "Unsaved changes written to " + rescue};
+        }
+        break;
+    case Stop::None:
+    case Stop::Saved:
+    case Stop::Quit:
+        break;
+    }
+    ed.attrs.index[0] = kNormalAttr;
+    clear_screen(ed);
+    set_cursor(ed, 0, 0);
+    return end;
+}
+
+int keymix_main(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--help") {
+        std::puts("usage: keymix FILE\nEdits the keyboard macros of a macro file (.MAC is added to a name without an extension).");
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::puts("keymix " CELLBRG_VERSION);
+        return 0;
+    }
+    const std::optional<std::string> name = file_name_from_tail(command_tail(args));
+    if (!name) {
+        std::fputs("KEYMIX needs the name of a macro file in the command line\n", stderr);
+        return 1;
+    }
+    auto ed = std::make_unique<Editor>();
+    // The file is read before the screen is taken, so a refused file leaves
+    // the terminal untouched.
+    const LoadError err = load_macro_file(*ed, *name);
+    if (err != LoadError::None) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(load_message(err).size()), load_message(err).data());
+        return 1;
+    }
+    std::string error;
+    if (!platform::start(platform::StartOptions{}, error)) {
+        std::fprintf(stderr, "keymix: %s\n", error.c_str());
+        return 1;
+    }
+    show_editor(*ed, *name, platform::colour_adapter(), platform::page());
+    run(*ed);
+    const Ending end = finish_editor(*ed);
+    platform::present();
+    platform::stop();
+    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    return end.exit_code;
+}
+
+}  // namespace keymix

@@ -1,0 +1,88 @@
+#pragma once
+// The one record of editor state: the edit buffer with its gap and current
+// macro, the deleted-keys ring, the macro clipboard, the mode and the screen
+// attributes. The program holds one instance for the whole run; tests and the
+// fuzz drivers make their own.
+//
+// Edit buffer. It holds the macro file word for word, the signature replaced
+// by a 0 word, so that every record is preceded by a 0 word (the separator):
+// the first record by the former signature, every later one by the end word of
+// the record before it; the text ends with the end-of-list word. The free part
+// (the gap) lies at the cursor: text before the gap runs from 0 up to g1, text
+// after it from g2 up to the end of the buffer. The gap only moves by whole
+// words, and every word strictly inside a record is non-zero, so scanning for
+// a 0 word finds record boundaries.
+//
+// Current macro: its key word at h (before the gap), its record length at
+// h + 2, description length n at h + 4, description at h + 5, first keystroke
+// at h + 5 + n; its end word at e (after the gap). Between commands
+// h + 5 + n <= g1 and g2 <= e, and the record length matches the contents.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/page.h"
+
+namespace keymix {
+
+constexpr int kBufferSize = 50000;
+constexpr int kDeletedSlots = 2500;     // ring of deleted keystrokes
+constexpr int kDeletedMax = kDeletedSlots - 1;
+constexpr int kClipboardSize = 65535;
+
+// Key area cells (cell = row * 80 + column).
+constexpr int kKeyAreaFirstCell = 10 * 80;  // names before the cursor stop here
+constexpr int kCursorFirstCell = 11 * 80;   // the cursor cell stays in rows 11..21
+constexpr int kCursorEndCell = 22 * 80;
+constexpr int kCursorHomeCell = 16 * 80 + 40;
+constexpr int kKeyAreaEndCell = 24 * 80;    // no name starts at row 24 or below
+
+struct DeletedKeys {
+    std::array<std::uint16_t, kDeletedSlots> slots{};
+    int slot = 0;   // the slot written next
+    int count = 0;  // 0 to 2499
+};
+
+// A stack of whole records (key word through end word), most recent first.
+struct Clipboard {
+    std::array<std::uint8_t, kClipboardSize> bytes{};
+    int size = 0;
+};
+
+enum class Mode { Command, Type };
+
+// Why the main loop stopped.
+enum class Stop {
+    None,
+    Saved,      // exit dialog, Y, the save worked
+    Quit,       // exit dialog, N
+    Corrupt,    // a record failed the end-word check
+    InputGone,  // end of input, hang-up or a terminating signal
+};
+
+// The five screen attributes chosen by adapter.
+struct Attributes {
+    std::array<std::uint8_t, 5> index{};
+};
+
+struct Editor {
+    std::array<std::uint8_t, kBufferSize> bytes{};
+    int g1 = 0;
+    int g2 = kBufferSize;
+    int h = 0;
+    int e = 0;
+    int p = kCursorFirstCell;  // cursor cell
+    bool redraw = false;
+    bool modified = false;     // any change since loading or the last save
+
+    DeletedKeys deleted;
+    Clipboard clipboard;
+
+    Mode mode = Mode::Command;
+    Attributes attrs;
+    std::string file_name;     // as formed at start-up
+    platform::Page* page = nullptr;
+    Stop stop = Stop::None;
+};
+
+}  // namespace keymix

@@ -1,0 +1,56 @@
+#include "macro_editor/invariants.h"
+
+#include "macro_editor/edit_buffer.h"
+
+namespace keymix {
+namespace {
+
+bool fail(std::string* why, const std::string& what) {
+    if (why) *why = what;
+    return false;
+}
+
+}  // namespace
+
+bool check_invariants(const Editor& ed, std::string* why) {
+    if (ed.g1 < 0 || ed.g1 > ed.g2 || ed.g2 > kBufferSize || ed.g1 % 2 != 0 || ed.g2 % 2 != 0)
+        return fail(why, "gap out of range: g1=" + std::to_string(ed.g1) + " g2=" + std::to_string(ed.g2));
+    if (ed.h + 5 > ed.g1) return fail(why, "header not before the gap");
+    if (first_key_pos(ed) > ed.g1) return fail(why, "gap inside the current macro's header");
+    if (ed.g2 > ed.e) return fail(why, "gap after the current macro's end word");
+    const int gap = ed.g2 - ed.g1;
+    const int text_end = kBufferSize - gap;
+    auto at = [&](int t) { return word_at(ed, t < ed.g1 ? t : t + gap); };
+    auto byte_at = [&](int t) { return static_cast<int>(ed.bytes[static_cast<std::size_t>(t < ed.g1 ? t : t + gap)]); };
+    if (at(0) != 0) return fail(why, "no separator word at the start");
+    int sep = 0;
+    bool current_seen = false;
+    for (int record = 0;; ++record) {
+        const int key_pos = sep + 2;
+        if (key_pos > text_end - 2) return fail(why, "text ends inside record " + std::to_string(record));
+        if (at(key_pos) == 0) {
+            if (record == 0) return fail(why, "no record");
+            if (key_pos != text_end - 2) return fail(why, "end-of-list word is not the last word");
+            break;
+        }
+        const int f = key_pos + 2;
+        const int length = at(f);
+        const int n = byte_at(f + 2);
+        const int end = f + length;
+        const std::string where = " in record " + std::to_string(record);
+        if (n % 2 == 0 || length % 2 != 0 || length < 3 + n) return fail(why, "bad lengths" + where);
+        if (end > text_end - 4) return fail(why, "record runs past the text" + where);
+        for (int t = key_pos; t < end; t += 2)
+            if (at(t) == 0) return fail(why, "0 word inside" + where);
+        if (at(end) != 0) return fail(why, "end word not 0" + where);
+        if (key_pos == ed.h) {
+            current_seen = true;
+            if (end + gap != ed.e) return fail(why, "record length does not match the end position" + where);
+        }
+        sep = end;
+    }
+    if (!current_seen) return fail(why, "the current macro is no record");
+    return true;
+}
+
+}  // namespace keymix

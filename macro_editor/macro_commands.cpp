@@ -1,0 +1,218 @@
+#include "macro_editor/macro_commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+#include "macro_editor/edit_buffer.h"
+#include "macro_editor/prompts.h"
+#include "macro_editor/screen.h"
+
+namespace keymix {
+namespace {
+
+// The word made of the description field's bytes i and i + 1.
+std::uint16_t field_word(const std::string& field, std::size_t i) {
+    const auto lo = static_cast<std::uint8_t>(field[i]);
+    const auto hi = i + 1 < field.size() ? static_cast<std::uint8_t>(field[i + 1]) : 0;
+    return static_cast<std::uint16_t>(lo | (hi << 8));
+}
+
+// Redraws after a whole-macro command (the key area at the next quiet moment).
+void finish(Editor& ed) {
+    if (ed.stop == Stop::Corrupt) return;
+    draw_screen(ed);
+    ed.redraw = true;
+}
+
+bool is_last_macro(const Editor& ed) { return word_at(ed, ed.e + 2) == 0; }
+
+// Replaces the current macro's description field by `field` (words removed
+// through the deleted-keys ring, as DEL would), then enters it again.
+void replace_description(Editor& ed, const std::string& field) {
+    const int old_words = (current_desc_length(ed) + 1) / 2;
+    back_to_separator(ed);
+    gap_right(ed);
+    gap_right(ed);
+    gap_right(ed);
+    for (int i = 0; i < old_words; ++i) remove_key(ed);
+    for (std::size_t i = 0; i < field.size(); i += 2) store_key(ed, field_word(field, i));
+    back_to_separator(ed);
+    enter_macro(ed);
+}
+
+}  // namespace
+
+void cmd_rename(Editor& ed) {
+    const std::optional<std::uint16_t> key = free_macro_key_prompt(ed, true);
+    std::optional<std::string> field;
+    if (key) field = description_prompt(ed);
+    if (key && field) {
+        const bool new_description = field->size() > 2;  // more than one character given
+        const int growth = new_description
+                               ? static_cast<int>(field->size()) - (current_desc_length(ed) + 1)
+                               : 0;
+        if (growth > free_space(ed)) {
+            beep();
+        } else {
+            if (*key != kEnter) {
+                set_word(ed, ed.h, *key);
+                ed.modified = true;
+            }
+            if (new_description) replace_description(ed, *field);
+        }
+    }
+    finish(ed);
+}
+
+void cmd_split(Editor& ed) {
+    const std::optional<std::uint16_t> key = free_macro_key_prompt(ed, false);
+    std::optional<std::string> field;
+    if (key) field = description_prompt(ed);
+    if (key && field) {
+        const int header = 2 + 2 + 2 + static_cast<int>(field->size());  // 7 + n
+        if (header > free_space(ed)) {
+            beep();
+        } else {
+            const int d = ed.e - ed.g2;
+            set_word(ed, ed.h + 2, static_cast<std::uint16_t>(current_record_length(ed) - d));
+            const int n = static_cast<int>(field->size()) - 1;
+            set_word(ed, ed.g1, 0);
+            set_word(ed, ed.g1 + 2, *key);
+            set_word(ed, ed.g1 + 4, static_cast<std::uint16_t>(2 + (n + 1) + d));
+            for (std::size_t i = 0; i < field->size(); ++i)
+                ed.bytes[static_cast<std::size_t>(ed.g1 + 6) + i] = static_cast<std::uint8_t>((*field)[i]);
+            ed.g1 += header;
+            ed.modified = true;
+            back_to_separator(ed);
+            enter_macro(ed);
+        }
+    }
+    finish(ed);
+}
+
+void cmd_join(Editor& ed) {
+    if (is_last_macro(ed)) return;
+    while (!gap_right(ed)) {
+    }
+    gap_left(ed);
+    const int next_length = word_at(ed, ed.e + 4);
+    const int next_n = ed.bytes[static_cast<std::size_t>(ed.e + 6)];
+    const int dropped = 6 + next_n + 1;
+    const int new_end = ed.e + 4 + next_length;
+    ed.g2 += dropped;
+    set_word(ed, ed.h + 2,
+             static_cast<std::uint16_t>(current_record_length(ed) + next_length + 4 - dropped));
+    ed.e = new_end;
+    ed.modified = true;
+    ed.redraw = true;
+}
+
+bool push_current_macro(Editor& ed) {
+    back_to_separator(ed);
+    gap_right(ed);
+    const int size = word_at(ed, ed.g2 + 2) + 4;
+    Clipboard& c = ed.clipboard;
+    bool pushed = false;
+    if (c.size + size > kClipboardSize) {
+        beep();
+    } else {
+        std::memmove(c.bytes.data() + size, c.bytes.data(), static_cast<std::size_t>(c.size));
+        std::memcpy(c.bytes.data(), ed.bytes.data() + ed.g2, static_cast<std::size_t>(size));
+        c.size += size;
+        pushed = true;
+    }
+    gap_left(ed);
+    return pushed;
+}
+
+void cmd_copy(Editor& ed) {
+    push_current_macro(ed);
+    if (enter_macro(ed)) place_cursor(ed);
+}
+
+void cmd_cut(Editor& ed) {
+    if (ed.h == 2 && is_last_macro(ed)) {
+        beep();
+        return;
+    }
+    if (push_current_macro(ed)) {
+        ed.g2 += word_at(ed, ed.g2 + 4) + 4;
+        ed.modified = true;
+        if (word_at(ed, ed.g2 + 2) == 0) back_to_separator(ed);
+    }
+    enter_macro(ed);
+    finish(ed);
+}
+
+void cmd_paste(Editor& ed) {
+    back_to_separator(ed);
+    gap_right(ed);
+    Clipboard& c = ed.clipboard;
+    if (c.size == 0) {
+        beep();
+    } else {
+        std::uint16_t key = static_cast<std::uint16_t>(c.bytes[0] | (c.bytes[1] << 8));
+        std::optional<std::uint16_t> given = key;
+        if (find_key(ed, key)) given = free_macro_key_prompt(ed, false);
+        if (given) {
+            c.bytes[0] = static_cast<std::uint8_t>(*given & 0xFF);
+            c.bytes[1] = static_cast<std::uint8_t>(*given >> 8);
+            const int size = (c.bytes[2] | (c.bytes[3] << 8)) + 4;
+            if (free_space(ed) > size) {
+                ed.g2 -= size;
+                std::memcpy(ed.bytes.data() + ed.g2, c.bytes.data(), static_cast<std::size_t>(size));
+                std::memmove(c.bytes.data(), c.bytes.data() + size, static_cast<std::size_t>(c.size - size));
+                c.size -= size;
+                ed.modified = true;
+            }
+        }
+    }
+    gap_left(ed);
+    enter_macro(ed);
+    finish(ed);
+}
+
+bool merge_file(Editor& ed, const std::string& path) {
+    // Non-blocking, so that a named pipe given by mistake cannot hang the editor.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return true;
+    }
+    std::uint8_t chunk[4096];
+    bool whole = true;
+    for (bool more = true; more;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            whole = n == 0;
+            break;
+        }
+        for (ssize_t i = 0; i < n && more; ++i) {
+            const std::uint8_t b = chunk[i];
+            if (b != 0x09 && b != 0x0D && b < 0x20) continue;
+            if (!store_key(ed, b)) {
+                whole = false;
+                more = false;
+            }
+        }
+    }
+    ::close(fd);
+    return whole;
+}
+
+void cmd_merge(Editor& ed) {
+    const std::string name = merge_name_prompt(ed);
+    if (!name.empty() && !merge_file(ed, name)) beep();
+    draw_screen(ed);
+    draw_key_area(ed);
+}
+
+}  // namespace keymix

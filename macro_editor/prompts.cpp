@@ -1,0 +1,117 @@
+#include "macro_editor/prompts.h"
+
+#include "macro_editor/edit_buffer.h"
+#include "macro_editor/screen.h"
+#include "platform/keyboard.h"
+
+namespace keymix {
+namespace {
+
+constexpr std::uint8_t kCharEsc = 0x1B;
+constexpr std::uint8_t kCharEnter = 0x0D;
+constexpr std::uint8_t kCharBackspace = 0x08;
+constexpr std::uint8_t kCharCtrlC = 0x03;
+
+// The word at a text position, the text read without the gap.
+std::uint16_t text_word(const Editor& ed, int t) {
+    return word_at(ed, t < ed.g1 ? t : t + (ed.g2 - ed.g1));
+}
+
+void show_prompt(Editor& ed, std::string_view text) {
+    clear_header_field(ed);
+    set_cursor(ed, kHeaderRow, kPromptCol);
+    write_text(ed, kHeaderRow, kPromptCol, text, kHeaderAttr);
+}
+
+}  // namespace
+
+std::uint16_t read_prompt_key(Editor& ed) {
+    const platform::Key k = platform::read_key();
+    if (k.word == 0) ed.stop = Stop::InputGone;
+    return k.word;
+}
+
+bool find_key(const Editor& ed, std::uint16_t k) {
+    const int text_end = kBufferSize - (ed.g2 - ed.g1);
+    for (int sep = 0; sep + 4 <= text_end;) {
+        const std::uint16_t key = text_word(ed, sep + 2);
+        if (key == 0) return false;
+        if (key == k) return true;
+        sep += text_word(ed, sep + 4) + 4;
+    }
+    return false;
+}
+
+std::optional<std::uint16_t> macro_key_prompt(Editor& ed) {
+    show_prompt(ed, "Give new macro key: ");
+    const std::uint16_t k = read_prompt_key(ed);
+    if (k == 0 || k == kEsc) return std::nullopt;
+    return k;
+}
+
+std::optional<std::uint16_t> free_macro_key_prompt(Editor& ed, bool enter_keeps) {
+    for (;;) {
+        const std::optional<std::uint16_t> k = macro_key_prompt(ed);
+        if (!k) return std::nullopt;
+        if ((enter_keeps && *k == kEnter) || !find_key(ed, *k)) return k;
+        clear_header_field(ed);
+        write_text(ed, kHeaderRow, kPromptCol, "Macro already exists", kHeaderAttr);
+        beep();
+        if (read_prompt_key(ed) == 0) return std::nullopt;
+    }
+}
+
+std::optional<std::string> description_prompt(Editor& ed) {
+    show_prompt(ed, "Give new description: ");
+    int col = kPromptCol + 22;
+    std::string text;
+    for (;;) {
+        const std::uint16_t k = read_prompt_key(ed);
+        if (k == 0) return std::nullopt;
+        const auto c = static_cast<std::uint8_t>(k & 0xFF);
+        if (c == kCharEsc) return std::nullopt;
+        if (c == kCharEnter) break;
+        if (c == kCharBackspace) {
+            if (!text.empty()) {
+                text.pop_back();
+                --col;
+                put_char(ed, kHeaderRow * 80 + col, ' ', kHeaderAttr);
+                set_cursor(ed, kHeaderRow, col);
+            }
+        } else if (c != 0 && static_cast<int>(text.size()) < kDescriptionMax) {
+            text += static_cast<char>(c);
+            put_char(ed, kHeaderRow * 80 + col, c, kHeaderAttr);
+            set_cursor(ed, kHeaderRow, ++col);
+        }
+    }
+    if (text.size() % 2 == 0) text += ' ';
+    return std::string(1, static_cast<char>(text.size())) + text;
+}
+
+std::string merge_name_prompt(Editor& ed) {
+    constexpr std::string_view kPrompt = "Give filename to merge: ";
+    clear_screen(ed);
+    write_text(ed, 0, 0, kPrompt, ed.attrs.index[0]);
+    int col = static_cast<int>(kPrompt.size());
+    set_cursor(ed, 0, col);
+    std::string name;
+    for (;;) {
+        const std::uint16_t k = read_prompt_key(ed);
+        if (k == 0) return {};
+        const auto c = static_cast<std::uint8_t>(k & 0xFF);
+        if (c == kCharEsc || c == kCharCtrlC) return {};
+        if (c == kCharEnter) return name;
+        if (c == kCharBackspace) {
+            if (!name.empty()) {
+                name.pop_back();
+                put_char(ed, --col, ' ', ed.attrs.index[0]);
+            }
+        } else if (c >= 0x20 && static_cast<int>(name.size()) < kMergeNameMax) {
+            name += static_cast<char>(c);
+            put_char(ed, col++, c, ed.attrs.index[0]);
+        }
+        set_cursor(ed, col / 80, col % 80);
+    }
+}
+
+}  // namespace keymix
