@@ -1,0 +1,150 @@
+// Lotus cell records to MRL cell records, one at a time, in worksheet order.
+//
+// Every cell meets two limits: MRL columns end before IU, and the cell records
+// together may not pass 55000 bytes (the sum is kept whole, so a huge cell
+// cannot slip past the test). A cell record is framed by its length at both
+// ends: length, row, column, type byte, body, length.
+#include <array>
+#include <cstring>
+
+#include "convert/lotus_to_mrl/conversion.h"
+#include "convert/lotus_to_mrl/formula.h"
+#include "convert/lotus_to_mrl/number_text.h"
+#include "formats/format_map.h"
+#include "formats/lotus_format.h"
+
+namespace convert::l2m {
+namespace {
+
+// Fixed fields every cell record starts with.
+constexpr std::size_t kFormatAt = 0, kColumnAt = 1, kRowAt = 3, kValueAt = 5;
+
+struct Prefix {
+    std::uint8_t character;
+    std::uint8_t align;
+};
+constexpr std::array<Prefix, 4> kPrefixes = {{
+    {lotus::kPrefixLeft, mrl::kAlignLeft},
+    {lotus::kPrefixRight, mrl::kAlignRight},
+    {lotus::kPrefixCentre, mrl::kAlignCentre},
+    {lotus::kPrefixRepeat, mrl::kAlignRepeat},
+}};
+
+std::uint8_t alignment_of(std::uint8_t prefix) {
+    for (const Prefix& p : kPrefixes)
+        if (p.character == prefix) return p.align;
+    return mrl::kAlignUnknown;  // the unknown prefix character is not kept
+}
+
+constexpr char kPlaceholder[] = "CANNOT CONVERT";
+constexpr std::size_t kPlaceholderLength = 6 + sizeof kPlaceholder + 2;  // 23
+
+void cell_lines(Conversion& c, const char* text, std::uint16_t column, std::uint16_t row) {
+    c.log.set_error();
+    c.log.write(text);
+    c.log.line_end();
+    c.log.write("in cell ");
+    c.log.write(cell_address(column, row));
+    c.log.line_end();
+}
+
+// IU and IV have no MRL column.
+bool column_accepted(Conversion& c, std::uint16_t column, std::uint16_t row) {
+    if (column < mrl::kMaxColumn) return true;
+    cell_lines(c, "Error: the cell column is equal to IU or IV", column, row);
+    return false;
+}
+
+// Adds a cell record's length to the total; false (after the fatal exit) when
+// the total would pass the limit, and the cell is not written.
+bool account_cell(Conversion& c, std::size_t length) {
+    c.cell_bytes_total += length;
+    if (c.cell_bytes_total > mrl::kMaxCellBytes) return fatal_exit(c, kSpreadsheetSize);
+    return true;
+}
+
+void put_cell_head(Conversion& c, std::uint16_t length, std::uint16_t column, std::uint16_t row, std::uint8_t type) {
+    c.out.put_u16(length);
+    c.out.put_u16(static_cast<std::uint16_t>(row + 1));
+    c.out.put_u8(static_cast<std::uint8_t>(column + 1));
+    c.out.put_u8(type);
+}
+
+bool write_number_cell(Conversion& c, const Record& r, const char* text, std::size_t text_length) {
+    const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
+    if (!column_accepted(c, column, row)) return true;
+    const std::size_t length = text_length + mrl::kNumberOverhead;
+    if (!account_cell(c, length)) return false;
+    put_cell_head(c, static_cast<std::uint16_t>(length), column, row, mrl::kCellNumber);
+    c.out.put_u16(formats::mrl_format_word(r.u8(kFormatAt)));
+    c.out.put_bytes(text, text_length);
+    c.out.put_u8(0);
+    c.out.put_u16(static_cast<std::uint16_t>(length));
+    return true;
+}
+
+}  // namespace
+
+bool integer_cell(Conversion& c, const Record& r) {
+    char text[kNumberTextMax];
+    const auto value = static_cast<std::int16_t>(r.u16(kValueAt));
+    return write_number_cell(c, r, text, integer_text(value, text));
+}
+
+bool number_cell(Conversion& c, const Record& r) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | r.u8(kValueAt + i);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    char text[kNumberTextMax];
+    return write_number_cell(c, r, text, number_text(value, text));
+}
+
+bool label_cell(Conversion& c, const Record& r) {
+    const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
+    if (!column_accepted(c, column, row)) return true;
+    // The text after the prefix runs to the end of the record; one without a
+    // 0 byte gets one, so the label always ends inside its cell record.
+    const std::uint8_t* text = r.body + lotus::kLabelMinLength;
+    const std::size_t text_bytes = r.length - lotus::kLabelMinLength;
+    const bool closed = std::memchr(text, 0, text_bytes) != nullptr;
+    const std::size_t length = text_bytes + (closed ? 0 : 1) + mrl::kLabelOverhead - 1;
+    if (!account_cell(c, length)) return false;
+    put_cell_head(c, static_cast<std::uint16_t>(length), column, row, alignment_of(r.u8(lotus::kCellFixed)));
+    c.out.put_bytes(text, text_bytes);
+    if (!closed) c.out.put_u8(0);
+    c.out.put_u16(static_cast<std::uint16_t>(length));
+    return true;
+}
+
+bool formula_cell(Conversion& c, const Record& r) {
+    const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
+    FormulaBuffer formula;
+    const Translation result = translate_formula(r.body + lotus::kFormulaFixed, r.length - lotus::kFormulaFixed,
+                                                 column, row, c.log, formula);
+    if (result == Translation::Fatal) return fatal_exit(c, kFormulaStack);
+    if (result == Translation::Refused) {
+        c.log.set_error();
+        c.log.write(kPlaceholder);
+        c.log.write(" cell ");
+        c.log.write(cell_address(column, row));
+        c.log.line_end();
+        if (!column_accepted(c, column, row)) return true;
+        if (!account_cell(c, kPlaceholderLength)) return false;
+        put_cell_head(c, kPlaceholderLength, column, row, mrl::kAlignLeft);
+        c.out.put_bytes(kPlaceholder, sizeof kPlaceholder);
+        c.out.put_u16(kPlaceholderLength);
+        return true;
+    }
+    if (!column_accepted(c, column, row)) return true;
+    const std::size_t length = formula.size() + mrl::kFormulaOverhead;
+    if (!account_cell(c, length)) return false;
+    put_cell_head(c, static_cast<std::uint16_t>(length), column, row, mrl::kCellFormula);
+    c.out.put_u16(formats::mrl_format_word(r.u8(kFormatAt)));
+    c.out.put_bytes(r.body + kValueAt, 8);  // the cached value, unchanged
+    c.out.put_bytes(formula.bytes.data(), formula.size());
+    c.out.put_u16(static_cast<std::uint16_t>(length));
+    return true;
+}
+
+}  // namespace convert::l2m

@@ -1,0 +1,111 @@
+#pragma once
+// The state of one Lotus to MRL conversion and the pieces that share it.
+//
+// A worksheet is read in one pass, record by record. Everything that goes
+// into the MRL header (settings, column widths, range names, page texts) is
+// collected in the tables below while the settings records come; the header is
+// written just before the first cell record, and every cell is written as soon
+// as its record has been read. A conversion starts from fresh tables holding
+// the contents of a newly written MRL file, so nothing carries over from one
+// conversion to the next.
+//
+// Passing a fixed table limit ends the conversion: the handler writes the
+// "Overflow in ..." line through fatal_exit(), which returns false, and every
+// caller up to the record loop passes that false back unchanged.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/conversion_log.h"
+#include "formats/byte_sink.h"
+#include "formats/mrl_format.h"
+
+namespace convert::l2m {
+
+// What overflowed, as the fatal exit names it.
+inline constexpr const char* kFormulaStack = "Formula Stack";
+inline constexpr const char* kRangeNamesStack = "Range Names Stack";
+inline constexpr const char* kSpreadsheetSize = "Spreadsheet size";
+
+inline constexpr std::size_t kTextBufferSize = 512;  // footer and header text
+inline constexpr std::size_t kNameTableSize = 1024;
+inline constexpr std::size_t kNamePoolSize = 1024;
+
+// The MRL header as it is collected.
+struct HeaderTables {
+    std::array<std::uint8_t, mrl::kSheetSettingsSize> sheet;
+    std::array<std::uint8_t, mrl::kColumnWidthSize> widths;
+    std::array<std::uint8_t, mrl::kPrintSettingsSize> print;
+    std::array<std::uint8_t, mrl::kCalcSettingsSize> calc;
+    std::array<std::uint8_t, kTextBufferSize> footer;  // text 9, without its 0 byte
+    std::size_t footer_length;
+    std::array<std::uint8_t, kTextBufferSize> header;  // text 10
+    std::size_t header_length;
+    // Length word, then 8-byte entries in range order; names_last is the index
+    // of the last used byte.
+    std::array<std::uint8_t, kNameTableSize> names;
+    std::size_t names_last;
+    // Names in name order, each ended by bit 7 on its last character, closed
+    // by a 0 byte at pool_last.
+    std::array<std::uint8_t, kNamePoolSize> pool;
+    std::size_t pool_last;
+    std::array<std::uint16_t, mrl::kAttrTables> attr_counts;
+};
+
+// The contents of a newly written file.
+HeaderTables fresh_tables();
+
+struct Conversion {
+    Conversion(formats::ByteSink& sink, ConversionLog& conversion_log)
+        : out(sink), log(conversion_log), tables(fresh_tables()) {}
+
+    formats::ByteSink& out;
+    ConversionLog& log;
+    HeaderTables tables;
+    // Sum of the lengths of the cell records written; kept whole, so that no
+    // cell can slip past the size limit by wrapping.
+    std::uint64_t cell_bytes_total = 0;
+    bool header_written = false;
+    std::uint16_t first_cell_offset = 0;  // section offset of the first cell record
+};
+
+// A record body as read whole from the worksheet.
+struct Record {
+    std::uint16_t type;
+    const std::uint8_t* body;
+    std::uint16_t length;
+
+    std::uint8_t u8(std::size_t at) const { return body[at]; }
+    std::uint16_t u16(std::size_t at) const {
+        return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8));
+    }
+};
+
+// Writes "Overflow in <what> . . . Fatal Error" and a line end; returns false.
+bool fatal_exit(Conversion& c, const char* what);
+
+// Record handlers, each called with a body at least as long as its layout.
+// All return false only after a fatal exit (the settings never take one).
+bool integer_cell(Conversion& c, const Record& r);
+bool number_cell(Conversion& c, const Record& r);
+bool label_cell(Conversion& c, const Record& r);
+bool formula_cell(Conversion& c, const Record& r);
+bool add_range_name(Conversion& c, const Record& r);
+
+bool calc_mode(Conversion& c, const Record& r);
+bool calc_count(Conversion& c, const Record& r);
+bool protection(Conversion& c, const Record& r);
+bool label_format(Conversion& c, const Record& r);
+bool window1(Conversion& c, const Record& r);
+bool column_width(Conversion& c, const Record& r);
+bool margins(Conversion& c, const Record& r);
+bool footer(Conversion& c, const Record& r);
+bool header(Conversion& c, const Record& r);
+bool print_settings(Conversion& c, const Record& r);
+
+// The MRL header, written once before the first cell record (or by finish).
+void write_header(Conversion& c);
+// The end marker and the final directory words.
+void finish(Conversion& c);
+
+}  // namespace convert::l2m

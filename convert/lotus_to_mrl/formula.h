@@ -1,0 +1,41 @@
+#pragma once
+// Lotus formula bytecode (postfix) to a Mirel formula (infix operands with
+// lead bytes), in one left-to-right pass without a tree: every operand is
+// written to the buffer at once, and operators and functions change lead bytes
+// and open gaps in what has already been written.
+//
+// Grouping: MRL reads a formula by its operator priorities, so the translation
+// tracks for every pending operand the priority of its weakest operator and
+// puts an operand in the parentheses function where MRL would otherwise read
+// it differently (Lotus's -2^2 is -(2^2), not (-2)^2). Bytecode that already
+// carries the parentheses opcode wherever MRL needs it comes out as it stands.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/conversion_log.h"
+
+namespace convert::l2m {
+
+inline constexpr std::size_t kFormulaBufferSize = 512;
+inline constexpr std::size_t kOperandStackSize = 256;
+
+struct FormulaBuffer {
+    std::array<std::uint8_t, kFormulaBufferSize> bytes;
+    int last = -1;  // index of the last byte written
+    std::size_t size() const { return static_cast<std::size_t>(last + 1); }
+};
+
+enum class Translation {
+    Ok,       // the buffer holds the Mirel formula with its closing 0 byte
+    Refused,  // outside the system's opcode set, or malformed
+    Fatal,    // more than the buffer or the operand end stack can hold
+};
+
+// Translates the bytecode of a formula in cell (column, row), 0-based. Never
+// reads beyond `size` bytes. References to IU or IV are logged and written as
+// row 0, column 0; the translation goes on.
+Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column,
+                              std::uint16_t row, ConversionLog& log, FormulaBuffer& out);
+
+}  // namespace convert::l2m

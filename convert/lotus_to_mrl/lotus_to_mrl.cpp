@@ -1,0 +1,121 @@
+// The Lotus to MRL driver: the worksheet test, the record loop and its
+// dispatch, and the end of a conversion (finished, or abandoned by a fatal
+// exit, after which the frame removes the partial output).
+//
+// Records are framed by their lengths: every record is read whole before its
+// handler sees it, so no handler can read into the next record, and a record
+// cut off by the end of the input is dropped whole. A worksheet that ends
+// before its EOF record is finished as if EOF had come, with a warning.
+#include "convert/lotus_to_mrl/lotus_to_mrl.h"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "convert/lotus_to_mrl/conversion.h"
+#include "formats/lotus_format.h"
+
+namespace convert {
+namespace l2m {
+namespace {
+
+using Handler = bool (*)(Conversion&, const Record&);
+
+struct Dispatch {
+    std::uint16_t type;
+    std::uint16_t min_length;  // a shorter body is passed over without effect
+    Handler handler;
+};
+
+// Every record kind the conversion takes something from. Longer bodies than
+// the layout have their extra bytes dropped.
+constexpr std::array<Dispatch, 16> kDispatch = {{
+    {lotus::kInteger, lotus::kIntegerLength, integer_cell},
+    {lotus::kNumber, lotus::kNumberLength, number_cell},
+    {lotus::kLabel, lotus::kLabelMinLength, label_cell},
+    {lotus::kFormula, lotus::kFormulaFixed, formula_cell},
+    {lotus::kCalcMode, 1, calc_mode},
+    {lotus::kWindow1, 31, window1},
+    {lotus::kColW1, 3, column_width},
+    {lotus::kName, 24, add_range_name},
+    {lotus::kProtec, 1, protection},
+    {lotus::kFooter, lotus::kPageTextSize, footer},
+    {lotus::kHeader, lotus::kPageTextSize, header},
+    {lotus::kMargins, 10, margins},
+    {lotus::kLabelFmt, 1, label_format},
+    {lotus::kCalcCount, 1, calc_count},
+    {lotus::kPrintSettings, lotus::print_record::kLength, print_settings},
+    {lotus::kNamedRange, 24, add_range_name},
+}};
+
+const Dispatch* find_dispatch(std::uint16_t type) {
+    for (const Dispatch& d : kDispatch)
+        if (d.type == type) return &d;
+    return nullptr;
+}
+
+bool is_cell_record(std::uint16_t type) { return type >= lotus::kInteger && type <= lotus::kFormula; }
+
+bool is_worksheet(formats::ByteSource& in) {
+    std::uint16_t type = 0, length = 0;
+    std::uint8_t version[2] = {0, 0};
+    if (!in.read_u16(type) || !in.read_u16(length) || !in.read_bytes(version, 2)) return false;
+    return type == lotus::kBof && length == lotus::kBofLength && version[1] == lotus::kVersionHigh;
+}
+
+enum class LoopEnd { Eof, Truncated, Fatal };
+
+LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) {
+    for (;;) {
+        std::uint16_t type = 0, length = 0;
+        if (!in.read_u16(type)) return LoopEnd::Truncated;
+        if (type == lotus::kEof) return LoopEnd::Eof;
+        if (!in.read_u16(length) || !in.read_bytes(body, length)) return LoopEnd::Truncated;
+        if (is_cell_record(type) && !c.header_written) write_header(c);
+        const Dispatch* d = find_dispatch(type);
+        if (d == nullptr || length < d->min_length) continue;
+        if (!d->handler(c, Record{type, body, length})) return LoopEnd::Fatal;
+    }
+}
+
+}  // namespace
+
+bool fatal_exit(Conversion& c, const char* what) {
+    c.log.write("Overflow in ");
+    c.log.write(what);
+    c.log.write(" . . . Fatal Error");
+    c.log.line_end();
+    return false;
+}
+
+}  // namespace l2m
+
+Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log) {
+    if (!l2m::is_worksheet(in)) {
+        log.write("Not a valid Lotus file");
+        return Outcome::Rejected;
+    }
+    // One record body at a time: a record length is at most FFFFh.
+    std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[0xFFFF]);
+    std::unique_ptr<l2m::Conversion> c(new (std::nothrow) l2m::Conversion(out, log));
+    if (!body || !c) {
+        log.write("Not enough memory for conversion");
+        return Outcome::NoMemory;
+    }
+    switch (l2m::record_loop(*c, in, body.get())) {
+    case l2m::LoopEnd::Fatal:
+        return Outcome::Fatal;
+    case l2m::LoopEnd::Truncated:
+        log.set_error();
+        log.write("Warning: file ends before its EOF record");
+        log.line_end();
+        break;
+    case l2m::LoopEnd::Eof:
+        break;
+    }
+    l2m::finish(*c);
+    return Outcome::Completed;
+}
+
+}  // namespace convert
