@@ -115,7 +115,7 @@ Key char_word(std::uint8_t ch, unsigned mods) {
     }
     if (ch < 0x20) {  // Ctrl with a letter: the letter's scan code
         auto scan = kAsciiScan['a' + ch - 1 - 0x20];
-        return {static_cast<std::uint16_t>(scan << 8 | ch), s};
+        return {static_cast<std::uint16_t>(scan << 8 | ch), static_cast<std::uint8_t>(s | kCtrl)};
     }
     if (ch >= 0x80) return {ch, s};
     std::uint8_t scan = kAsciiScan[ch - 0x20];
@@ -128,7 +128,7 @@ Key char_word(std::uint8_t ch, unsigned mods) {
         if (ch == '=') return {0x8300, s};
     }
     if ((mods & kModCtrl) && letter) {
-        return {static_cast<std::uint16_t>(scan << 8 | (ch & 0x1F)), s};
+        return {static_cast<std::uint16_t>(scan << 8 | (ch & 0x1F)), static_cast<std::uint8_t>(s | kCtrl)};
     }
     if (letter && std::isupper(ch)) s |= kShiftLeft;
     return {static_cast<std::uint16_t>(scan << 8 | ch), s};

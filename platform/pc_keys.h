@@ -45,7 +45,7 @@ std::optional<Key> pc_key_word(PcKey key, unsigned mods);
 // The word of a typed code page 437 character (ASCII gets the scan code of the
 // US key that types it, other characters scan code 0), with modifiers: Alt
 // with a letter or digit gives the Alt word, Ctrl with a letter the control
-// character. Control bytes (below 20h, and 7Fh) are the keys that send them:
+// character (with the Ctrl bit). Control bytes (below 20h, and 7Fh) are the keys that send them:
 // 08h and 7Fh Backspace, 09h Tab, 0Dh Enter, 1Bh Esc, 00h Ctrl-2 (0300h).
 Key char_word(std::uint8_t ch, unsigned mods = 0);
 

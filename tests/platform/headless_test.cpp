@@ -37,7 +37,7 @@ TEST_F(Headless, ScriptNamesGiveBiosWords) {
         {"F1", 0x3B00, 0}, {"F7", 0x4100, 0}, {"F10", 0x4400, 0}, {"Shift-F7", 0x5A00, kShiftLeft},
         {"Alt-F7", 0x6E00, kAlt}, {"Ctrl-F1", 0x5E00, kCtrl}, {"F12", 0x6E00, 0},
         {"Alt-M", 0x3200, kAlt}, {"Alt-1", 0x7800, kAlt}, {"Alt-0", 0x8100, kAlt},
-        {"Ctrl-A", 0x1E01, 0}, {"Ctrl-Z", 0x2C1A, 0},
+        {"Ctrl-A", 0x1E01, kCtrl}, {"Ctrl-Z", 0x2C1A, kCtrl},
         {"Up", 0x4800, 0}, {"Down", 0x5000, 0}, {"Left", 0x4B00, 0}, {"Right", 0x4D00, 0},
         {"Home", 0x4700, 0}, {"End", 0x4F00, 0}, {"PgUp", 0x4900, 0}, {"PgDn", 0x5100, 0},
         {"Ins", 0x5200, 0}, {"Del", 0x5300, 0},

@@ -1,0 +1,40 @@
+#pragma once
+// Terminal input bytes to PC keystroke words.
+//
+// One table serves every terminal the programs know (xterm-256color,
+// screen-256color, tmux-256color, linux, rxvt-unicode): their sequences do not
+// collide, so the same bytes always mean the same key. Recognised forms:
+// - ASCII and control bytes (7Fh and 08h are Backspace, 00h is 0300h);
+// - UTF-8 characters that code page 437 has (others are swallowed);
+// - CSI sequences: ESC [ A..D/H/F/E (cursor keys), ESC [ n ~ (editing and
+//   function keys), xterm modifiers ESC [ 1 ; m X and ESC [ n ; m ~, rxvt's
+//   $ (Shift), ^ (Ctrl) and @ (Ctrl Shift) endings and ESC [ a..d (Shift with
+//   an arrow), ESC [ Z (Shift Tab), ESC [ n ; m u and ESC [ 27 ; m ; n ~
+//   (characters with modifiers), the Linux console's ESC [ [ A..E (F1-F5);
+// - SS3 sequences: ESC O P..S (F1-F4), ESC O A..D/H/F, the application keypad
+//   (ESC O k is keypad +, ESC O m keypad -, ESC O p..y the digits), rxvt's
+//   ESC O a..d (Ctrl with an arrow);
+// - Alt as an Esc prefix: ESC m is Alt M; ESC before a sequence adds Alt.
+// Everything else that starts with ESC is swallowed whole, never typed.
+#include <cstddef>
+#include <string_view>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+struct Decoded {
+    enum class Kind { Key, Swallowed, NeedMore };
+    Kind kind = Kind::NeedMore;
+    std::size_t length = 0;  // bytes used (Key and Swallowed; at least 1)
+    Key key;
+};
+
+// Decodes the first key in `bytes` (not empty). `more_may_come` is true while
+// the rest of a sequence may still arrive; an incomplete sequence then gives
+// NeedMore. The caller passes false once no byte came for the Esc time: a
+// lone ESC is then the Esc key, ESC x is Alt x, and a cut sequence is
+// swallowed.
+Decoded decode_key(std::string_view bytes, bool more_may_come);
+
+}  // namespace platform
