@@ -1,0 +1,179 @@
+// Loading with its checks, the backup name, saving safely and the rescue copy.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "macro_editor/edit_buffer.h"
+#include "macro_editor/macro_file.h"
+#include "support.h"
+
+namespace keymix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One macro on Alt M, "Go", typing A and Enter.
+const std::vector<std::uint8_t> kWorkedExample = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
+                                                  0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
+
+TEST(MacroFile, WorkedExampleIsTheLayout) {
+    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kWorkedExample);
+    auto ed = std::make_unique<Editor>();
+    ASSERT_EQ(load_macro_bytes(*ed, kWorkedExample), LoadError::None);
+    EXPECT_EQ(ed->g1, 0);
+    EXPECT_EQ(ed->g2, kBufferSize - 18);
+    EXPECT_EQ(word_at(*ed, ed->g2), 0);  // the signature became the separator
+    EXPECT_EQ(macro_file_bytes(*ed), kWorkedExample);
+}
+
+std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, std::uint8_t b) {
+    v[at] = b;
+    return v;
+}
+
+TEST(MacroFile, DamagedFilesAreRefused) {
+    const auto good = kWorkedExample;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> odd = good;
+    odd.push_back(0);
+    std::vector<std::uint8_t> no_record = {'m', 'm', 0, 0};
+    std::vector<std::uint8_t> tail_garbage = good;
+    tail_garbage.insert(tail_garbage.end(), {0x41, 0x00, 0x00, 0x00});
+    std::vector<std::uint8_t> mm_then_zero = {'m', 'm', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"wrong signature", patched(good, 0, 'M')},
+        {"last word not 0", patched(good, 17, 1)},
+        {"odd size", odd},
+        {"no record", no_record},
+        {"shorter than the smallest file", {'m', 'm', 0, 0, 0, 0}},
+        {"record length 0", patched(good, 4, 0)},
+        {"odd record length", patched(good, 4, 9)},
+        {"record length below 3 + n", patched(good, 4, 4)},
+        {"record length past the end", patched(good, 4, 0x40)},
+        {"end word on the last word", patched(good, 4, 12)},
+        {"even description length", patched(good, 6, 2)},
+        {"0 keystroke inside a record", patched(patched(good, 10, 0), 11, 0)},
+        {"end word not 0", patched(good, 14, 7)},
+        {"words after the end of list", tail_garbage},
+        {"key 0 everywhere", mm_then_zero},
+    };
+    for (const Case& c : cases) {
+        auto ed = std::make_unique<Editor>();
+        EXPECT_EQ(load_macro_bytes(*ed, c.bytes), LoadError::NotValid) << c.what;
+    }
+}
+
+TEST(MacroFile, SizeLimitsAndUnreadableFiles) {
+    ScratchDir dir;
+    auto ed = std::make_unique<Editor>();
+    // Exactly 50000 bytes: one macro of 24994 keystrokes; no room is left.
+    std::vector<std::uint16_t> keys(24994, 0x1E41);
+    const auto full = macro_file({{0x3200, "X", keys}});
+    ASSERT_EQ(full.size(), 50000u);
+    write_file(dir / "FULL.MAC", full);
+    EXPECT_EQ(load_macro_file(*ed, (dir / "FULL.MAC").string()), LoadError::None);
+    EXPECT_EQ(free_space(*ed), 0);
+
+    auto bigger = full;
+    bigger.push_back(0);
+    write_file(dir / "BIG.MAC", bigger);
+    EXPECT_EQ(load_macro_file(*ed, (dir / "BIG.MAC").string()), LoadError::TooBig);
+    EXPECT_EQ(load_macro_file(*ed, (dir / "NONE.MAC").string()), LoadError::NotFound);
+    fs::create_directory(dir / "DIR.MAC");
+    EXPECT_EQ(load_macro_file(*ed, (dir / "DIR.MAC").string()), LoadError::NotFound);
+    EXPECT_EQ(load_message(LoadError::NotValid), "Not a valid macro file.");
+}
+
+TEST(MacroFile, BackupNameReplacesTheLastExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"PLAN.MAC", "PLAN.BAK"},
+        {"/home/j.doe/plan.mac", "/home/j.doe/plan.BAK"},
+        {"plan.v2.mac", "plan.v2.BAK"},
+        {"A.B.C", "A.B.BAK"},
+        {"PLAN.", "PLAN.BAK"},
+        {"./plan", "./plan.BAK"},
+        {"dir.d/.plan", "dir.d/.plan.BAK"},
+    };
+    for (const auto& [name, backup] : cases) EXPECT_EQ(backup_name(name), backup) << name;
+}
+
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original = macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}, {0x1F00, "Second", {0x0061}}});
+        path = dir / "PLAN.MAC";
+        write_file(path, original);
+        ed = std::make_unique<Editor>();
+        ASSERT_EQ(load_macro_file(*ed, path.string()), LoadError::None);
+        changed = macro_file_bytes(*ed);
+        changed[10] = 'B';  // the first keystroke becomes "B"
+        ASSERT_EQ(load_macro_bytes(*ed, changed), LoadError::None);
+    }
+    ScratchDir dir;
+    fs::path path;
+    std::vector<std::uint8_t> original, changed;
+    std::unique_ptr<Editor> ed;
+};
+
+TEST_F(SaveTest, UnchangedRoundTripIsByteIdentical) {
+    ASSERT_EQ(load_macro_file(*ed, path.string()), LoadError::None);
+    ASSERT_EQ(save_macro_file(*ed, path.string()), SaveError::None);
+    EXPECT_EQ(read_file(path), original);
+    EXPECT_EQ(read_file(dir / "PLAN.BAK"), original);
+}
+
+TEST_F(SaveTest, OldBackupIsReplacedAndPermissionsKept) {
+    write_file(dir / "PLAN.BAK", {1, 2, 3});
+    ::chmod(path.c_str(), 0640);
+    ASSERT_EQ(save_macro_file(*ed, path.string()), SaveError::None);
+    EXPECT_EQ(read_file(path), changed);
+    EXPECT_EQ(read_file(dir / "PLAN.BAK"), original);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Only the file and its backup are left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(SaveTest, ReadOnlyBackupStopsTheSaveAndKeepsTheFile) {
+    write_file(dir / "PLAN.BAK", {1, 2, 3});
+    ::chmod((dir / "PLAN.BAK").c_str(), 0444);
+    EXPECT_EQ(save_macro_file(*ed, path.string()), SaveError::Rename);
+    EXPECT_EQ(save_message(SaveError::Rename), "Strange delete error on old file!");
+    EXPECT_EQ(read_file(path), original);
+    EXPECT_EQ(read_file(dir / "PLAN.BAK"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(SaveTest, DeletedMacroFileIsWrittenAnew) {
+    fs::remove(path);
+    ASSERT_EQ(save_macro_file(*ed, path.string()), SaveError::None);
+    EXPECT_EQ(read_file(path), changed);
+    EXPECT_FALSE(fs::exists(dir / "PLAN.BAK"));
+}
+
+TEST_F(SaveTest, UncreatableFileKeepsEverything) {
+    // A directory that cannot take a new file: the temporary file fails first.
+    const fs::path gone = dir / "missing" / "PLAN.MAC";
+    EXPECT_EQ(save_macro_file(*ed, gone.string()), SaveError::Create);
+    EXPECT_EQ(save_message(SaveError::Create), "Couldn't create output file");
+    EXPECT_EQ(read_file(path), original);
+}
+
+TEST_F(SaveTest, RescueCopyNeverTakesTheFileOrItsBackup) {
+    const std::string first = save_rescue_copy(*ed, path.string());
+    const std::string second = save_rescue_copy(*ed, path.string());
+    EXPECT_EQ(first, path.string() + ".save");
+    EXPECT_EQ(second, path.string() + ".save1");
+    EXPECT_EQ(read_file(first), changed);
+    EXPECT_EQ(read_file(path), original);
+}
+
+}  // namespace
+}  // namespace keymix::test
