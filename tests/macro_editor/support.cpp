@@ -25,6 +25,12 @@ std::string rtrim(std::string s) {
 }
 }  // namespace
 
+void PrintTo(const Macro& m, std::ostream* os) {
+    *os << "{" << key_name(m.key) << " \"" << m.description << "\" ";
+    for (std::uint16_t k : m.keys) *os << key_name(k);
+    *os << "}";
+}
+
 std::vector<std::uint8_t> macro_file(const std::vector<Macro>& macros) {
     std::vector<std::uint8_t> out{'m', 'm'};
     for (const Macro& m : macros) {

@@ -22,6 +22,9 @@ struct Macro {
     bool operator==(const Macro&) const = default;
 };
 
+// Readable failure output.
+void PrintTo(const Macro& m, std::ostream* os);
+
 // The file image of the macros ("mm", records, end of list).
 std::vector<std::uint8_t> macro_file(const std::vector<Macro>& macros);
 // Keys typed as text: each character as a word with scan code 0.
