@@ -1,0 +1,125 @@
+// Start-up from the command tail, saving through the exit dialog, and every
+// way of ending with its exit code and message.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "macro_editor/edit_buffer.h"
+#include "platform/headless.h"
+#include "support.h"
+
+namespace keymix::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(StartUp, FileNameFromTheCommandTail) {
+    const std::pair<const char*, const char*> cases[] = {
+        {" PLAN", "PLAN.MAC"},          {" PLAN.", "PLAN."},
+        {" ../PLAN", "../PLAN.MAC"},    {" ./plan", "./plan.MAC"},
+        {" plan.v2.mac", "plan.v2.mac"}, {" /home/j.doe/plan", "/home/j.doe/plan.MAC"},
+        {" my plan", "my plan.MAC"},    {" .plan", ".plan.MAC"},
+        {"XPLAN", "XPLAN"},             // a first character above "0" is kept, no extension added
+    };
+    for (const auto& [tail, name] : cases) EXPECT_EQ(file_name_from_tail(tail), name) << tail;
+    EXPECT_EQ(file_name_from_tail(" a"), std::nullopt);
+    EXPECT_EQ(file_name_from_tail(" "), std::nullopt);
+    EXPECT_EQ(command_tail({}), " ");
+    EXPECT_EQ(command_tail({"my", "plan"}), " my plan");
+    const std::string long_name(200, 'n');
+    EXPECT_EQ(file_name_from_tail(command_tail({long_name})), long_name + ".MAC");  // never cut at 80
+}
+
+TEST(StartUp, RefusalsPrintTheirMessageAndExitWith1) {
+    ScratchDir dir;
+    write_file(dir / "BAD.MAC", {'m', 'm', 1, 0});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "KEYMIX needs the name of a macro file in the command line\n"},
+        {{"a"}, "KEYMIX needs the name of a macro file in the command line\n"},
+        {{(dir / "NONE").string()}, "file not found\n"},
+        {{(dir / "BAD").string()}, "Not a valid macro file.\n"},
+        {{dir.path().string() + "/."}, "file not found\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(keymix_main(c.args), 1);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(keymix_main({"--version"}), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("keymix"), std::string::npos);
+}
+
+const std::vector<Macro> kMacros = {{0x3200, "Go", text_keys("ab")}, {0x1F00, "Two", text_keys("c")}};
+
+TEST(Ending, SaveThroughTheExitDialog) {
+    Session s(kMacros);
+    const auto before = read_file(s.file());
+    EXPECT_EQ(s.keys_until_stop("F7 x Alt-F7 Esc Y"), Stop::Saved);
+    const Ending end = finish_editor(s.ed());
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(end.message, "");
+    EXPECT_EQ(read_file(s.dir() / "TEST.BAK"), before);
+    auto expected = kMacros;
+    expected[0].keys = {0x2D78, 0x61, 0x62};  // x as typed on its key
+    expected[0].description = "Go ";
+    EXPECT_EQ(read_file(s.file()), macro_file(expected));
+}
+
+TEST(Ending, FailedSaveKeepsFileAndEditsAndCanBeRetried) {
+    Session s(kMacros);
+    const auto before = read_file(s.file());
+    write_file(s.dir() / "TEST.BAK", {1, 2});
+    ::chmod((s.dir() / "TEST.BAK").c_str(), 0444);
+    s.keys("Del F10 y");
+    EXPECT_EQ(s.ed().stop, Stop::None);
+    EXPECT_EQ(s.row(6).substr(33, 33), "Strange delete error on old file!");
+    EXPECT_EQ(platform::headless::bell_count(), 1);
+    EXPECT_EQ(read_file(s.file()), before);
+    EXPECT_EQ(current_names(s.ed()), "b");
+    ::chmod((s.dir() / "TEST.BAK").c_str(), 0644);
+    EXPECT_EQ(s.keys_until_stop("F10 y"), Stop::Saved);
+    EXPECT_EQ(read_file(s.dir() / "TEST.BAK"), before);
+    EXPECT_EQ(buffer_macros(s.ed())[0].keys, text_keys("b"));
+}
+
+TEST(Ending, InputGoneWithUnsavedChangesWritesARescueCopy) {
+    Session s(kMacros);
+    const auto before = read_file(s.file());
+    EXPECT_EQ(s.keys_until_stop("Del"), Stop::InputGone);
+    const Ending end = finish_editor(s.ed());
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_EQ(end.message, "Unsaved changes written to " + s.file().string() + ".save");
+    EXPECT_EQ(read_file(s.file()), before);
+    auto* ed = new Editor;
+    EXPECT_EQ(load_macro_file(*ed, s.file().string() + ".save"), LoadError::None);
+    delete ed;
+}
+
+TEST(Ending, InputGoneWithoutChangesIsAQuit) {
+    Session s(kMacros);
+    EXPECT_EQ(s.keys_until_stop("Right KP+ F1 Esc"), Stop::InputGone);
+    const Ending end = finish_editor(s.ed());
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_FALSE(fs::exists(s.file().string() + ".save"));
+}
+
+TEST(Ending, CorruptRecordEndsWithoutSaving) {
+    Session s(kMacros);
+    // Damage the second record's length behind the loader's back.
+    const int second_length = s.ed().e + 4;
+    set_word(s.ed(), second_length, 0x0100);
+    EXPECT_EQ(s.keys_until_stop("Del KP+"), Stop::Corrupt);
+    const Ending end = finish_editor(s.ed());
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_EQ(end.message, "Macro file corrupt!!\a");
+    EXPECT_FALSE(fs::exists(s.file().string() + ".save"));
+    EXPECT_EQ(platform::headless::attr_at(12, 12), 0x07);
+}
+
+}  // namespace
+}  // namespace keymix::test
