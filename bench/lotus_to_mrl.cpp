@@ -1,0 +1,202 @@
+// Lotus to MRL conversion speed: a large generated worksheet (about 50000
+// bytes of MRL cells, most of them formulas) converted in memory, reported as
+// Lotus input bytes and cells per second; and a 20 MB worksheet, which the
+// size limit refuses after its first 55000 bytes of cells, from memory and
+// from a file, with the peak memory of the process shown beside it.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/lotus_to_mrl/lotus_to_mrl.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& b, std::uint16_t v) {
+    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put_double(Bytes& b, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof v);
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+void record(Bytes& b, std::uint16_t type, const Bytes& body) {
+    put16(b, type);
+    put16(b, static_cast<std::uint16_t>(body.size()));
+    b.insert(b.end(), body.begin(), body.end());
+}
+Bytes cell_head(std::uint8_t format, std::uint16_t column, std::uint16_t row) {
+    Bytes b{format};
+    put16(b, column);
+    put16(b, row);
+    return b;
+}
+void ref(Bytes& code, std::uint16_t column, std::uint16_t row) {
+    code.push_back(0x01);
+    put16(code, column);
+    put16(code, row);
+}
+
+// One cell of each kind in turn, formulas most often: relative and absolute
+// references with operators, a SUM over a range, a number constant.
+struct Generated {
+    Bytes bytes;
+    std::size_t cells = 0;
+};
+
+Generated generate(std::size_t cells, bool eof = true) {
+    Generated g;
+    put16(g.bytes, 0);
+    put16(g.bytes, 2);
+    put16(g.bytes, 0x0406);
+    for (std::size_t i = 0; i < cells; ++i) {
+        const auto column = static_cast<std::uint16_t>(1 + i % 20);
+        const auto row = static_cast<std::uint16_t>(i / 20 % 2048);
+        Bytes body = cell_head(0x82, column, row);
+        switch (i % 8) {
+        case 0: {  // a label
+            body.push_back('\'');
+            const std::string text = "Item " + std::to_string(i);
+            body.insert(body.end(), text.begin(), text.end());
+            body.push_back(0);
+            record(g.bytes, 15, body);
+            break;
+        }
+        case 1:  // a number
+            put_double(body, 1234.5678 + static_cast<double>(i));
+            record(g.bytes, 14, body);
+            break;
+        case 2:  // an integer
+            put16(body, static_cast<std::uint16_t>(i));
+            record(g.bytes, 13, body);
+            break;
+        default: {  // formulas
+            Bytes code;
+            if (i % 8 == 3) {
+                code.push_back(0x02);  // SUM of a relative range
+                for (int k = 0; k < 2; ++k) {
+                    put16(code, 0x8000);
+                    put16(code, static_cast<std::uint16_t>(0xBFFF - k * 3));
+                }
+                code.insert(code.end(), {0x50, 0x01});
+            } else {
+                ref(code, 0x8000 | 0x3FFF, 0x8000 | 0x3FFF);  // the cell above left
+                ref(code, 2, 7);
+                code.push_back(0x0B);
+                code.push_back(0x00);
+                put_double(code, 0.25);
+                code.push_back(0x09);
+            }
+            code.push_back(0x03);
+            put_double(body, 42.0);
+            put16(body, static_cast<std::uint16_t>(code.size()));
+            body.insert(body.end(), code.begin(), code.end());
+            record(g.bytes, 16, body);
+            break;
+        }
+        }
+        ++g.cells;
+    }
+    if (eof) {
+        put16(g.bytes, 1);
+        put16(g.bytes, 0);
+    }
+    return g;
+}
+
+long peak_rss_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// About 50000 bytes of MRL cells.
+const Generated& large() {
+    static const Generated g = generate(1900);
+    return g;
+}
+
+void BM_ConvertLargeWorksheet(benchmark::State& state) {
+    const Generated& g = large();
+    Bytes mrl;
+    mrl.reserve(64 * 1024);
+    for (auto _ : state) {
+        mrl.clear();
+        std::string text;
+        formats::ByteSource in(g.bytes.data(), g.bytes.size());
+        formats::ByteSink out(mrl);
+        convert::ConversionLog log(text);
+        if (convert::convert_lotus_to_mrl(in, out, log) != convert::Outcome::Completed || !text.empty())
+            state.SkipWithError(("conversion did not complete cleanly: " + text).c_str());
+        benchmark::DoNotOptimize(mrl.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g.bytes.size()));
+    state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations() * g.cells),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["lotus_bytes"] = static_cast<double>(g.bytes.size());
+    state.counters["mrl_cell_bytes"] = static_cast<double>(mrl.size() - 764);
+}
+BENCHMARK(BM_ConvertLargeWorksheet);
+
+// 20 MB of cells: refused through "Spreadsheet size" once 55000 bytes of MRL
+// cells are written; nothing after that is read.
+const Generated& huge() {
+    static const Generated g = generate(660000);
+    return g;
+}
+
+void BM_RefuseHugeWorksheetFromMemory(benchmark::State& state) {
+    const Generated& g = huge();
+    Bytes mrl;
+    for (auto _ : state) {
+        mrl.clear();
+        std::string text;
+        formats::ByteSource in(g.bytes.data(), g.bytes.size());
+        formats::ByteSink out(mrl);
+        convert::ConversionLog log(text);
+        if (convert::convert_lotus_to_mrl(in, out, log) != convert::Outcome::Fatal)
+            state.SkipWithError("the huge worksheet was not refused");
+        state.counters["read_bytes"] = static_cast<double>(in.position());
+    }
+    state.counters["input_bytes"] = static_cast<double>(g.bytes.size());
+    state.counters["output_bytes"] = static_cast<double>(mrl.size());
+}
+BENCHMARK(BM_RefuseHugeWorksheetFromMemory);
+
+void BM_RefuseHugeWorksheetFromFile(benchmark::State& state) {
+    std::FILE* file = std::tmpfile();
+    if (!file) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    {
+        const Generated g = generate(660000);  // freed before the conversions run
+        std::fwrite(g.bytes.data(), 1, g.bytes.size(), file);
+        state.counters["input_bytes"] = static_cast<double>(g.bytes.size());
+    }
+    const long before = peak_rss_kb();
+    for (auto _ : state) {
+        std::rewind(file);
+        std::FILE* sink_file = std::tmpfile();
+        std::string text;
+        {
+            formats::ByteSource in(file);
+            formats::ByteSink out(sink_file);
+            convert::ConversionLog log(text);
+            if (convert::convert_lotus_to_mrl(in, out, log) != convert::Outcome::Fatal)
+                state.SkipWithError("the huge worksheet was not refused");
+        }
+        std::fclose(sink_file);
+    }
+    state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - before);
+    std::fclose(file);
+}
+BENCHMARK(BM_RefuseHugeWorksheetFromFile);
+
+}  // namespace
