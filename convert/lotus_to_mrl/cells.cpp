@@ -63,23 +63,45 @@ bool account_cell(Conversion& c, std::size_t length) {
     return true;
 }
 
-void put_cell_head(Conversion& c, std::uint16_t length, std::uint16_t column, std::uint16_t row, std::uint8_t type) {
-    c.out.put_u16(length);
-    c.out.put_u16(static_cast<std::uint16_t>(row + 1));
-    c.out.put_u8(static_cast<std::uint8_t>(column + 1));
-    c.out.put_u8(type);
-}
+// A cell record is assembled here and written in one piece: head, body and
+// the second length word.
+class CellRecord {
+public:
+    CellRecord(std::uint16_t length, std::uint16_t column, std::uint16_t row, std::uint8_t type) {
+        u16(length);
+        u16(static_cast<std::uint16_t>(row + 1));
+        u8(static_cast<std::uint8_t>(column + 1));
+        u8(type);
+    }
+    void u8(std::uint8_t v) { bytes_[size_++] = v; }
+    void u16(std::uint16_t v) {
+        u8(static_cast<std::uint8_t>(v & 0xFF));
+        u8(static_cast<std::uint8_t>(v >> 8));
+    }
+    void put(const void* data, std::size_t n) {
+        std::memcpy(&bytes_[size_], data, n);
+        size_ += n;
+    }
+    void write(formats::ByteSink& out) const { out.put_bytes(bytes_.data(), size_); }
+
+private:
+    // The longest record assembled whole: a formula cell (labels write their
+    // text separately).
+    std::array<std::uint8_t, kFormulaBufferSize + mrl::kFormulaOverhead> bytes_;
+    std::size_t size_ = 0;
+};
 
 bool write_number_cell(Conversion& c, const Record& r, const char* text, std::size_t text_length) {
     const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
     if (!column_accepted(c, column, row)) return true;
     const std::size_t length = text_length + mrl::kNumberOverhead;
     if (!account_cell(c, length)) return false;
-    put_cell_head(c, static_cast<std::uint16_t>(length), column, row, mrl::kCellNumber);
-    c.out.put_u16(formats::mrl_format_word(r.u8(kFormatAt)));
-    c.out.put_bytes(text, text_length);
-    c.out.put_u8(0);
-    c.out.put_u16(static_cast<std::uint16_t>(length));
+    CellRecord cell(static_cast<std::uint16_t>(length), column, row, mrl::kCellNumber);
+    cell.u16(formats::mrl_format_word(r.u8(kFormatAt)));
+    cell.put(text, text_length);
+    cell.u8(0);
+    cell.u16(static_cast<std::uint16_t>(length));
+    cell.write(c.out);
     return true;
 }
 
@@ -110,7 +132,7 @@ bool label_cell(Conversion& c, const Record& r) {
     const bool closed = std::memchr(text, 0, text_bytes) != nullptr;
     const std::size_t length = text_bytes + (closed ? 0 : 1) + mrl::kLabelOverhead - 1;
     if (!account_cell(c, length)) return false;
-    put_cell_head(c, static_cast<std::uint16_t>(length), column, row, alignment_of(r.u8(lotus::kCellFixed)));
+    CellRecord(static_cast<std::uint16_t>(length), column, row, alignment_of(r.u8(lotus::kCellFixed))).write(c.out);
     c.out.put_bytes(text, text_bytes);
     if (!closed) c.out.put_u8(0);
     c.out.put_u16(static_cast<std::uint16_t>(length));
@@ -131,19 +153,21 @@ bool formula_cell(Conversion& c, const Record& r) {
         c.log.line_end();
         if (!column_accepted(c, column, row)) return true;
         if (!account_cell(c, kPlaceholderLength)) return false;
-        put_cell_head(c, kPlaceholderLength, column, row, mrl::kAlignLeft);
-        c.out.put_bytes(kPlaceholder, sizeof kPlaceholder);
-        c.out.put_u16(kPlaceholderLength);
+        CellRecord cell(kPlaceholderLength, column, row, mrl::kAlignLeft);
+        cell.put(kPlaceholder, sizeof kPlaceholder);
+        cell.u16(kPlaceholderLength);
+        cell.write(c.out);
         return true;
     }
     if (!column_accepted(c, column, row)) return true;
     const std::size_t length = formula.size() + mrl::kFormulaOverhead;
     if (!account_cell(c, length)) return false;
-    put_cell_head(c, static_cast<std::uint16_t>(length), column, row, mrl::kCellFormula);
-    c.out.put_u16(formats::mrl_format_word(r.u8(kFormatAt)));
-    c.out.put_bytes(r.body + kValueAt, 8);  // the cached value, unchanged
-    c.out.put_bytes(formula.bytes.data(), formula.size());
-    c.out.put_u16(static_cast<std::uint16_t>(length));
+    CellRecord cell(static_cast<std::uint16_t>(length), column, row, mrl::kCellFormula);
+    cell.u16(formats::mrl_format_word(r.u8(kFormatAt)));
+    cell.put(r.body + kValueAt, 8);  // the cached value, unchanged
+    cell.put(formula.bytes.data(), formula.size());
+    cell.u16(static_cast<std::uint16_t>(length));
+    cell.write(c.out);
     return true;
 }
 

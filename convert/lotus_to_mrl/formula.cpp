@@ -332,8 +332,9 @@ private:
     std::uint16_t column_, row_;
     ConversionLog& log_;
     FormulaBuffer& f_;
-    std::array<int, kOperandStackSize> ends_{};
-    std::array<std::uint8_t, kOperandStackSize> weakest_{};
+    // Entries above top_ are never read, so the stack is not cleared.
+    std::array<int, kOperandStackSize> ends_;
+    std::array<std::uint8_t, kOperandStackSize> weakest_;
     int top_ = -1;
     bool fatal_ = false;
 };
