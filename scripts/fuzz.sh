@@ -11,6 +11,9 @@ for bin in "$build"/fuzz/fuzz_*; do
   seeds="$top/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
+  # The Lotus reader also starts from the shared real worksheets, when present.
+  shared="$top/../shared/testdata/lotus"
+  if [ "$name" = lotus_reader ] && [ -d "$shared" ]; then cp "$shared"/*.[wW][kK]* "$work"/ 2>/dev/null || true; fi
   echo "fuzz $name: ${secs}s"
   if ! (cd "$work" && "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
           -print_final_stats=0 "$work" >"$work.log" 2>&1); then
