@@ -3,10 +3,15 @@
 // Lotus input bytes and cells per second; and a 20 MB worksheet, which the
 // size limit refuses after its first 55000 bytes of cells, from memory and
 // from a file, with the peak memory of the process shown beside it.
+//
+// With CELLBRG_BENCH_WK1=PATH set, the large worksheet is also written to PATH
+// (for bench/lotus_whole_process.sh), e.g.
+//   CELLBRG_BENCH_WK1=/tmp/BENCH.WK1 bench_lotus_to_mrl --benchmark_filter=none
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -121,6 +126,16 @@ const Generated& large() {
     static const Generated g = generate(1900);
     return g;
 }
+
+const bool kWritten = [] {
+    const char* path = std::getenv("CELLBRG_BENCH_WK1");
+    if (!path) return false;
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const Bytes& b = large().bytes;
+    const bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    return std::fclose(f) == 0 && ok;
+}();
 
 void BM_ConvertLargeWorksheet(benchmark::State& state) {
     const Generated& g = large();
