@@ -18,24 +18,24 @@ CELLBRG_BENCH_MRL="$work/BENCH.MRL" "$bench" --benchmark_filter=none >/dev/null 
 [ -s "$work/BENCH.MRL" ] || { echo "could not write the benchmark sheet" >&2; exit 1; }
 cd "$work"
 
-now() { date +%s%N; }
-time_runs() {  # command...: nanoseconds for $runs runs
-    local start end
-    start=$(now)
-    for ((i = 0; i < runs; ++i)); do "$@" >/dev/null; done
-    end=$(now)
-    echo $((end - start))
-}
-
-# One warm-up of each, so both start from a warm page cache.
-"$cellbrg" BENCH.MRL; cp BENCH.MRL "$target"
-cp_ns=$(time_runs cp BENCH.MRL "$target")
-conv_ns=$(time_runs "$cellbrg" BENCH.MRL)
+# The two commands alternate, so that a change of machine load hits both;
+# each process is timed alone (bash's clock needs no process of its own) and
+# the medians are compared.
+"$cellbrg" BENCH.MRL; cp BENCH.MRL "$target"   # warm the page cache
+: >"$work/times"
+for ((i = 0; i < runs; ++i)); do
+    t0=$EPOCHREALTIME; cp BENCH.MRL "$target"; t1=$EPOCHREALTIME
+    "$cellbrg" BENCH.MRL; t2=$EPOCHREALTIME
+    echo "${t0/[.,]/} ${t1/[.,]/} ${t2/[.,]/}" >>"$work/times"
+done
 rm -f MRL2WKS.ERR
 size=$(stat -c %s BENCH.MRL)
-awk -v c="$conv_ns" -v p="$cp_ns" -v n="$runs" -v s="$size" 'BEGIN {
-    printf "file: %d bytes, %d runs each\n", s, n
-    printf "cellbrg BENCH.MRL: %.3f ms per process\n", c / n / 1e6
-    printf "cp BENCH.MRL:      %.3f ms per process\n", p / n / 1e6
+sort_median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+cp_us=$(awk '{print $2 - $1}' "$work/times" | sort_median)
+conv_us=$(awk '{print $3 - $2}' "$work/times" | sort_median)
+awk -v c="$conv_us" -v p="$cp_us" -v n="$runs" -v s="$size" 'BEGIN {
+    printf "file: %d bytes, %d runs each (medians)\n", s, n
+    printf "cellbrg BENCH.MRL: %.3f ms per process\n", c / 1e3
+    printf "cp BENCH.MRL:      %.3f ms per process\n", p / 1e3
     printf "ratio: %.2f (target <= 1.5)\n", c / p
 }'
