@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -33,5 +34,7 @@ void terminal_present();
 void terminal_suspend();
 void terminal_resume();
 bool terminal_colour();
+bool terminal_suspended();
+Key terminal_pause_key(std::string_view text);
 
 }  // namespace platform::detail

@@ -69,6 +69,13 @@ void resume() {
     if (detail::terminal_active()) detail::terminal_resume();
 }
 
+bool suspended() { return detail::terminal_active() && detail::terminal_suspended(); }
+
+Key pause_key(std::string_view text) {
+    if (detail::terminal_active()) return detail::terminal_pause_key(text);
+    return detail::headless_read_key(-1, nullptr);
+}
+
 std::time_t now() {
     if (!detail::terminal_active()) return detail::headless_now();
     static const char* frozen = std::getenv("CELLBRG_TEST_TIME");

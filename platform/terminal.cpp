@@ -1,23 +1,612 @@
-// Placeholder until the presenter lands: the terminal back end refuses to start.
+// The terminal back end: the presenter (ncursesw), raw keyboard input through
+// the key decoder, signals, suspend and resume, resize.
+//
+// This is the only file that includes the curses headers; their macros stay
+// here. ncurses is used for output only: the page is compared with a shadow
+// copy of what was last shown and only changed cells are handed to curses,
+// which sends them in one update. Keys are read from the input descriptor
+// directly and decoded by key_decoder (ncurses' keypad decoding depends on
+// TERM and loses modified keys).
+//
+// Limitations: the terminal must use UTF-8; a terminal smaller than 80 x 25
+// shows the top-left part of the page and a notice on its last row.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <string>
+
+#include "platform/cp437.h"
 #include "platform/detail.h"
+#include "platform/key_decoder.h"
+#include "platform/page.h"
+#include "platform/terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
 
 namespace platform {
+namespace {
+
+// PC colour order (bit 0 blue, 1 green, 2 red) to the terminal's.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr const char* kSmallNotice = "The screen needs 80 x 25 cells.";
+
+struct Term {
+    bool active = false;
+    bool suspended = false;
+    SCREEN* screen = nullptr;
+    FILE* out = nullptr;
+    FILE* in = nullptr;
+    int in_fd = 0;
+    int out_fd = 1;
+    termios saved{};   // as the terminal was found
+    termios raw{};     // while the page is shown
+    bool colour = false;
+    bool colours16 = false;
+    short pairs[16][16] = {};   // allocated colour pair per (fg, bg), 0 none
+    int next_pair = 1;
+    std::string keypad_on, keypad_off;
+    std::string restore_seq;   // written from signal handlers: keypad off, normal attributes, cursor, leave
+    std::string enter_seq;     // after a stop signal: enter, keypad on
+    Page shown;
+    bool shown_valid = false;
+    int cursor_state = -1;   // as last set: -1 unknown
+    int rows = kRows;
+    int cols = kCols;
+    std::string input;         // bytes not yet decoded
+    long long last_byte_ms = 0;
+    std::deque<Key> keys;
+    bool gone = false;
+    int esc_ms = 25;
+    std::string idle_prefix;
+    long idle_count = 0;
+};
+
+Term g;
+volatile std::sig_atomic_t g_end_signal = 0;
+volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
+int g_wake[2] = {-1, -1};   // self-pipe: signal handlers wake the input wait
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_old_actions[NSIG];
+
+long long mono_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void write_all(int fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, data, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+void write_str(int fd, const std::string& s) { write_all(fd, s.data(), s.size()); }
+
+// A terminfo string without its padding marks ("$<5>"), or "" when absent.
+std::string cap(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void wake() {
+    if (g_wake[1] >= 0) {
+        char c = 1;
+        [[maybe_unused]] ssize_t r = ::write(g_wake[1], &c, 1);
+    }
+}
+
+void on_end_signal(int sig) {
+    g_end_signal = sig;
+    wake();
+}
+
+void on_resize(int) {
+    g_resized = 1;
+    wake();
+}
+
+// Gives the terminal back from inside a signal handler: only write() and
+// tcsetattr(), which are safe there.
+void restore_from_handler() {
+    write_all(g.out_fd, g.restore_seq.data(), g.restore_seq.size());
+    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+}
+
+void on_fatal(int sig) {
+    if (g.active && !g.suspended) restore_from_handler();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void on_stop(int) {
+    int saved_errno = errno;
+    bool shown = g.active && !g.suspended;
+    if (shown) restore_from_handler();
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    // Continued.
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (shown) {
+        tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+        write_all(g.out_fd, g.enter_seq.data(), g.enter_seq.size());
+    }
+    g_continued = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, &g_old_actions[sig]);
+}
+
+void install_signals() {
+    if (g_wake[0] < 0 && pipe(g_wake) == 0) {
+        for (int fd : g_wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        for (int fd : g_wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    for (int sig : kEndSignals) install(sig, on_end_signal);
+    for (int sig : kFatalSignals) install(sig, on_fatal);
+    install(SIGTSTP, on_stop);
+}
+
+void remove_signals() {
+    for (int sig : kEndSignals) sigaction(sig, &g_old_actions[sig], nullptr);
+    for (int sig : kFatalSignals) sigaction(sig, &g_old_actions[sig], nullptr);
+    sigaction(SIGTSTP, &g_old_actions[SIGTSTP], nullptr);
+    sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
+}
+
+void on_terminate() {
+    stop();
+    std::abort();
+}
+
+// The colour pair for terminal colours (fg, bg), allocated on first use.
+short pair_for(int fg, int bg) {
+    short& p = g.pairs[fg][bg];
+    if (p == 0 && g.next_pair < COLOR_PAIRS && g.next_pair < 32767) {
+        if (init_pair(static_cast<short>(g.next_pair), static_cast<short>(fg), static_cast<short>(bg)) == OK) {
+            p = static_cast<short>(g.next_pair++);
+        }
+    }
+    return p;
+}
+
+void make_cell(const Cell& c, cchar_t& out) {
+    wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
+    attr_t a = A_NORMAL;
+    short pair = 0;
+    int fg = c.attr & 0x0F;
+    int bg = (c.attr >> 4) & 0x07;
+    bool blink = (c.attr & 0x80) != 0;
+    if (g.colour) {
+        if (g.colours16) {
+            pair = pair_for(kPcToCurses[fg & 7] + (fg & 8), kPcToCurses[bg] + (blink ? 8 : 0));
+        } else {
+            pair = pair_for(kPcToCurses[fg & 7], kPcToCurses[bg]);
+            if (fg & 8) a |= A_BOLD;
+        }
+    } else if ((fg & 7) == bg) {
+        wc[0] = L' ';   // foreground equal to background: nothing shows
+    } else {
+        if (bg > (fg & 7)) a |= A_REVERSE;
+        if (fg & 8) a |= A_BOLD;
+        if ((c.attr & 0x77) == 0x01) a |= A_UNDERLINE;
+    }
+    setcchar(&out, wc, a, pair, nullptr);
+}
+
+void set_cursor_state(bool visible) {
+    int v = visible ? 1 : 0;
+    if (g.cursor_state == v) return;
+    curs_set(v);
+    g.cursor_state = v;
+}
+
+// Sends the changed cells; true when anything was sent.
+bool present_page() {
+    if (!g.active || g.suspended) return false;
+    const Page& p = page();
+    bool small = g.rows < kRows || g.cols < kCols;
+    int vis_rows = std::min(kRows, small ? g.rows - 1 : g.rows);
+    int vis_cols = std::min(kCols, g.cols);
+    bool changed = false;
+    cchar_t run[kCols];
+    for (int r = 0; r < vis_rows; ++r) {
+        int c = 0;
+        while (c < vis_cols) {
+            auto differs = [&](int col) {
+                if (!g.shown_valid) return true;
+                const Cell& a = p.cells[r][col];
+                const Cell& b = g.shown.cells[r][col];
+                return a.ch != b.ch || a.attr != b.attr;
+            };
+            if (!differs(c)) {
+                ++c;
+                continue;
+            }
+            int start = c;
+            int n = 0;
+            while (c < vis_cols && differs(c)) make_cell(p.cells[r][c++], run[n++]);
+            mvwadd_wchnstr(stdscr, r, start, run, n);
+            changed = true;
+        }
+    }
+    if (small && !g.shown_valid && g.rows > 0) {
+        wattrset(stdscr, A_REVERSE);
+        mvwaddnstr(stdscr, g.rows - 1, 0, kSmallNotice, std::min<int>(g.cols, static_cast<int>(std::strlen(kSmallNotice))));
+        wattrset(stdscr, A_NORMAL);
+        changed = true;
+    }
+    bool visible = p.cursor_row >= 0 && p.cursor_row < vis_rows && p.cursor_col >= 0 && p.cursor_col < vis_cols;
+    bool moved = visible && (!g.shown_valid || p.cursor_row != g.shown.cursor_row || p.cursor_col != g.shown.cursor_col ||
+                             g.cursor_state != 1);
+    if (changed || moved || g.cursor_state != (visible ? 1 : 0)) {
+        leaveok(stdscr, visible ? FALSE : TRUE);
+        if (visible) wmove(stdscr, p.cursor_row, p.cursor_col);
+        wnoutrefresh(stdscr);
+        doupdate();
+        set_cursor_state(visible);
+        changed = true;
+    }
+    g.shown = p;
+    g.shown_valid = true;
+    return changed;
+}
+
+void repaint_all() {
+    clearok(curscr, TRUE);
+    g.shown_valid = false;
+    g.cursor_state = -1;
+}
+
+void handle_signals() {
+    if (g_resized) {
+        g_resized = 0;
+        winsize ws{};
+        if (ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            resize_term(ws.ws_row, ws.ws_col);
+        }
+        g.rows = LINES;
+        g.cols = COLS;
+        werase(stdscr);
+        repaint_all();
+    }
+    if (g_continued) {
+        g_continued = 0;
+        repaint_all();
+    }
+}
+
+void announce_idle() {
+    if (g.idle_prefix.empty() || g.suspended) return;
+    ++g.idle_count;
+    std::string title = "\033]2;" + g.idle_prefix + " " + std::to_string(g.idle_count) + "\007";
+    write_str(g.out_fd, title);
+}
+
+// Reads what the input holds within timeout_ms (-1: until something happens).
+void fill(int timeout_ms) {
+    pollfd fds[2] = {{g.in_fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    int r = poll(fds, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
+    if (r <= 0) return;
+    if (g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
+        char buf[64];
+        while (::read(g_wake[0], buf, sizeof buf) > 0) {
+        }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+        char buf[4096];
+        ssize_t n = ::read(g.in_fd, buf, sizeof buf);
+        if (n > 0) {
+            g.input.append(buf, static_cast<std::size_t>(n));
+            g.last_byte_ms = mono_ms();
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            g.gone = true;
+        }
+    }
+}
+
+void decode_input() {
+    while (!g.input.empty()) {
+        bool more = !g.gone && mono_ms() - g.last_byte_ms < g.esc_ms;
+        Decoded d = decode_key(g.input, more);
+        if (d.kind == Decoded::Kind::NeedMore) return;
+        if (d.kind == Decoded::Kind::Key) g.keys.push_back(d.key);
+        g.input.erase(0, d.length);
+    }
+}
+
+void set_raw_mode() {
+    termios t = g.saved;
+    t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    g.raw = t;
+    tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+}
+
+}  // namespace
+
 namespace detail {
-bool terminal_start(const StartOptions&, std::string& error) {
-    error = "terminal back end not built yet";
-    return false;
+
+bool terminal_start(const StartOptions& options, std::string& error) {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
+        error = "The terminal must use UTF-8 (for instance LANG=C.UTF-8).";
+        return false;
+    }
+    if (!isatty(options.in_fd) || !isatty(options.out_fd)) {
+        error = "Input and output must be a terminal.";
+        return false;
+    }
+    const char* term = options.term ? options.term : std::getenv("TERM");
+    if (term == nullptr || *term == 0) {
+        error = "TERM is not set.";
+        return false;
+    }
+    g = Term{};
+    g.in_fd = options.in_fd;
+    g.out_fd = options.out_fd;
+    if (tcgetattr(g.in_fd, &g.saved) != 0) {
+        error = "Cannot read the terminal settings.";
+        return false;
+    }
+    install(SIGWINCH, on_resize);   // before curses, which then keeps its own away
+    int out_dup = dup(g.out_fd);
+    int in_dup = dup(g.in_fd);
+    g.out = out_dup >= 0 ? fdopen(out_dup, "w") : nullptr;
+    g.in = in_dup >= 0 ? fdopen(in_dup, "r") : nullptr;
+    g.screen = (g.out && g.in) ? newterm(term, g.out, g.in) : nullptr;
+    if (g.screen == nullptr) {
+        if (g.out) std::fclose(g.out);
+        if (g.in) std::fclose(g.in);
+        sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
+        tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+        error = std::string("Unknown terminal type ") + term + ".";
+        return false;
+    }
+    if (cap("cup").empty()) {
+        endwin();
+        delscreen(g.screen);
+        std::fclose(g.out);
+        std::fclose(g.in);
+        sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
+        tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+        error = std::string("The terminal ") + term + " cannot place the cursor.";
+        return false;
+    }
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+    set_raw_mode();
+    def_prog_mode();
+    g.colour = has_colors() && !options.monochrome && std::getenv("NO_COLOR") == nullptr;
+    if (g.colour) {
+        start_color();
+        g.colours16 = COLORS >= 16;
+    }
+    g.rows = LINES;
+    g.cols = COLS;
+    g.keypad_on = cap("smkx");
+    g.keypad_off = cap("rmkx");
+    g.restore_seq = g.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup");
+    g.enter_seq = cap("smcup") + g.keypad_on;
+    if (const char* ms = std::getenv("CELLBRG_ESC_MS"); ms && *ms) {
+        g.esc_ms = std::clamp(std::atoi(ms), 1, 5000);
+    }
+    if (const char* idle = std::getenv("CELLBRG_TEST_IDLE"); idle && *idle) g.idle_prefix = idle;
+    g.active = true;
+    install_signals();
+    static bool hooks = false;
+    if (!hooks) {
+        hooks = true;
+        std::atexit(stop);
+        std::set_terminate(on_terminate);
+    }
+    werase(stdscr);
+    repaint_all();
+    wnoutrefresh(stdscr);
+    doupdate();
+    write_str(g.out_fd, g.keypad_on);
+    return true;
 }
-void terminal_stop() {}
-bool terminal_key_waiting() { return false; }
-Key terminal_read_key(int, bool* timed_out) {
+
+void terminal_stop() {
+    if (!g.active) return;
+    if (!g.suspended) {
+        write_str(g.out_fd, g.keypad_off);
+        endwin();
+    }
+    delscreen(g.screen);
+    g.screen = nullptr;
+    std::fclose(g.out);
+    std::fclose(g.in);
+    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+    remove_signals();
+    g.active = false;
+    g.suspended = false;
+}
+
+bool terminal_key_waiting() {
+    if (!g.active) return false;
+    fill(0);
+    decode_input();
+    return !g.keys.empty();
+}
+
+Key terminal_read_key(int timeout_ms, bool* timed_out) {
     if (timed_out) *timed_out = false;
-    return Key{};
+    if (!g.active) return Key{};
+    long long deadline = timeout_ms < 0 ? -1 : mono_ms() + timeout_ms;
+    bool announced = false;
+    for (;;) {
+        if (g_end_signal) return Key{};
+        if (!g.suspended) handle_signals();
+        fill(0);
+        decode_input();
+        if (!g.keys.empty()) {
+            Key k = g.keys.front();
+            g.keys.pop_front();
+            return k;
+        }
+        if (g.gone) return Key{};
+        bool sent = present_page();
+        if (sent || !announced) {
+            announce_idle();
+            announced = true;
+        }
+        int wait = -1;
+        long long now = mono_ms();
+        if (deadline >= 0) {
+            if (now >= deadline) {
+                if (timed_out) *timed_out = true;
+                return Key{};
+            }
+            wait = static_cast<int>(deadline - now);
+        }
+        if (!g.input.empty()) {
+            int esc_wait = static_cast<int>(std::max<long long>(1, g.last_byte_ms + g.esc_ms - now));
+            wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
+        }
+        fill(wait);
+    }
 }
-void terminal_bell() {}
-void terminal_present() {}
-void terminal_suspend() {}
-void terminal_resume() {}
-bool terminal_colour() { return false; }
+
+void terminal_bell() {
+    if (!g.active) return;
+    if (g.suspended) {
+        write_all(g.out_fd, "\a", 1);
+    } else {
+        beep();
+    }
+}
+
+void terminal_present() { present_page(); }
+
+void terminal_suspend() {
+    if (!g.active || g.suspended) return;
+    write_str(g.out_fd, g.keypad_off);
+    endwin();
+    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+    g.suspended = true;
+}
+
+void terminal_resume() {
+    if (!g.active || !g.suspended) return;
+    g.suspended = false;
+    tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+    reset_prog_mode();
+    write_str(g.out_fd, g.keypad_on);
+    g_resized = 1;   // the size may have changed meanwhile
+    handle_signals();
+    present_page();
+}
+
+bool terminal_colour() { return g.active && g.colour; }
+
+bool terminal_suspended() { return g.active && g.suspended; }
+
+Key terminal_pause_key(std::string_view text) {
+    if (!g.active) return Key{};
+    if (!g.suspended) return terminal_read_key(-1, nullptr);
+    // On the terminal's own screen, below what the command wrote.
+    tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+    winsize ws{};
+    int cols = ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : kCols;
+    int indent = std::max(0, (cols - static_cast<int>(text.size())) / 2);
+    write_str(g.out_fd, "\r\n" + std::string(static_cast<std::size_t>(indent), ' ') + std::string(text));
+    if (!g.idle_prefix.empty()) {
+        ++g.idle_count;
+        write_str(g.out_fd, "\033]2;" + g.idle_prefix + " " + std::to_string(g.idle_count) + "\007");
+    }
+    Key k;
+    for (;;) {
+        if (g_end_signal) break;
+        fill(0);
+        decode_input();
+        if (!g.keys.empty()) {
+            k = g.keys.front();
+            g.keys.pop_front();
+            break;
+        }
+        if (g.gone) break;
+        int wait = -1;
+        if (!g.input.empty()) wait = static_cast<int>(std::max<long long>(1, g.last_byte_ms + g.esc_ms - mono_ms()));
+        fill(wait);
+    }
+    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+    return k;
+}
+
 }  // namespace detail
-int end_signal() { return 0; }
+
+int end_signal() { return g_end_signal; }
+
+bool terminfo_string(const char* term, const char* capname, std::string& out) {
+    out.clear();
+    TERMINAL* previous = cur_term;
+    int err = 0;
+    int fd = ::open("/dev/null", O_WRONLY);
+    bool ok = setupterm(term, fd >= 0 ? fd : 1, &err) == OK;
+    if (fd >= 0) ::close(fd);
+    if (ok) {
+        char* s = tigetstr(capname);
+        ok = s != nullptr && s != reinterpret_cast<char*>(-1);
+        if (ok) out = s;
+        del_curterm(cur_term);
+    }
+    set_curterm(previous);
+    return ok;
+}
+
 }  // namespace platform

@@ -20,6 +20,9 @@
 //                       from 1. End-to-end tests wait for the title to change.
 //   CELLBRG_TEST_TIME   seconds since the epoch: the clock is frozen there.
 #include <string>
+#include <string_view>
+
+#include "platform/keyboard.h"
 
 namespace platform {
 
@@ -56,6 +59,20 @@ void present();
 // and comes back (repainting everything) afterwards.
 void suspend();
 void resume();
+
+// True between suspend() and resume().
+bool suspended();
+
+// Shows `text` and reads one key (decoded, as read_key gives it). While
+// suspended, the text goes on the terminal's own screen, centred on a new
+// line below what the command wrote, and nothing of the page is shown;
+// otherwise it is read_key (the caller has drawn the text into the page).
+Key pause_key(std::string_view text);
+
+// The terminfo string `capname` of terminal type `term` (escape sequences as
+// terminfo gives them); false when either is unknown. For tests and
+// diagnostics; it does not touch the running terminal.
+bool terminfo_string(const char* term, const char* capname, std::string& out);
 
 // The signal (SIGINT, SIGTERM, SIGHUP) that ended the input, or 0. After one
 // of them read_key returns 0 (input gone), so the program ends as its exit

@@ -1,0 +1,171 @@
+// End to end: keyecho runs in a real terminal under tmux; keys sent with
+// tmux send-keys must arrive as the right keystroke words, and the pane must
+// show the box drawing characters in their colours. Skipped without tmux.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+struct KeyCase {
+    const char* tmux_key;   // as send-keys names it (-l for literal text)
+    bool literal;
+    const char* word;       // "WORD SHIFT" as keyecho logs it
+};
+
+const KeyCase kKeys[] = {
+    {"F1", false, "3B00 00"},      {"F2", false, "3C00 00"},      {"F5", false, "3F00 00"},
+    {"F7", false, "4100 00"},      {"F10", false, "4400 00"},     {"S-F7", false, "5A00 02"},
+    {"M-F7", false, "6E00 08"},    {"F12", false, "6E00 00"},     {"Up", false, "4800 00"},
+    {"Down", false, "5000 00"},    {"Left", false, "4B00 00"},    {"Right", false, "4D00 00"},
+    {"Home", false, "4700 00"},    {"End", false, "4F00 00"},     {"PPage", false, "4900 00"},
+    {"NPage", false, "5100 00"},   {"IC", false, "5200 00"},      {"DC", false, "5300 00"},
+    {"C-Left", false, "7300 04"},  {"C-Right", false, "7400 04"}, {"C-Home", false, "7700 04"},
+    {"C-End", false, "7500 04"},   {"C-PPage", false, "8400 04"}, {"C-NPage", false, "7600 04"},
+    {"KP+", false, "4E2B 00"},     {"KP-", false, "4A2D 00"},     {"S-Up", false, "4838 02"},
+    {"S-Left", false, "4B34 02"},  {"S-Home", false, "4737 02"},  {"S-DC", false, "532E 02"},
+    {"Escape", false, "011B 00"},  {"Enter", false, "1C0D 00"},   {"Tab", false, "0F09 00"},
+    {"BTab", false, "0F00 02"},    {"BSpace", false, "0E08 00"},  {"M-m", false, "3200 08"},
+    {"M-1", false, "7800 08"},     {"C-a", false, "1E01 04"},     {"C-s", false, "1F13 04"},
+    {"C-c", false, "2E03 04"},     {"a", true, "1E61 00"},        {"Z", true, "2C5A 02"},
+    {"/", true, "352F 00"},        {"\xC3\xA9", true, "0082 00"}, {"\xE2\x94\x80", true, "00C4 00"},
+};
+
+class Tmux : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+        socket_ = "cellbrg-test-" + std::to_string(getpid()) + "-" + GetParam();
+        log_ = ::testing::TempDir() + "keyecho-" + std::to_string(getpid()) + "-" + GetParam() + ".log";
+        std::remove(log_.c_str());
+        std::string program = std::string(CELLBRG_BINARY_DIR) + "/tests/platform/keyecho";
+        // The shell records keyecho's exit status: tmux does not always report it.
+        std::string inner = "env TERM=" + std::string(GetParam()) +
+                            " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=idle " + program + " " + log_ +
+                            "; echo $? > " + log_ + ".rc";
+        std::remove((log_ + ".rc").c_str());
+        std::remove((log_ + ".pid").c_str());
+        tmux("-f /dev/null new-session -d -x 80 -y 25 -s t \"" + inner + "\"");
+        tmux("set-option -t t remain-on-exit on");
+        started_ = true;
+    }
+    void TearDown() override {
+        if (started_) tmux("kill-server");
+        for (const char* ext : {"", ".rc", ".pid"}) std::remove((log_ + ext).c_str());
+    }
+    std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }
+    std::string display(const char* format) {
+        std::string s = tmux(std::string("display-message -p -t t '") + format + "'");
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        return s;
+    }
+    long idle_count() {
+        std::string t = display("#{pane_title}");
+        if (t.rfind("idle ", 0) != 0) return 0;
+        return std::atol(t.c_str() + 5);
+    }
+    // Waits until the program has announced more idle waits than `after`.
+    bool wait_idle(long after) {
+        for (int i = 0; i < 1000; ++i) {
+            if (idle_count() > after) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // Waits for keyecho's exit status ("" when it did not end).
+    std::string wait_exit() {
+        for (int i = 0; i < 1000; ++i) {
+            std::string rc = read_file(log_ + ".rc");
+            if (!rc.empty() && rc.back() == '\n') return rc.substr(0, rc.size() - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "";
+    }
+    std::string socket_, log_;
+    bool started_ = false;
+};
+
+TEST_P(Tmux, KeysArriveAsWordsAndTheBoxShowsInColour) {
+    ASSERT_TRUE(wait_idle(0)) << "keyecho did not start: " << tmux("capture-pane -p -t t");
+    std::vector<std::string> expected;
+    for (const KeyCase& k : kKeys) {
+        long before = idle_count();
+        tmux(std::string("send-keys -t t ") + (k.literal ? "-l '" : "'") + k.tmux_key + "'");
+        ASSERT_TRUE(wait_idle(before)) << "no answer to " << k.tmux_key;
+        expected.push_back(k.word);
+    }
+    std::string screen = tmux("capture-pane -p -e -N -t t");
+    EXPECT_NE(screen.find("\u2554\u2550\u2550"), std::string::npos) << screen;   // double-line box
+    EXPECT_NE(screen.find("\u2551"), std::string::npos);
+    EXPECT_NE(screen.find("\u250C\u2500\u2510\u2502\u2514\u2518"), std::string::npos);  // single lines
+    EXPECT_NE(screen.find("\x1b[97m\x1b[44m"), std::string::npos) << "bright white on blue";
+    EXPECT_NE(screen.find("\x1b[93m\x1b[41m KEYECHO "), std::string::npos) << "yellow on red";
+    EXPECT_NE(screen.find("\x1b[30m\x1b[47m\u250C"), std::string::npos) << "black on grey";
+    EXPECT_NE(screen.find("colour"), std::string::npos);
+
+    // A smaller window shows the notice; the old size repaints the page.
+    long before = idle_count();
+    tmux("resize-window -t t -x 60 -y 20");
+    ASSERT_TRUE(wait_idle(before));
+    EXPECT_NE(tmux("capture-pane -p -t t").find("The screen needs 80 x 25 cells."), std::string::npos);
+    before = idle_count();
+    tmux("resize-window -t t -x 80 -y 25");
+    ASSERT_TRUE(wait_idle(before));
+    std::string again = tmux("capture-pane -p -t t");
+    EXPECT_EQ(again.find("The screen needs"), std::string::npos);
+    EXPECT_NE(again.find("KEYECHO"), std::string::npos);
+
+    tmux("send-keys -t t C-x");
+    EXPECT_EQ(wait_exit(), "0");
+    std::ifstream in(log_);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(in, line);) got.push_back(line);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << kKeys[i].tmux_key;
+    // The terminal was given back: the alternate screen is left, so the box is gone.
+    EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+}
+
+TEST_P(Tmux, SigtermEndsTheProgramWithTheTerminalRestored) {
+    ASSERT_TRUE(wait_idle(0));
+    std::string pid = read_file(log_ + ".pid");
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(wait_exit(), "0");
+    EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Tmux, ::testing::Values("xterm-256color", "tmux-256color"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n) if (c == '-') c = '_';
+                             return n;
+                         });
+
+}  // namespace
