@@ -283,6 +283,7 @@ Decoded decode_key(std::string_view b, bool more_may_come) {
     // Alt with a character.
     auto c = static_cast<std::uint8_t>(rest[0]);
     if (c < 0x80) {
+        if (c == '\t') return from_sym(key_sym(PcKey::Tab, kModShift), 2);  // the Linux console's Shift Tab
         if (c < 0x20 || c == 0x7F) {  // Alt with a control key has no word of its own
             Decoded d = decode_plain(rest, more_may_come);
             if (d.kind == Decoded::Kind::Key) d.key.shift |= kAlt;

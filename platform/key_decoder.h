@@ -14,7 +14,8 @@
 // - SS3 sequences: ESC O P..S (F1-F4), ESC O A..D/H/F, the application keypad
 //   (ESC O k is keypad +, ESC O m keypad -, ESC O p..y the digits), rxvt's
 //   ESC O a..d (Ctrl with an arrow);
-// - Alt as an Esc prefix: ESC m is Alt M; ESC before a sequence adds Alt.
+// - Alt as an Esc prefix: ESC m is Alt M; ESC before a sequence adds Alt;
+//   ESC Tab is Shift Tab (the Linux console's; Alt Tab has no word).
 // Everything else that starts with ESC is swallowed whole, never typed.
 #include <cstddef>
 #include <string_view>

@@ -78,7 +78,7 @@ const Row kScreen[] = {
 
 // The Linux console.
 const Row kLinux[] = {
-    {"\x1b[[A", 0x3B00}, {"\x1b[[B", 0x3C00}, {"\x1b[[C", 0x3D00}, {"\x1b[[D", 0x3E00}, {"\x1b[[E", 0x3F00},
+    {"\x1b\t", 0x0F00, S}, {"\x1b[[A", 0x3B00}, {"\x1b[[B", 0x3C00}, {"\x1b[[C", 0x3D00}, {"\x1b[[D", 0x3E00}, {"\x1b[[E", 0x3F00},
     {"\x1b[17~", 0x4000}, {"\x1b[21~", 0x4400}, {"\x1b[31~", 0x5A00, S}, {"\x1b[25~", 0x5600, S},
     {"\x1b[34~", 0x5D00, S},
     {"\x1b[1~", 0x4700}, {"\x1b[4~", 0x4F00}, {"\x1b[2~", 0x5200}, {"\x1b[3~", 0x5300},
@@ -200,6 +200,49 @@ TEST(KeyDecoder, StreamOfKeysDecodesInOrder) {
         rest.remove_prefix(d.length);
     }
     EXPECT_EQ(words, (std::vector<std::uint16_t>{0x1E61, 0x3062, 0x4800, 0x3B00, 0x6E00, 0x0082, 0x3200, 0x1C0D}));
+}
+
+}  // namespace
+
+#include "platform/terminal.h"
+
+namespace {
+
+// What each terminal's terminfo says its keys send must decode to the PC word
+// of that key; a terminal type missing from this machine is skipped.
+TEST(KeyDecoder, TerminfoKeysOfEachTerminal) {
+    struct Cap {
+        const char* name;
+        std::uint16_t word;
+    };
+    const Cap caps[] = {
+        {"kf1", 0x3B00}, {"kf2", 0x3C00}, {"kf3", 0x3D00}, {"kf4", 0x3E00}, {"kf5", 0x3F00},
+        {"kf6", 0x4000}, {"kf7", 0x4100}, {"kf8", 0x4200}, {"kf9", 0x4300}, {"kf10", 0x4400},
+        {"kf12", 0x6E00}, {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00},
+        {"khome", 0x4700}, {"kend", 0x4F00}, {"kpp", 0x4900}, {"knp", 0x5100}, {"kich1", 0x5200},
+        {"kdch1", 0x5300}, {"kcbt", 0x0F00}, {"kbs", 0x0E08}, {"kent", 0x1C0D},
+        // xterm-style modified keys, where the terminal describes them
+        {"kLFT5", 0x7300}, {"kRIT5", 0x7400}, {"kHOM5", 0x7700}, {"kEND5", 0x7500},
+        {"kPRV5", 0x8400}, {"kNXT5", 0x7600}, {"kUP", 0x4838}, {"kDN", 0x5032},
+        {"kLFT", 0x4B34}, {"kRIT", 0x4D36}, {"kHOM", 0x4737}, {"kEND", 0x4F31},
+        {"kPRV", 0x4939}, {"kNXT", 0x5133}, {"kIC", 0x5230}, {"kDC", 0x532E},
+        {"kpADD", 0x4E2B}, {"kpSUB", 0x4A2D},
+    };
+    int checked = 0;
+    for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color", "linux", "rxvt-unicode"}) {
+        std::string s;
+        if (!platform::terminfo_string(term, "kf1", s)) continue;
+        for (const Cap& c : caps) {
+            if (!platform::terminfo_string(term, c.name, s) || s.empty()) continue;
+            Decoded d = decode_key(s, true);
+            EXPECT_EQ(d.kind, Decoded::Kind::Key) << term << " " << c.name;
+            EXPECT_EQ(d.length, s.size()) << term << " " << c.name;
+            EXPECT_EQ(d.key.word, c.word) << term << " " << c.name << std::hex << " got " << d.key.word;
+            ++checked;
+        }
+    }
+    if (checked == 0) GTEST_SKIP() << "no terminfo entries for the known terminals";
+    EXPECT_GT(checked, 60);
 }
 
 }  // namespace
