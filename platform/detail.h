@@ -35,6 +35,8 @@ void terminal_suspend();
 void terminal_resume();
 bool terminal_colour();
 bool terminal_suspended();
+long terminal_update_count();
+long headless_update_count();
 Key terminal_pause_key(std::string_view text);
 
 }  // namespace platform::detail

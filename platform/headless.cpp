@@ -157,6 +157,8 @@ std::time_t headless_now() { return static_cast<std::time_t>(state().clock_ms / 
 
 bool headless_colour() { return state().colour; }
 
+long headless_update_count() { return state().updates; }
+
 }  // namespace detail
 
 namespace headless {

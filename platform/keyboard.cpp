@@ -69,6 +69,10 @@ void resume() {
     if (detail::terminal_active()) detail::terminal_resume();
 }
 
+long update_count() {
+    return detail::terminal_active() ? detail::terminal_update_count() : detail::headless_update_count();
+}
+
 bool suspended() { return detail::terminal_active() && detail::terminal_suspended(); }
 
 Key pause_key(std::string_view text) {

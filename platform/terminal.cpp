@@ -77,6 +77,7 @@ struct Term {
     int esc_ms = 25;
     std::string idle_prefix;
     long idle_count = 0;
+    long updates = 0;
 };
 
 Term g;
@@ -295,6 +296,7 @@ bool present_page() {
     }
     g.shown = p;
     g.shown_valid = true;
+    if (changed) ++g.updates;
     return changed;
 }
 
@@ -553,6 +555,8 @@ void terminal_resume() {
 }
 
 bool terminal_colour() { return g.active && g.colour; }
+
+long terminal_update_count() { return g.updates; }
 
 bool terminal_suspended() { return g.active && g.suspended; }
 

@@ -60,6 +60,10 @@ void present();
 void suspend();
 void resume();
 
+// Number of updates sent so far: presents (explicit, or before a read with
+// no key waiting) that found something changed. Both back ends count.
+long update_count();
+
 // True between suspend() and resume().
 bool suspended();
 
