@@ -36,14 +36,13 @@ bool read_sheet_settings(Conversion& c) {
     std::uint8_t b = 0;
     std::uint16_t word = 0;
     if (!r.skip(1) || !r.read_byte(b)) return false;
-    c.group4a[lotus::tmpl::kLabelFmtValue] = b == mrl::kAlignRight    ? lotus::kPrefixRight
-                                             : b == mrl::kAlignCentre ? lotus::kPrefixCentre
-                                                                      : lotus::kPrefixLeft;
+    // Left, right or centred; any other value reads as left.
+    c.group4a[lotus::tmpl::kLabelFmtValue] = b <= mrl::kAlignCentre ? lotus::kPrefixByAlign[b] : lotus::kPrefixLeft;
     if (!r.read_word(word)) return false;
     *window1(c, w::kDefaultFormat) = formats::lotus_format_byte(word);
     if (!r.read_byte(b)) return false;
     c.group2[lotus::tmpl::kProtecValue] = b;
-    if (!r.skip(4) || !r.read_word(word)) return false;
+    if (!r.skip(mrl::sheet::kTitleRow - mrl::sheet::kProtection - 1) || !r.read_word(word)) return false;
     const bool titles = word >= 1 && word <= kTitleRowLimit;
     if (titles) store_u16(window1(c, w::kTopTitleRow), static_cast<std::uint16_t>(word - 1));
     if (!r.read_byte(b)) return false;
@@ -52,7 +51,7 @@ bool read_sheet_settings(Conversion& c) {
     *window1(c, w::kLeftTitleColumn) = static_cast<std::uint8_t>(b - 1);
     if (!r.read_byte(b)) return false;
     *window1(c, w::kTitleColumns) = b;
-    return r.skip(mrl::kSheetSettingsSize - 14);
+    return r.skip(mrl::kSheetSettingsSize - mrl::sheet::kTitleColumns - 1);
 }
 
 bool read_column_widths(Conversion& c) {
