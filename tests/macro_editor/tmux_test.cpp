@@ -42,6 +42,7 @@ public:
     std::string dead_status() const {
         return run_output(base() + " display-message -p -t km '#{pane_dead}:#{pane_dead_status}'");
     }
+    std::string pane_pid() const { return run_output(base() + " display-message -p -t km '#{pane_pid}'"); }
     void send(const std::string& keys) const { std::system((base() + " send-keys -t km " + keys).c_str()); }
 
     // Sends keys, then waits (at most 5 s) until the program has announced
@@ -103,6 +104,37 @@ TEST(EndToEnd, KeysInARealTerminal) {
     EXPECT_EQ(read_file(dir / "PLAN.MAC"),
               macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}}));
     EXPECT_EQ(read_file(dir / "PLAN.BAK"), macro_file({{0x3200, "Go home", text_keys("ab")}}));
+}
+
+TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
+    if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "macro_editor" / "keymix";
+    if (!fs::exists(program)) GTEST_SKIP() << "keymix is not built";
+    ScratchDir dir;
+    const auto original = macro_file({{0x3200, "Go home", text_keys("ab")}});
+    write_file(dir / "PLAN.MAC", original);
+
+    Tmux t;
+    ASSERT_TRUE(t.start("cd " + dir.path().string() +
+                        " && exec env TERM=xterm-256color LANG=C.UTF-8 CELLBRG_TEST_IDLE=keymix " +
+                        program.string() + " PLAN 2>messages.txt"));
+    std::string s;
+    for (int i = 0; i < 500 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        s = t.screen();
+    }
+    s = t.send_and_wait("Delete", "Now editing");
+    ASSERT_EQ(std::system(("kill -TERM " + t.pane_pid()).c_str()), 0);
+    std::string status;
+    for (int i = 0; i < 500 && status.rfind("1:", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        status = t.dead_status();
+    }
+    EXPECT_EQ(status, "1:1\n");
+    EXPECT_EQ(read_file(dir / "PLAN.MAC"), original);
+    EXPECT_EQ(read_file(dir / "PLAN.MAC.save"), macro_file({{0x3200, "Go home", text_keys("b")}}));
+    const auto messages = read_file(dir / "messages.txt");
+    EXPECT_EQ(std::string(messages.begin(), messages.end()), "Unsaved changes written to PLAN.MAC.save\n");
 }
 
 }  // namespace
