@@ -55,12 +55,16 @@ struct Generated {
     std::size_t cells = 0;
 };
 
-Generated generate(std::size_t cells, bool eof = true) {
+// Cells first..first+cells-1, with the BOF record before them and the EOF
+// record after them when asked for.
+Generated generate(std::size_t cells, bool eof = true, bool bof = true, std::size_t first = 0) {
     Generated g;
-    put16(g.bytes, 0);
-    put16(g.bytes, 2);
-    put16(g.bytes, 0x0406);
-    for (std::size_t i = 0; i < cells; ++i) {
+    if (bof) {
+        put16(g.bytes, 0);
+        put16(g.bytes, 2);
+        put16(g.bytes, 0x0406);
+    }
+    for (std::size_t i = first; i < first + cells; ++i) {
         const auto column = static_cast<std::uint16_t>(1 + i % 20);
         const auto row = static_cast<std::uint16_t>(i / 20 % 2048);
         Bytes body = cell_head(0x82, column, row);
@@ -166,35 +170,20 @@ const Generated& huge() {
     return g;
 }
 
-void BM_RefuseHugeWorksheetFromMemory(benchmark::State& state) {
-    const Generated& g = huge();
-    Bytes mrl;
-    for (auto _ : state) {
-        mrl.clear();
-        std::string text;
-        formats::ByteSource in(g.bytes.data(), g.bytes.size());
-        formats::ByteSink out(mrl);
-        convert::ConversionLog log(text);
-        if (convert::convert_lotus_to_mrl(in, out, log) != convert::Outcome::Fatal)
-            state.SkipWithError("the huge worksheet was not refused");
-        state.counters["read_bytes"] = static_cast<double>(in.position());
-    }
-    state.counters["input_bytes"] = static_cast<double>(g.bytes.size());
-    state.counters["output_bytes"] = static_cast<double>(mrl.size());
-}
-BENCHMARK(BM_RefuseHugeWorksheetFromMemory);
-
 void BM_RefuseHugeWorksheetFromFile(benchmark::State& state) {
     std::FILE* file = std::tmpfile();
     if (!file) {
         state.SkipWithError("no temporary file");
         return;
     }
-    {
-        const Generated g = generate(660000);  // freed before the conversions run
-        std::fwrite(g.bytes.data(), 1, g.bytes.size(), file);
-        state.counters["input_bytes"] = static_cast<double>(g.bytes.size());
+    // Written in pieces, so that the peak memory shows the conversions only.
+    std::size_t size = 0;
+    constexpr std::size_t kPiece = 10000, kCells = 660000;
+    for (std::size_t first = 0; first < kCells; first += kPiece) {
+        const Generated g = generate(kPiece, first + kPiece >= kCells, first == 0, first);
+        size += std::fwrite(g.bytes.data(), 1, g.bytes.size(), file);
     }
+    state.counters["input_bytes"] = static_cast<double>(size);
     const long before = peak_rss_kb();
     for (auto _ : state) {
         std::rewind(file);
@@ -213,5 +202,24 @@ void BM_RefuseHugeWorksheetFromFile(benchmark::State& state) {
     std::fclose(file);
 }
 BENCHMARK(BM_RefuseHugeWorksheetFromFile);
+
+void BM_RefuseHugeWorksheetFromMemory(benchmark::State& state) {
+    const Generated& g = huge();
+    Bytes mrl;
+    for (auto _ : state) {
+        mrl.clear();
+        std::string text;
+        formats::ByteSource in(g.bytes.data(), g.bytes.size());
+        formats::ByteSink out(mrl);
+        convert::ConversionLog log(text);
+        if (convert::convert_lotus_to_mrl(in, out, log) != convert::Outcome::Fatal)
+            state.SkipWithError("the huge worksheet was not refused");
+        state.counters["read_bytes"] = static_cast<double>(in.position());
+    }
+    state.counters["input_bytes"] = static_cast<double>(g.bytes.size());
+    state.counters["output_bytes"] = static_cast<double>(mrl.size());
+}
+BENCHMARK(BM_RefuseHugeWorksheetFromMemory);
+
 
 }  // namespace
