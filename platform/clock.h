@@ -7,4 +7,12 @@ namespace platform {
 
 std::time_t now();
 
+// The same clock in milliseconds since the epoch (for waiting until the next
+// second).
+long long now_ms();
+
+// True when the clock does not move (CELLBRG_TEST_TIME is set on a terminal):
+// a program then need not wake up each second to redraw a clock.
+bool clock_frozen();
+
 }  // namespace platform

@@ -21,7 +21,7 @@ bool headless_key_waiting();
 Key headless_read_key(int timeout_ms, bool* timed_out);  // timeout_ms < 0: block
 void headless_bell();
 void headless_present();
-std::time_t headless_now();
+long long headless_now_ms();
 bool headless_colour();
 
 // Terminal (terminal.cpp, the one file that knows ncurses).

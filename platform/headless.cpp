@@ -153,7 +153,7 @@ void headless_present() {
     ++s.updates;
 }
 
-std::time_t headless_now() { return static_cast<std::time_t>(state().clock_ms / 1000); }
+long long headless_now_ms() { return state().clock_ms; }
 
 bool headless_colour() { return state().colour; }
 

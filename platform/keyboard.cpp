@@ -1,4 +1,5 @@
 // The public keyboard, screen and clock calls, sent to the back end in force.
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/clock.h"
@@ -80,11 +81,22 @@ Key pause_key(std::string_view text) {
     return detail::headless_read_key(-1, nullptr);
 }
 
-std::time_t now() {
-    if (!detail::terminal_active()) return detail::headless_now();
+namespace {
+const char* frozen_time() {
     static const char* frozen = std::getenv("CELLBRG_TEST_TIME");
-    if (frozen && *frozen) return static_cast<std::time_t>(std::strtoll(frozen, nullptr, 10));
-    return std::time(nullptr);
+    return frozen && *frozen ? frozen : nullptr;
 }
+}  // namespace
+
+std::time_t now() { return static_cast<std::time_t>(now_ms() / 1000); }
+
+long long now_ms() {
+    if (!detail::terminal_active()) return detail::headless_now_ms();
+    if (const char* frozen = frozen_time()) return std::strtoll(frozen, nullptr, 10) * 1000;
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool clock_frozen() { return detail::terminal_active() && frozen_time() != nullptr; }
 
 }  // namespace platform

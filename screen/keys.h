@@ -1,0 +1,57 @@
+#pragma once
+// Key codes for the shell, the one-key push-back, and the recovery point.
+//
+// A key code is a 16-bit signed value: an ordinary key is its character code
+// (1 to 255), an extended key (one whose keystroke word has character 0) the
+// negative of its scan code. 0 means the input is gone (end of file, hang-up,
+// end of a test script); the program then ends as F10 would.
+//
+// The recovery point: abandoning an operation (Esc at a key prompt, the error
+// pause, Esc found waiting in a tagged-file loop, the input gone) sets the
+// abandon flag. Every operation that can abandon says so in its result, and
+// while abandoned() is true each caller returns at once, up to the shell's
+// main loop, which calls recover() at the top of each pass: recover() clears
+// the flag and answers true when the pass must start at the recovery point
+// (re-read the panel). Nothing done before the abandon is undone.
+#include <cstdint>
+
+#include "platform/keyboard.h"
+
+namespace screen {
+
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kEsc = 27;
+constexpr int kSpace = 32;
+constexpr int kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63;
+constexpr int kF6 = -64, kF7 = -65, kF8 = -66, kF9 = -67, kF10 = -68;
+constexpr int kShiftF7 = -90;
+constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77;
+constexpr int kEnd = -79, kDown = -80, kPgDn = -81, kDel = -83;
+constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlEnd = -117, kCtrlHome = -119;
+constexpr int kInputGone = 0;
+
+// The key code of a keystroke word, as DOS console input derives it.
+int key_code(platform::Key key);
+
+// The pushed-back key if there is one (the slot is emptied), else the next key
+// from the keyboard. Input gone gives 0 and abandons.
+int read_key();
+
+// True if the slot is full or a key waits at the keyboard.
+bool key_waiting();
+
+// Stores `code` in the slot (replacing a key still there).
+void push_back_key(int code);
+
+void abandon();
+bool abandoned();
+bool recover();
+// True once a read found the input gone (it stays so).
+bool input_gone();
+
+// Clears the slot and the flags (for tests).
+void reset_keys();
+
+}  // namespace screen

@@ -1,0 +1,146 @@
+// The line editor: one pass per key, redrawing the window from the first
+// changed index.
+#include "screen/line_editor.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "screen/keys.h"
+#include "screen/prompts.h"
+#include "screen/writer.h"
+
+namespace screen {
+namespace {
+
+bool g_upper = false;
+
+struct Editor {
+    std::string& text;
+    int width;
+    int max_len;
+    int row, col;     // the window's first cell
+    int c = 0;        // cursor index
+    int s = 0;        // first visible index
+    int r = 0;        // redraw from this index; -1: nothing to redraw
+};
+
+int len(const Editor& e) { return static_cast<int>(e.text.size()); }
+
+void scroll_into_view(Editor& e) {
+    if (e.s > e.c) {
+        e.s = e.c;
+        e.r = e.c;
+    } else if (e.s + e.width - 1 < e.c) {
+        e.s = e.c - (e.width - 1);
+        e.r = e.s;
+    }
+}
+
+void redraw(Editor& e) {
+    if (e.r < 0) return;
+    int from = std::max(e.r, e.s);
+    set_write_pos(e.row, e.col + from - e.s);
+    for (int i = from; i <= e.s + e.width - 1; ++i) {
+        write_char(i < len(e) ? static_cast<std::uint8_t>(e.text[static_cast<std::size_t>(i)]) : ' ');
+    }
+    e.r = -1;
+}
+
+void word_left(Editor& e) {
+    while (e.c > 0 && e.text[static_cast<std::size_t>(e.c - 1)] == ' ') --e.c;
+    while (e.c > 0 && e.text[static_cast<std::size_t>(e.c - 1)] != ' ') --e.c;
+}
+
+void word_right(Editor& e) {
+    while (e.c < len(e) && e.text[static_cast<std::size_t>(e.c)] != ' ') ++e.c;
+    while (e.c < len(e) && e.text[static_cast<std::size_t>(e.c)] == ' ') ++e.c;
+}
+
+void insert(Editor& e, int k) {
+    if (e.c >= e.max_len) return;
+    // A text at or over the maximum is cut to max - 1 first, so the result
+    // never exceeds the maximum.
+    if (len(e) >= e.max_len) e.text.resize(static_cast<std::size_t>(e.max_len - 1));
+    e.text.insert(e.text.begin() + e.c, static_cast<char>(k));
+    e.r = e.c;
+    ++e.c;
+}
+
+// Acts on one key; true when it ends the editing.
+bool act(Editor& e, int k) {
+    switch (k) {
+        case kHome: e.c = 0; return false;
+        case kEnd: e.c = len(e); return false;
+        case kLeft: if (e.c > 0) --e.c; return false;
+        case kRight: if (e.c < len(e)) ++e.c; return false;
+        case kCtrlLeft: word_left(e); return false;
+        case kCtrlRight: word_right(e); return false;
+        case kDel:
+            if (e.c < len(e)) {
+                e.text.erase(static_cast<std::size_t>(e.c), 1);
+                e.r = e.c;
+            }
+            return false;
+        case kCtrlHome:
+            e.text.erase(0, static_cast<std::size_t>(e.c));
+            e.c = 0;
+            e.r = 0;
+            return false;
+        case kCtrlEnd:
+            e.text.resize(static_cast<std::size_t>(e.c));
+            e.r = e.c;
+            return false;
+        case kBackspace:
+            if (e.c > 0) {
+                e.text.erase(static_cast<std::size_t>(e.c - 1), 1);
+                --e.c;
+                e.r = e.c;
+            }
+            return false;
+        case kEsc:
+            if (len(e) == 0) return true;
+            e.text.clear();
+            e.c = 0;
+            e.r = 0;
+            return false;
+        default: break;
+    }
+    if (k < 32) return true;   // other extended keys, control characters, input gone
+    insert(e, k);
+    return false;
+}
+
+}  // namespace
+
+void set_upper_casing(bool on) { g_upper = on; }
+bool upper_casing() { return g_upper; }
+
+int line_editor(std::string& text, int width, int cursor, int max_len) {
+    Editor e{text, std::max(width, 1), max_len, write_row(), write_col()};
+    e.c = std::clamp(cursor, 0, len(e));
+    for (;;) {
+        scroll_into_view(e);
+        redraw(e);
+        set_write_pos(e.row, e.col + e.c - e.s);
+        show_cursor();
+        int k = read_key_with_clock();
+        if (g_upper && k > 0 && k < 128) k = std::toupper(k);
+        if (act(e, k)) return k;
+    }
+}
+
+int prompt_and_edit(std::string_view prompt, std::string& text, int width, int max_len) {
+    show_message(prompt);
+    int room = kMessageLastCol + 1 - write_col();
+    int k = line_editor(text, std::clamp(width, 1, std::max(room, 1)), static_cast<int>(text.size()), max_len);
+    return k == kEnter ? static_cast<int>(text.size()) : 0;
+}
+
+int edit_copy(std::string& text, int width, int cursor) {
+    std::string copy = text;
+    int k = line_editor(copy, width, cursor, width);
+    if (k == kEnter) text = copy;
+    return k;
+}
+
+}  // namespace screen

@@ -1,0 +1,39 @@
+#pragma once
+// The single-line editor of the message line, and its two wrappers.
+//
+// The window starts at the write position at entry and is `width` cells
+// wide; the text scrolls in it so that the cursor stays visible. Keys:
+// Home, End, Left, Right, Ctrl-Left and Ctrl-Right (to the previous and next
+// word), Del, Backspace, Ctrl-Home (remove before the cursor), Ctrl-End (cut at
+// the cursor), Esc (empty the text; on an empty text it ends), characters 32
+// to 255 (inserted at the cursor while the cursor is below the maximum length:
+// a text already at the maximum loses its last character). Every other
+// extended key and every other control character ends the editing and is
+// returned. While no key is waiting the clock is refreshed each second.
+//
+// Typed text is kept as typed: file names and paths are case-sensitive. The
+// upper-casing switch still exists for callers that want it; nothing here
+// sets it.
+#include <string>
+#include <string_view>
+
+namespace screen {
+
+// When set, ordinary keys are upper-cased before the line editor acts on them.
+void set_upper_casing(bool on);
+bool upper_casing();
+
+// Edits `text` in place; returns the ending key (0 when the input is gone).
+// A text longer than max_len is kept whole until a character is inserted.
+int line_editor(std::string& text, int width, int cursor, int max_len);
+
+// Shows the prompt as a message and edits `text` right after it, the cursor at
+// its end; the window is `width` cells, clipped at the message line's end.
+// Returns the text's length if Enter ended the editing, else 0.
+int prompt_and_edit(std::string_view prompt, std::string& text, int width, int max_len);
+
+// Edits a working copy (window width and maximum length both `width`); the
+// copy replaces `text` only when Enter ended the editing. Returns the ending key.
+int edit_copy(std::string& text, int width, int cursor);
+
+}  // namespace screen

@@ -1,0 +1,121 @@
+// The text screen writer over the platform page.
+#include "screen/writer.h"
+
+#include <algorithm>
+
+#include "platform/page.h"
+#include "platform/terminal.h"
+
+namespace screen {
+namespace {
+
+ScreenState g_state;
+
+platform::Cell& cell_at(unsigned offset) {
+    unsigned index = offset / 2;
+    return platform::page().cells[index / platform::kCols][index % platform::kCols];
+}
+
+}  // namespace
+
+ScreenState& state() { return g_state; }
+
+void reset_state() { g_state = ScreenState{}; }
+
+void video_init() {
+    save_video_mode();
+    if (platform::colour_adapter()) {
+        g_state.snow_flag = 'N';
+        g_state.colour_flag = 1;
+        g_state.video_segment = 0xB800;
+        g_state.status_port = 0x3DA;
+    } else {
+        g_state.snow_flag = 'Y';
+        g_state.colour_flag = 0;
+        g_state.video_segment = 0xB000;
+        g_state.status_port = 0x3BA;
+    }
+    g_state.write_pos = 0;
+    set_mode_by_colour_flag();
+}
+
+void save_video_mode() {
+    g_state.saved_mode = platform::colour_adapter() ? 3 : 7;
+    g_state.saved_page = 0;
+}
+
+void restore_video_mode() { platform::suspend(); }
+
+void set_mode_by_colour_flag() {
+    platform::resume();
+    platform::Page& p = platform::page();
+    for (auto& row : p.cells) std::fill(std::begin(row), std::end(row), platform::Cell{' ', 0x07});
+    p.cursor_row = 0;
+    p.cursor_col = 0;
+}
+
+void set_attr_pair(std::uint8_t mono, std::uint8_t colour) {
+    g_state.mono_attr = mono;
+    g_state.colour_attr = colour;
+}
+
+std::uint8_t current_attr() { return g_state.colour_flag ? g_state.colour_attr : g_state.mono_attr; }
+
+void set_write_pos(int row, int col) { g_state.write_pos = static_cast<std::uint16_t>(row * 160 + col * 2); }
+
+int write_row() { return g_state.write_pos / 160; }
+int write_col() { return (g_state.write_pos % 160) / 2; }
+
+void place_cursor(int row, int col) {
+    platform::page().cursor_row = row;
+    platform::page().cursor_col = col;
+    set_write_pos(row, col);
+}
+
+void show_cursor() {
+    platform::page().cursor_row = write_row();
+    platform::page().cursor_col = write_col();
+}
+
+void write_char(std::uint8_t ch) {
+    unsigned pos = g_state.write_pos;
+    if (pos + 1 >= kPageBytes) return;   // off the page: not shown, the position stays
+    cell_at(pos) = {ch, current_attr()};
+    if (pos + 2 < kPageBytes) g_state.write_pos = static_cast<std::uint16_t>(pos + 2);
+}
+
+void write_text(std::string_view text) {
+    int row = write_row();
+    for (char c : text) {
+        if (c == 0) break;
+        if (c == '\r') {
+            set_write_pos(++row, 0);
+            continue;
+        }
+        write_char(static_cast<std::uint8_t>(c));
+    }
+}
+
+void clear_screen() {
+    std::uint8_t attr = g_state.colour_flag ? kClearPair.colour : kClearPair.mono;
+    for (auto& row : platform::page().cells) std::fill(std::begin(row), std::end(row), platform::Cell{' ', attr});
+    g_state.write_pos = 0;
+}
+
+void scroll_window(bool up, int top, int left, int bottom, int right, std::uint8_t fill_attr) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, platform::kRows - 1);
+    right = std::min(right, platform::kCols - 1);
+    if (top > bottom || left > right) return;
+    auto& cells = platform::page().cells;
+    if (up) {
+        for (int r = top; r < bottom; ++r) std::copy(&cells[r + 1][left], &cells[r + 1][right + 1], &cells[r][left]);
+    } else {
+        for (int r = bottom; r > top; --r) std::copy(&cells[r - 1][left], &cells[r - 1][right + 1], &cells[r][left]);
+    }
+    int vacated = up ? bottom : top;
+    std::fill(&cells[vacated][left], &cells[vacated][right + 1], platform::Cell{' ', fill_attr});
+}
+
+}  // namespace screen
