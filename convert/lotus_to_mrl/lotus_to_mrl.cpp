@@ -72,9 +72,12 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
         if (!in.read_u16(type)) return LoopEnd::Truncated;
         if (type == lotus::kEof) return LoopEnd::Eof;
         if (!in.read_u16(length) || !in.read_bytes(body, length)) return LoopEnd::Truncated;
-        if (is_cell_record(type) && !c.header_written) write_header(c);
+        // A record shorter than its layout is passed over like one without a
+        // handler: a cell record too short to hold its fixed fields does not
+        // count as the first cell record either.
         const Dispatch* d = find_dispatch(type);
         if (d == nullptr || length < d->min_length) continue;
+        if (is_cell_record(type) && !c.header_written) write_header(c);
         if (!d->handler(c, Record{type, body, length})) return LoopEnd::Fatal;
     }
 }

@@ -166,6 +166,17 @@ TEST(MrlFile, AWorksheetEndingBeforeEofIsFinishedWithAWarning) {
     EXPECT_EQ(bare.log, "Warning: file ends before its EOF record\r\n");
 }
 
+TEST(MrlFile, ACellRecordTooShortToConvertIsNotTheFirstCell) {
+    Worksheet w;
+    w.record(16, Bytes(14, 0));  // FORMULA without its size word
+    w.record(8, {0, 0, 20});     // COLW1 for column A: still reaches the header
+    w.integer(0, 0, 1);
+    const Result r = convert_bytes(w.eof().bytes);
+    EXPECT_EQ(r.log, "");
+    EXPECT_EQ(section(r.mrl, 59 + 1, 1), Bytes{20});
+    EXPECT_EQ(read_cells(r.mrl)->size(), 1u);
+}
+
 TEST(MrlFile, SettingsAfterTheFirstCellDoNotReachTheOutput) {
     Worksheet w;
     w.integer(0, 0, 1);
