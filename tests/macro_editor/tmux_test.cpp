@@ -39,10 +39,12 @@ public:
     }
     std::string title() const { return run_output(base() + " display-message -p -t km '#{pane_title}'"); }
     std::string screen() const { return run_output(base() + " capture-pane -p -t km"); }
-    std::string dead_status() const {
-        return run_output(base() + " display-message -p -t km '#{pane_dead}:#{pane_dead_status}'");
+
+    // The program's process: the child of the pane's shell.
+    std::string program_pid() const {
+        const std::string shell = run_output(base() + " display-message -p -t km '#{pane_pid}'");
+        return run_output("pgrep -P " + shell);
     }
-    std::string pane_pid() const { return run_output(base() + " display-message -p -t km '#{pane_pid}'"); }
     void send(const std::string& keys) const { std::system((base() + " send-keys -t km " + keys).c_str()); }
 
     // Sends keys, then waits (at most 5 s) until the program has announced
@@ -63,6 +65,26 @@ private:
     std::string socket_;
 };
 
+// The shell command that runs keymix on PLAN in `dir`, keeping its messages
+// and its exit code in files there (tmux does not always learn the code).
+std::string keymix_command(const ScratchDir& dir, const fs::path& program) {
+    return "cd " + dir.path().string() + " && env TERM=xterm-256color LANG=C.UTF-8 CELLBRG_TEST_IDLE=keymix " +
+           program.string() + " PLAN 2>messages.txt; echo \\$? >status.txt";
+}
+
+// Waits (at most 5 s) for the program to end; gives its exit code as text.
+std::string wait_for_exit(const ScratchDir& dir) {
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(dir / "status.txt")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto b = read_file(dir / "status.txt");
+            return std::string(b.begin(), b.end());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "still running";
+}
+
 TEST(EndToEnd, KeysInARealTerminal) {
     if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "macro_editor" / "keymix";
@@ -71,9 +93,7 @@ TEST(EndToEnd, KeysInARealTerminal) {
     write_file(dir / "PLAN.MAC", macro_file({{0x3200, "Go home", text_keys("ab")}}));
 
     Tmux t;
-    ASSERT_TRUE(t.start("cd " + dir.path().string() +
-                        " && env TERM=xterm-256color LANG=C.UTF-8 CELLBRG_TEST_IDLE=keymix " +
-                        program.string() + " PLAN"));
+    ASSERT_TRUE(t.start(keymix_command(dir, program)));
     std::string s;
     for (int i = 0; i < 500 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -95,12 +115,7 @@ TEST(EndToEnd, KeysInARealTerminal) {
     s = t.send_and_wait("F10", "Exit?");
     EXPECT_NE(s.find("Exit?    Y to save file & exit,"), std::string::npos) << s;
     t.send("y");
-    std::string status;
-    for (int i = 0; i < 500 && status.rfind("1:", 0) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        status = t.dead_status();
-    }
-    EXPECT_EQ(status, "1:0\n");
+    EXPECT_EQ(wait_for_exit(dir), "0\n");
     EXPECT_EQ(read_file(dir / "PLAN.MAC"),
               macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}}));
     EXPECT_EQ(read_file(dir / "PLAN.BAK"), macro_file({{0x3200, "Go home", text_keys("ab")}}));
@@ -115,22 +130,16 @@ TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
     write_file(dir / "PLAN.MAC", original);
 
     Tmux t;
-    ASSERT_TRUE(t.start("cd " + dir.path().string() +
-                        " && exec env TERM=xterm-256color LANG=C.UTF-8 CELLBRG_TEST_IDLE=keymix " +
-                        program.string() + " PLAN 2>messages.txt"));
+    ASSERT_TRUE(t.start(keymix_command(dir, program)));
     std::string s;
     for (int i = 0; i < 500 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         s = t.screen();
     }
-    s = t.send_and_wait("Delete", "Now editing");
-    ASSERT_EQ(std::system(("kill -TERM " + t.pane_pid()).c_str()), 0);
-    std::string status;
-    for (int i = 0; i < 500 && status.rfind("1:", 0) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        status = t.dead_status();
-    }
-    EXPECT_EQ(status, "1:1\n");
+    s = t.send_and_wait("Delete", "\nb\n");  // the key area's first row shows the one keystroke left
+    ASSERT_NE(s.find("\nb\n"), std::string::npos) << s;
+    ASSERT_EQ(std::system(("kill -TERM " + t.program_pid()).c_str()), 0);
+    EXPECT_EQ(wait_for_exit(dir), "1\n");
     EXPECT_EQ(read_file(dir / "PLAN.MAC"), original);
     EXPECT_EQ(read_file(dir / "PLAN.MAC.save"), macro_file({{0x3200, "Go home", text_keys("b")}}));
     const auto messages = read_file(dir / "messages.txt");
