@@ -1,0 +1,171 @@
+// Key codes, push-back, the message line and its prompts, the error pause,
+// the clock and the continue pause, driven by headless key scripts.
+#include <gtest/gtest.h>
+
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/page.h"
+#include "screen/keys.h"
+#include "screen/prompts.h"
+#include "screen/writer.h"
+
+namespace {
+
+using namespace screen;
+
+class Prompts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::reset();
+        reset_state();
+        reset_keys();
+        video_init();
+        set_attr_pair(kEntryPair);
+    }
+    static void script(const char* s) { ASSERT_TRUE(platform::headless::set_script(s)) << s; }
+    static std::string message_line() { return platform::headless::row_text(kMessageRow).substr(kMessageCol, kMessageWidth); }
+};
+
+TEST_F(Prompts, KeyCodesFromWords) {
+    struct Row {
+        std::uint16_t word;
+        int code;
+    };
+    const Row rows[] = {{0x3B00, kF1},      {0x4400, kF10},     {0x5A00, kShiftF7}, {0x4700, kHome},
+                        {0x4800, kUp},      {0x4900, kPgUp},    {0x4B00, kLeft},    {0x4D00, kRight},
+                        {0x4F00, kEnd},     {0x5000, kDown},    {0x5100, kPgDn},    {0x5300, kDel},
+                        {0x7300, kCtrlLeft}, {0x7400, kCtrlRight}, {0x7500, kCtrlEnd}, {0x7700, kCtrlHome},
+                        {0x0E08, kBackspace}, {0x1C0D, kEnter}, {0x011B, kEsc},     {0x3920, kSpace},
+                        {0x1E61, 'a'},      {0x0082, 0x82},     {0x0300, -3},       {0x0000, kInputGone}};
+    for (const Row& r : rows) EXPECT_EQ(key_code({r.word, 0}), r.code) << std::hex << r.word;
+}
+
+TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
+    script("F1");
+    push_back_key(kF4);
+    EXPECT_TRUE(key_waiting());
+    push_back_key(kF4);   // a second push-back replaces the first
+    EXPECT_EQ(read_key(), kF4);
+    EXPECT_EQ(platform::headless::keys_left(), 1);
+    EXPECT_EQ(read_key(), kF1);
+    EXPECT_FALSE(key_waiting());
+    EXPECT_EQ(read_key(), kInputGone);
+    EXPECT_TRUE(input_gone());
+    EXPECT_TRUE(abandoned());
+    EXPECT_TRUE(recover());
+    EXPECT_FALSE(abandoned());
+}
+
+TEST_F(Prompts, ShowMessageClearsAndFitsTheLine) {
+    show_message(std::string(60, 'x'));
+    show_message("File copied");
+    EXPECT_EQ(message_line(), "File copied" + std::string(42, ' '));
+    EXPECT_EQ(platform::page().cursor_row, 2);
+    EXPECT_EQ(platform::page().cursor_col, 2);
+    EXPECT_EQ(write_col(), 13);
+    // A long text keeps its end behind the marker, and nothing passes column 54.
+    std::string path = "/home/ann/" + std::string(50, 'd') + "/report.wk1";
+    show_message(path);
+    std::string line = platform::headless::row_text(kMessageRow);
+    EXPECT_EQ(static_cast<unsigned char>(line[kMessageCol]), kCutMarker);
+    EXPECT_EQ(line.substr(kMessageCol + 1, 52), path.substr(path.size() - 52));
+    EXPECT_EQ(line.substr(55), std::string(25, ' '));
+}
+
+TEST_F(Prompts, KeyPromptAcceptsOnlyItsSet) {
+    script("x F1 Enter y");
+    show_message("Delete a.txt");
+    EXPECT_EQ(key_prompt(" (Yes/No) ? ", "YN"), 'Y');
+    EXPECT_EQ(platform::headless::keys_left(), 0);
+    EXPECT_FALSE(abandoned());
+    EXPECT_EQ(message_line().substr(0, 24), "Delete a.txt (Yes/No) ? ");
+    EXPECT_EQ(platform::page().cursor_col, 2 + 24);   // the cursor waits after the prompt
+    script("n");
+    EXPECT_FALSE(yes_no_prompt());
+    EXPECT_FALSE(abandoned());
+    script("a");
+    EXPECT_EQ(key_prompt(" (Yes/No/All) ? ", "YNA"), 'A');
+}
+
+TEST_F(Prompts, EscAtAKeyPromptAbandons) {
+    script("Esc y");
+    EXPECT_EQ(key_prompt(" (Yes/No) ? ", "YN"), 0);
+    EXPECT_TRUE(abandoned());
+    EXPECT_EQ(platform::headless::keys_left(), 1);
+    recover();
+    script("");
+    EXPECT_FALSE(yes_no_prompt());   // input gone: abandons too, never spins
+    EXPECT_TRUE(abandoned());
+}
+
+TEST_F(Prompts, PromptAfterALongMessageShortensTheMessage) {
+    script("y");
+    std::string name = "/srv/share/" + std::string(40, 'n') + "/budget.wk1";
+    show_message("Copy " + name);
+    key_prompt(" (Yes/No) ? ", "YN");
+    std::string line = platform::headless::row_text(kMessageRow);
+    EXPECT_EQ(line.substr(kMessageCol + kMessageWidth - 12, 12), " (Yes/No) ? ");
+    EXPECT_EQ(line.substr(kMessageCol + kMessageWidth - 23, 11), "/budget.wk1");
+    EXPECT_EQ(static_cast<unsigned char>(line[kMessageCol]), kCutMarker);
+    EXPECT_EQ(line.substr(55), std::string(25, ' '));
+}
+
+TEST_F(Prompts, ErrorPauseDropsTypedAheadKeysThenWaitsForOne) {
+    script("a b Wait-100 c d");
+    show_message("Disk Full");
+    error_pause();
+    EXPECT_TRUE(abandoned());
+    EXPECT_EQ(platform::headless::keys_left(), 1);   // a, b dropped; c waited for
+    EXPECT_EQ(read_key(), 'd');
+}
+
+TEST_F(Prompts, ClockText) {
+    EXPECT_EQ(clock_text(platform::now()), "Dec 04,1993 Sat 14:05:09");
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1;
+    tm.tm_hour = 0;
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    EXPECT_EQ(clock_text(std::mktime(&tm)), "Jan 01,2026 Thu 00:00:00");
+    EXPECT_EQ(clock_text(std::mktime(&tm)).size(), 24u);
+}
+
+TEST_F(Prompts, RefreshClockKeepsPositionAndCursor) {
+    place_cursor(10, 10);
+    set_write_pos(5, 5);
+    refresh_clock();
+    EXPECT_EQ(platform::headless::row_text(kClockRow).substr(kClockCol, 24), "Dec 04,1993 Sat 14:05:09");
+    EXPECT_EQ(write_row(), 5);
+    EXPECT_EQ(write_col(), 5);
+    EXPECT_EQ(platform::page().cursor_row, 10);
+}
+
+TEST_F(Prompts, ClockTicksWhileNoKeyWaits) {
+    script("Wait-2500 x");
+    int before = platform::headless::update_count();
+    EXPECT_EQ(read_key_with_clock(), 'x');
+    // Drawn at 14:05:09, :10 and :11, each shown once while waiting.
+    EXPECT_EQ(platform::headless::row_text(kClockRow).substr(kClockCol, 24), "Dec 04,1993 Sat 14:05:11");
+    EXPECT_EQ(platform::headless::update_count(), before + 3);
+}
+
+TEST_F(Prompts, ContinuePauseReadsOneDecodedKey) {
+    set_write_pos(0, 0);
+    write_text("top line");
+    set_write_pos(24, 0);
+    write_text("bottom");
+    show_continue_text();
+    EXPECT_EQ(platform::headless::row_text(23).substr(0, 6), "bottom");
+    EXPECT_EQ(platform::headless::row_text(24).substr(26, 27), "Press any key to continue. ");
+    EXPECT_EQ(platform::headless::attr_at(24, 26), 0x0F);
+    EXPECT_EQ(platform::page().cursor_col, 53);
+    script("Up x");
+    continue_pause();
+    EXPECT_EQ(read_key(), 'x');   // the arrow was one key
+    EXPECT_EQ(platform::headless::row_text(24), std::string(80, ' '));   // the mode was set again
+}
+
+}  // namespace
