@@ -132,10 +132,10 @@ void put_name(Editor& ed, int cell, std::uint16_t w) {
 }  // namespace
 
 void draw_key_area(Editor& ed) {
-    ed.redraw = false;
     fill_cells(ed, kKeyAreaFirstCell, platform::kRows * platform::kCols - kKeyAreaFirstCell, ' ',
                ed.attrs.index[0]);
-    place_cursor(ed);
+    place_cursor(ed);  // may recentre the cursor cell: this drawing covers that
+    ed.redraw = false;
     int cell = ed.p;
     for (int pos = ed.g1 - 2; pos >= first_key_pos(ed); pos -= 2) {
         const std::uint16_t w = word_at(ed, pos);
