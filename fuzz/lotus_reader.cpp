@@ -3,7 +3,7 @@
 // leave a well-formed MRL file: cell records framed by equal lengths at both
 // ends, at most 55000 bytes of them, the end marker last, the directory's end
 // words matching the file, and the MRL reader taking it back without a
-// framing or decoding complaint.
+// framing complaint.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     formats::ByteSink out(lotus);
     convert::ConversionLog back(back_text);
     if (convert::convert_mrl_to_lotus(in, out, back) != convert::Outcome::Completed) std::abort();
-    if (back_text.find("framing") != std::string::npos || back_text.find("end of file") != std::string::npos ||
-        back_text.find("decoding") != std::string::npos)
+    // A formula may still be refused there: its Lotus code can outgrow the
+    // 2048-byte code buffer (a short number literal becomes nine bytes).
+    if (back_text.find("framing") != std::string::npos || back_text.find("end of file") != std::string::npos)
         std::abort();
     return 0;
 }
