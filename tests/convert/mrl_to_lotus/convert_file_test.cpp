@@ -133,5 +133,22 @@ TEST_F(MrlFiles, ConvertingTwiceAppendsTwoEntriesAndReplacesTheOutput) {
     EXPECT_EQ(files(), (std::vector<std::string>{"MRL2WKS.ERR", "old.dir", "old.dir/A.MRL", "old.dir/A.WKS"}));
 }
 
+TEST_F(MrlFiles, FilesLargerThanTheReadWindowConvertAsInMemory) {
+    // About 200 KB of cells: records and number literals cross the reader's
+    // 64 KiB file window boundaries.
+    MrlBuilder b;
+    for (std::uint16_t i = 0; b.cells.size() < 200000; ++i) {
+        const auto row = static_cast<std::uint16_t>(i % 2048 + 1);
+        b.label(row, 1, "row " + std::to_string(i));
+        b.formula(row, 2, f::cat({f::number(0, "12345.678"), f::number(3, std::to_string(i)), f::cell(1, row, 1), Bytes{0}}));
+        b.number(row, 3, std::to_string(i) + ".25");
+    }
+    const Bytes mrl = b.build();
+    write("LARGE.MRL", mrl);
+    convert::convert_one_file("LARGE.MRL");
+    EXPECT_EQ(log(), "\r\nLARGE.MRL:\r\nNo errors.\r\n");
+    EXPECT_EQ(read("LARGE.WKS"), run(mrl).out);
+}
+
 }  // namespace
 }  // namespace mrltest
