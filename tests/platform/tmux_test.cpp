@@ -51,27 +51,28 @@ const KeyCase kKeys[] = {
     {"/", true, "352F 00"},        {"\xC3\xA9", true, "0082 00"}, {"\xE2\x94\x80", true, "00C4 00"},
 };
 
-class Tmux : public ::testing::TestWithParam<const char*> {
+class TmuxSession {
 protected:
-    void SetUp() override {
-        if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-        socket_ = "cellbrg-test-" + std::to_string(getpid()) + "-" + GetParam();
-        log_ = ::testing::TempDir() + "keyecho-" + std::to_string(getpid()) + "-" + GetParam() + ".log";
-        std::remove(log_.c_str());
+    // Runs keyecho in a new tmux server; the shell around it records the
+    // terminal settings before and after, and the exit status.
+    bool start_session(const std::string& term, const std::string& env) {
+        if (!have_tmux()) return false;
+        std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env");
+        socket_ = "cellbrg-test-" + tag;
+        log_ = ::testing::TempDir() + "keyecho-" + tag + ".log";
+        for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
         std::string program = std::string(CELLBRG_BINARY_DIR) + "/tests/platform/keyecho";
-        // The shell records keyecho's exit status: tmux does not always report it.
-        std::string inner = "env TERM=" + std::string(GetParam()) +
-                            " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=idle " + program + " " + log_ +
-                            "; echo $? > " + log_ + ".rc";
-        std::remove((log_ + ".rc").c_str());
-        std::remove((log_ + ".pid").c_str());
+        std::string inner = "stty -g > " + log_ + ".before; env TERM=" + term +
+                            " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=idle " + env + " " + program + " " + log_ +
+                            "; rc=\\$?; stty -g > " + log_ + ".after; echo \\$rc > " + log_ + ".rc";
         tmux("-f /dev/null new-session -d -x 80 -y 25 -s t \"" + inner + "\"");
         tmux("set-option -t t remain-on-exit on");
         started_ = true;
+        return true;
     }
-    void TearDown() override {
+    void end_session() {
         if (started_) tmux("kill-server");
-        for (const char* ext : {"", ".rc", ".pid"}) std::remove((log_ + ext).c_str());
+        for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
     }
     std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }
     std::string display(const char* format) {
@@ -107,8 +108,30 @@ protected:
         }
         return "";
     }
+    // The terminal settings were given back exactly as they were.
+    void expect_settings_restored() {
+        std::string before = read_file(log_ + ".before");
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(read_file(log_ + ".after"), before);
+    }
     std::string socket_, log_;
     bool started_ = false;
+};
+
+class Tmux : public TmuxSession, public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!start_session(GetParam(), "")) GTEST_SKIP() << "tmux is not installed";
+    }
+    void TearDown() override { end_session(); }
+};
+
+class TmuxMono : public TmuxSession, public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!start_session("xterm-256color", "NO_COLOR=1")) GTEST_SKIP() << "tmux is not installed";
+    }
+    void TearDown() override { end_session(); }
 };
 
 TEST_P(Tmux, KeysArriveAsWordsAndTheBoxShowsInColour) {
@@ -150,15 +173,63 @@ TEST_P(Tmux, KeysArriveAsWordsAndTheBoxShowsInColour) {
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << kKeys[i].tmux_key;
     // The terminal was given back: the alternate screen is left, so the box is gone.
     EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+    expect_settings_restored();
+}
+
+TEST_P(Tmux, SuspendRunsACommandOnTheTerminalsOwnScreen) {
+    ASSERT_TRUE(wait_idle(0));
+    long before = idle_count();
+    tmux("send-keys -t t C-e");
+    ASSERT_TRUE(wait_idle(before));
+    std::string shown = tmux("capture-pane -p -t t");
+    EXPECT_NE(shown.find("hello-from-command"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Press any key to continue."), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("KEYECHO"), std::string::npos);
+    before = idle_count();
+    tmux("send-keys -t t Up");   // one key ends the pause, and is not echoed
+    ASSERT_TRUE(wait_idle(before));
+    EXPECT_NE(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+    before = idle_count();
+    tmux("send-keys -t t F1");
+    ASSERT_TRUE(wait_idle(before));
+    tmux("send-keys -t t C-x");
+    EXPECT_EQ(wait_exit(), "0");
+    EXPECT_EQ(read_file(log_), "3B00 00\n");
+    expect_settings_restored();
+}
+
+TEST_P(Tmux, AFatalErrorStillRestoresTheTerminal) {
+    ASSERT_TRUE(wait_idle(0));
+    tmux("send-keys -t t C-k");
+    EXPECT_EQ(wait_exit(), "134");   // SIGABRT
+    EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+    expect_settings_restored();
+}
+
+TEST_F(TmuxMono, MonochromeUsesReverseAndBold) {
+    ASSERT_TRUE(wait_idle(0));
+    std::string screen = tmux("capture-pane -p -e -N -t t");
+    EXPECT_NE(screen.find("monochrome"), std::string::npos) << screen;
+    // The attributes in force between " KEYECHO " and the single-line box (70h).
+    std::size_t name = screen.find("KEYECHO");
+    std::size_t box = screen.find("\u250C");
+    ASSERT_TRUE(name != std::string::npos && box != std::string::npos && name < box);
+    EXPECT_NE(screen.substr(name, box - name).find("7m"), std::string::npos) << "70h is reverse video";
+    EXPECT_EQ(screen.find("\x1b[1m\u2554"), 0u) << "1Fh is bold";
+    EXPECT_EQ(screen.find("\x1b[44m"), std::string::npos) << "no colours";
+    tmux("send-keys -t t C-x");
+    EXPECT_EQ(wait_exit(), "0");
 }
 
 TEST_P(Tmux, SigtermEndsTheProgramWithTheTerminalRestored) {
     ASSERT_TRUE(wait_idle(0));
     std::string pid = read_file(log_ + ".pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     ASSERT_FALSE(pid.empty());
     ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
     EXPECT_EQ(wait_exit(), "0");
     EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+    expect_settings_restored();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Tmux, ::testing::Values("xterm-256color", "tmux-256color"),

@@ -2,9 +2,13 @@
 // draws a box with attributes, then for every key appends "WORD SHIFT" in hex
 // to LOGFILE and shows it on the page; Ctrl-X (2D18h) or the end of input ends it.
 // Its process id goes to LOGFILE.pid, so a test can send it signals.
+// Ctrl-E runs a command with the screen suspended ("echo" of a marker, then
+// the continue text on the terminal's own screen and one key); Ctrl-K aborts
+// (a fatal error, after which the terminal must still be restored).
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/key_names.h"
@@ -54,6 +58,14 @@ int main(int argc, char** argv) {
     for (;;) {
         platform::Key k = platform::read_key();
         if (k.word == 0 || k.word == 0x2D18) break;
+        if (k.word == 0x250B) std::abort();
+        if (k.word == 0x1205) {
+            platform::suspend();
+            if (std::system("echo hello-from-command") != 0) break;
+            platform::pause_key("Press any key to continue. ");
+            platform::resume();
+            continue;
+        }
         char line[32];
         std::snprintf(line, sizeof line, "%04X %02X", k.word, k.shift);
         std::fprintf(log, "%s\n", line);
