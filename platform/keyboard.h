@@ -20,10 +20,14 @@ struct Key {
     std::uint8_t shift = 0;   // shift state of this key
 };
 
-// True when a key is waiting (never blocks; presents nothing).
+// True when a key is waiting (never blocks; presents nothing). False when the
+// input is gone: a loop that waits for keys must read them (read_key or
+// read_key_timeout), which then gives word 0, rather than spin on this.
 bool key_waiting();
 
-// Presents the page (only what changed) and waits for the next key.
+// Returns the next key. When none is waiting it first presents the page (only
+// what changed), so a burst of typed-ahead keys costs one update, and then
+// blocks.
 Key read_key();
 
 // Like read_key, but returns {0, 0} with timed_out set when no key came within

@@ -135,6 +135,8 @@ void wake() {
 }
 
 void on_end_signal(int sig) {
+    // While a command runs with the screen suspended, Ctrl-C is for the command.
+    if (sig == SIGINT && g.suspended) return;
     g_end_signal = sig;
     wake();
 }
