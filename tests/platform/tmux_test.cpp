@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/terminal.h"
+
 namespace {
 
 std::string run(const std::string& cmd) {
@@ -56,7 +58,8 @@ protected:
     // Runs keyecho in a new tmux server; the shell around it records the
     // terminal settings before and after, and the exit status.
     bool start_session(const std::string& term, const std::string& env) {
-        if (!have_tmux()) return false;
+        std::string cup;
+        if (!have_tmux() || !platform::terminfo_string(term.c_str(), "cup", cup)) return false;
         std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env");
         socket_ = "cellbrg-test-" + tag;
         log_ = ::testing::TempDir() + "keyecho-" + tag + ".log";
@@ -121,7 +124,7 @@ protected:
 class Tmux : public TmuxSession, public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        if (!start_session(GetParam(), "")) GTEST_SKIP() << "tmux is not installed";
+        if (!start_session(GetParam(), "")) GTEST_SKIP() << "tmux or the terminal's terminfo entry is missing";
     }
     void TearDown() override { end_session(); }
 };
@@ -129,7 +132,7 @@ protected:
 class TmuxMono : public TmuxSession, public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!start_session("xterm-256color", "NO_COLOR=1")) GTEST_SKIP() << "tmux is not installed";
+        if (!start_session("xterm-256color", "NO_COLOR=1")) GTEST_SKIP() << "tmux or the terminal's terminfo entry is missing";
     }
     void TearDown() override { end_session(); }
 };
@@ -151,6 +154,9 @@ TEST_P(Tmux, KeysArriveAsWordsAndTheBoxShowsInColour) {
     EXPECT_NE(screen.find("\x1b[93m\x1b[41m KEYECHO "), std::string::npos) << "yellow on red";
     EXPECT_NE(screen.find("\x1b[30m\x1b[47m\u250C"), std::string::npos) << "black on grey";
     EXPECT_NE(screen.find("colour"), std::string::npos);
+    // The words shown on the page, the last key's last.
+    EXPECT_NE(screen.find("00C4 00"), std::string::npos);
+    EXPECT_NE(screen.find("0082 00"), std::string::npos);
 
     // A smaller window shows the notice; the old size repaints the page.
     long before = idle_count();
