@@ -56,7 +56,8 @@ bool colour_adapter();
 void present();
 
 // Leaves full-screen mode for a command run through the command interpreter,
-// and comes back (repainting everything) afterwards.
+// and comes back (repainting everything) afterwards. While suspended the
+// terminal is as it was found (echo, line editing): read a key with pause_key.
 void suspend();
 void resume();
 

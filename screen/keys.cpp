@@ -40,6 +40,13 @@ bool key_waiting() { return g_keys.pending != 0 || platform::key_waiting(); }
 
 void push_back_key(int code) { g_keys.pending = code; }
 
+bool esc_waiting_abandons() {
+    if (!key_waiting()) return false;
+    if (read_key() != kEsc) return false;
+    abandon();
+    return true;
+}
+
 void abandon() { g_keys.abandoned = true; }
 
 bool abandoned() { return g_keys.abandoned; }

@@ -45,6 +45,10 @@ bool key_waiting();
 // Stores `code` in the slot (replacing a key still there).
 void push_back_key(int code);
 
+// Between two files of a tagged-file loop: if a key is waiting it is read;
+// Esc abandons (true), any other key is dropped.
+bool esc_waiting_abandons();
+
 void abandon();
 bool abandoned();
 bool recover();

@@ -56,6 +56,16 @@ TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
     EXPECT_FALSE(abandoned());
 }
 
+TEST_F(Prompts, EscWaitingBetweenFilesAbandons) {
+    script("x Esc");
+    EXPECT_FALSE(esc_waiting_abandons());   // x is dropped
+    EXPECT_TRUE(esc_waiting_abandons());
+    EXPECT_TRUE(abandoned());
+    recover();
+    EXPECT_FALSE(esc_waiting_abandons());   // nothing waiting
+    EXPECT_FALSE(abandoned());
+}
+
 TEST_F(Prompts, ShowMessageClearsAndFitsTheLine) {
     show_message(std::string(60, 'x'));
     show_message("File copied");
