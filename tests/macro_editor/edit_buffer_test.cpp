@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "macro_editor/edit_buffer.h"
+#include "macro_editor/invariants.h"
 #include "platform/headless.h"
 #include "platform/page.h"
 #include "support.h"
@@ -165,6 +166,36 @@ TEST(EditBuffer, MergeStopsWhenTheBufferIsFull) {
     EXPECT_EQ(free_space(s.ed()), 0);
     EXPECT_EQ(platform::headless::bell_count(), 1);
     expect_invariants(s.ed());
+}
+
+}  // namespace
+}  // namespace keymix::test
+
+namespace keymix::test {
+namespace {
+
+// The checker the fuzz drivers rely on must see each kind of damage.
+TEST(Invariants, CheckerSeesEachKindOfDamage) {
+    Session s(kThree);
+    s.keys("Right");
+    expect_invariants(s.ed());
+    struct Damage {
+        const char* what;
+        void (*apply)(Editor&);
+    };
+    const Damage damages[] = {
+        {"record length", [](Editor& ed) { set_word(ed, ed.h + 2, static_cast<std::uint16_t>(word_at(ed, ed.h + 2) + 2)); }},
+        {"0 keystroke", [](Editor& ed) { set_word(ed, ed.g2, 0); }},
+        {"end word", [](Editor& ed) { set_word(ed, ed.e, 0x1E41); }},
+        {"gap before the keystrokes", [](Editor& ed) { ed.g1 -= 4; }},
+        {"gap past the end word", [](Editor& ed) { ed.g2 = ed.e + 2; }},
+        {"odd gap", [](Editor& ed) { ed.g1 += 1; }},
+    };
+    for (const Damage& d : damages) {
+        Editor copy = s.ed();
+        d.apply(copy);
+        EXPECT_FALSE(check_invariants(copy)) << d.what;
+    }
 }
 
 }  // namespace
