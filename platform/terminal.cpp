@@ -155,7 +155,8 @@ void restore_from_handler() {
 
 void on_fatal(int sig) {
     if (g.active && !g.suspended) restore_from_handler();
-    std::signal(sig, SIG_DFL);
+    // The handler in force before (the default, or a sanitizer's) takes over.
+    sigaction(sig, &g_old_actions[sig], nullptr);
     std::raise(sig);
 }
 

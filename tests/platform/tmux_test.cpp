@@ -154,6 +154,10 @@ TEST_P(Tmux, KeysArriveAsWordsAndTheBoxShowsInColour) {
     EXPECT_NE(screen.find("\x1b[93m\x1b[41m KEYECHO "), std::string::npos) << "yellow on red";
     EXPECT_NE(screen.find("\x1b[30m\x1b[47m\u250C"), std::string::npos) << "black on grey";
     EXPECT_NE(screen.find("colour"), std::string::npos);
+    // The last cell shows, and the page did not scroll.
+    std::string plain = tmux("capture-pane -p -t t");
+    EXPECT_EQ(plain.rfind("\u2518\n"), plain.size() - 4);
+    EXPECT_EQ(plain.find("\u2554"), 0u);
     // The words shown on the page, the last key's last.
     EXPECT_NE(screen.find("00C4 00"), std::string::npos);
     EXPECT_NE(screen.find("0082 00"), std::string::npos);

@@ -32,6 +32,7 @@ void draw_box() {
     put(4, 0, "\xC8" + std::string(38, '\xCD') + "\xBC", kFrame);
     put(2, 2, " KEYECHO ", 0x4E);           // yellow on red
     put(2, 12, "\xDA\xC4\xBF\xB3\xC0\xD9", 0x70);
+    put(24, 79, "\xD9", 0x1F);               // the last cell, which must not scroll the page
 }
 
 }  // namespace
