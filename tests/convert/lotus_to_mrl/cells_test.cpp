@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include "convert/lotus_to_mrl/number_text.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
@@ -48,6 +52,63 @@ TEST(NumberText, FollowsTheRule) {
         {inf, "1.e+999"}, {-inf, "-1.e+999"}, {std::nan(""), "0."}, {-0.0, "0."},
     };
     for (const auto& c : cases) EXPECT_EQ(text(c.value), c.text) << c.value;
+}
+
+// The rule written with the C library's own formatting: the exponent from the
+// exact expansion, then printf's rounding.
+std::string reference_text(double v) {
+    if (std::isnan(v)) return "0.";
+    std::string sign;
+    if (v < 0) {
+        sign = "-";
+        v = -v;
+    }
+    if (std::isinf(v)) return sign + "1.e+999";
+    int e = -1;
+    if (v != 0) {
+        static char exact[1200];
+        std::snprintf(exact, sizeof exact, "%.900e", v);
+        e = std::atoi(std::strchr(exact, 'e') + 1);
+    }
+    char t[64];
+    if (e >= -1 && e < 14) {
+        std::snprintf(t, sizeof t, "%.*f", 13 - e, v);
+        std::string x = t;
+        if (x.find('.') != std::string::npos)
+            while (x.back() == '0') x.pop_back();
+        return sign + x;
+    }
+    std::snprintf(t, sizeof t, "%.14e", v);
+    std::string x = t;
+    const std::size_t at = x.find('e');
+    std::string m = x.substr(0, at);
+    while (m.back() == '0') m.pop_back();
+    const int exponent = std::atoi(x.c_str() + at + 1);
+    std::snprintf(t, sizeof t, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    return sign + m + t;
+}
+
+TEST(NumberText, AgreesWithTheLibraryOnManyValues) {
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 20000; ++i) {
+        double v;
+        if (i % 2) {
+            const std::uint64_t bits = random();
+            std::memcpy(&v, &bits, sizeof v);
+        } else {  // decimal-looking values of 1 to 17 digits, some one step off
+            std::string digits;
+            for (int d = 0, n = 1 + static_cast<int>(random() % 17); d < n; ++d)
+                digits += static_cast<char>('0' + random() % 10);
+            digits += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+            v = std::strtod(digits.c_str(), nullptr);
+            if (i % 6 == 0) v = std::nextafter(v, 0.0);
+        }
+        ASSERT_EQ(text(v), reference_text(v)) << v;
+    }
+    for (int k = -320; k <= 308; ++k) {
+        const double p = std::pow(10.0, k);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL)}) ASSERT_EQ(text(v), reference_text(v)) << v;
+    }
 }
 
 TEST(Cells, NumbersIntegersAndTheirFormats) {
