@@ -3,6 +3,7 @@
 // (records framed by their lengths, cell records, formula bytecode), a runner
 // that converts in memory, and a bounded walker over the cell records of an
 // MRL file, which checks their framing as it goes.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
