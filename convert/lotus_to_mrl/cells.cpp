@@ -37,7 +37,7 @@ std::uint8_t alignment_of(std::uint8_t prefix) {
 }
 
 constexpr char kPlaceholder[] = "CANNOT CONVERT";
-constexpr std::size_t kPlaceholderLength = 6 + sizeof kPlaceholder + 2;  // 23
+constexpr std::size_t kPlaceholderLength = mrl::kCellHeadSize + sizeof kPlaceholder + 2;  // 23
 
 void cell_lines(Conversion& c, const char* text, std::uint16_t column, std::uint16_t row) {
     c.log.set_error();

@@ -104,8 +104,9 @@ private:
     // above it grow or move by n.
     bool insert(int index, const std::uint8_t* data, int n, int entry) {
         if (f_.last + n >= static_cast<int>(kFormulaBufferSize)) return overflow();
-        std::memmove(&at(index + n), &at(index), static_cast<std::size_t>(f_.last - index + 1));
-        std::memcpy(&at(index), data, static_cast<std::size_t>(n));
+        std::uint8_t* gap = f_.bytes.data() + index;  // may be one past the last byte
+        std::memmove(gap + n, gap, static_cast<std::size_t>(f_.last - index + 1));
+        std::memcpy(gap, data, static_cast<std::size_t>(n));
         f_.last += n;
         for (int j = entry; j <= top_; ++j) end(j) += n;
         return true;
