@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,7 +121,8 @@ TEST_F(LotusFiles, EveryConversionStartsFromTheSameDefaults) {
 namespace {
 
 struct LotusCell {
-    std::uint16_t column, row;
+    std::uint16_t type, column, row;
+    Bytes body;
 };
 
 // The cell records of a worksheet that are long enough to be converted.
@@ -132,7 +135,9 @@ std::vector<LotusCell> lotus_cells(const Bytes& w) {
         const std::uint16_t length = word_at(w, at + 2);
         if (at + 4 + length > w.size()) break;
         if (type >= 13 && type <= 16 && length >= kFixed[type - 13])
-            cells.push_back({word_at(w, at + 5), word_at(w, at + 7)});
+            cells.push_back({type, word_at(w, at + 5), word_at(w, at + 7),
+                             Bytes(w.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                                   w.begin() + static_cast<std::ptrdiff_t>(at + 4 + length))});
         at += 4 + length;
     }
     return cells;
@@ -188,10 +193,34 @@ TEST_F(LotusFiles, RealWorksheetsConvertCompletely) {
                        expected.end());
         ASSERT_EQ(cells->size(), expected.size());
         EXPECT_EQ(lotus_cells(input).size() - left_out, cells->size());
+        std::size_t placeholders = 0;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_EQ((*cells)[i].column, expected[i].column + 1) << i;
-            EXPECT_EQ((*cells)[i].row, static_cast<std::uint16_t>(expected[i].row + 1)) << i;
+            const MrlCell& got = (*cells)[i];
+            const LotusCell& want = expected[i];
+            EXPECT_EQ(got.column, want.column + 1) << i;
+            EXPECT_EQ(got.row, static_cast<std::uint16_t>(want.row + 1)) << i;
+            if (want.type == 13 || want.type == 14) {  // the value, to the digits the text keeps
+                ASSERT_EQ(got.type, 0x80) << i;
+                double value = static_cast<std::int16_t>(word_at(want.body, 5));
+                if (want.type == 14) std::memcpy(&value, &want.body[5], sizeof value);
+                const double back = std::strtod(reinterpret_cast<const char*>(&got.body[2]), nullptr);
+                if (std::isfinite(value)) {
+                    EXPECT_NEAR(back, value, std::fabs(value) * 1e-13) << i;
+                }
+            } else if (want.type == 15) {  // the text after the prefix
+                ASSERT_LT(got.type, 0x80) << i;
+                Bytes text(want.body.begin() + 6, want.body.end());
+                if (std::find(text.begin(), text.end(), 0) == text.end()) text.push_back(0);
+                EXPECT_EQ(got.body, text) << i;
+            } else if (got.type == 0x81) {  // format, cached value
+                EXPECT_EQ(Bytes(got.body.begin() + 2, got.body.begin() + 10),
+                          Bytes(want.body.begin() + 5, want.body.begin() + 13)) << i;
+            } else {
+                EXPECT_EQ(got.body, text_bytes(std::string_view("CANNOT CONVERT", 15))) << i;
+                ++placeholders;
+            }
         }
+        EXPECT_EQ(placeholders, count_of(log, "CANNOT CONVERT cell "));
 
         // The project's MRL reader takes the file back without a framing or
         // decoding complaint.
