@@ -1,5 +1,7 @@
 #include "macro_editor/invariants.h"
 
+#include <algorithm>
+
 #include "macro_editor/edit_buffer.h"
 
 namespace keymix {
@@ -7,6 +9,16 @@ namespace {
 
 bool fail(std::string* why, const std::string& what) {
     if (why) *why = what;
+    return false;
+}
+
+// True when a word of the buffer range [from, to) is 0.
+bool zero_word_in(const Editor& ed, int from, int to) {
+    if (from < 0 || to > kBufferSize || from >= to) return false;
+    const std::uint8_t* p = ed.bytes.data() + from;
+    const std::uint8_t* const end = ed.bytes.data() + to - 1;
+    for (; p < end; p += 2)
+        if ((p[0] | p[1]) == 0) return true;
     return false;
 }
 
@@ -40,8 +52,11 @@ bool check_invariants(const Editor& ed, std::string* why) {
         const std::string where = " in record " + std::to_string(record);
         if (n % 2 == 0 || length % 2 != 0 || length < 3 + n) return fail(why, "bad lengths" + where);
         if (end > text_end - 4) return fail(why, "record runs past the text" + where);
-        for (int t = key_pos; t < end; t += 2)
-            if (at(t) == 0) return fail(why, "0 word inside" + where);
+        // The record's words, scanned where they lie: before the gap, after it.
+        const bool zero = key_pos < ed.g1 ? zero_word_in(ed, key_pos, std::min(end, ed.g1)) ||
+                                                (end > ed.g1 && zero_word_in(ed, ed.g2, end + gap))
+                                          : zero_word_in(ed, key_pos + gap, end + gap);
+        if (zero) return fail(why, "0 word inside" + where);
         if (at(end) != 0) return fail(why, "end word not 0" + where);
         if (key_pos == ed.h) {
             current_seen = true;
