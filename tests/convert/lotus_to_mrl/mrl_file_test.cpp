@@ -160,6 +160,13 @@ TEST(MrlFile, AWorksheetEndingBeforeEofIsFinishedWithAWarning) {
         EXPECT_EQ(r.log, "Warning: file ends before its EOF record\r\n") << c.cut;
         EXPECT_EQ(r.mrl, c.expected) << c.cut;
     }
+    // EOF's length is never read: a file that ends right after its type word
+    // is complete.
+    Bytes eof_type_only = Worksheet().integer(0, 0, 1).bytes;
+    eof_type_only.insert(eof_type_only.end(), {0x01, 0x00});
+    const Result complete = convert_bytes(eof_type_only);
+    EXPECT_EQ(complete.log, "");
+    EXPECT_EQ(complete.mrl, expected_one);
     // No record at all after BOF: a complete file without cells.
     const Result bare = convert_bytes(Worksheet().bytes);
     EXPECT_EQ(bare.mrl, empty_file());
