@@ -164,7 +164,13 @@ void on_stop(int) {
     int saved_errno = errno;
     bool shown = g.active && !g.suspended;
     if (shown) restore_from_handler();
+    // Stop for real: the default action, with the signal let through (it is
+    // blocked while its handler runs).
     std::signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     std::raise(SIGTSTP);
     // Continued.
     struct sigaction sa {};

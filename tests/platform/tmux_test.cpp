@@ -57,18 +57,32 @@ class TmuxSession {
 protected:
     // Runs keyecho in a new tmux server; the shell around it records the
     // terminal settings before and after, and the exit status.
-    bool start_session(const std::string& term, const std::string& env) {
+    // With `job_control` the pane runs an interactive bash, and keyecho is
+    // started from it as a job of its own (so that it can really be stopped).
+    bool start_session(const std::string& term, const std::string& env, bool job_control = false) {
         std::string cup;
         if (!have_tmux() || !platform::terminfo_string(term.c_str(), "cup", cup)) return false;
-        std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env");
+        if (job_control && std::system("bash --version >/dev/null 2>&1") != 0) return false;
+        std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env") + (job_control ? "-job" : "");
         socket_ = "cellbrg-test-" + tag;
         log_ = ::testing::TempDir() + "keyecho-" + tag + ".log";
         for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
         std::string program = std::string(CELLBRG_BINARY_DIR) + "/tests/platform/keyecho";
         std::string inner = "stty -g > " + log_ + ".before; env TERM=" + term +
                             " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=idle " + env + " " + program + " " + log_ +
-                            "; rc=\\$?; stty -g > " + log_ + ".after; echo \\$rc > " + log_ + ".rc";
-        tmux("-f /dev/null new-session -d -x 80 -y 25 -s t \"" + inner + "\"");
+                            "; rc=$?; stty -g > " + log_ + ".after; echo $rc > " + log_ + ".rc";
+        if (job_control) {
+            tmux("-f /dev/null new-session -d -x 80 -y 25 -s t 'env PS1=$ bash --norc --noprofile -i'");
+            tmux("send-keys -t t -l '(" + inner + ")'");
+            tmux("send-keys -t t Enter");
+        } else {
+            std::string quoted;
+            for (char c : inner) {
+                if (c == '$') quoted += '\\';
+                quoted += c;
+            }
+            tmux("-f /dev/null new-session -d -x 80 -y 25 -s t \"" + quoted + "\"");
+        }
         tmux("set-option -t t remain-on-exit on");
         started_ = true;
         return true;
@@ -125,6 +139,22 @@ class Tmux : public TmuxSession, public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (!start_session(GetParam(), "")) GTEST_SKIP() << "tmux or the terminal's terminfo entry is missing";
+    }
+    void TearDown() override { end_session(); }
+};
+
+class TmuxLinux : public TmuxSession, public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!start_session("linux", "")) GTEST_SKIP() << "tmux or the terminal's terminfo entry is missing";
+    }
+    void TearDown() override { end_session(); }
+};
+
+class TmuxJob : public TmuxSession, public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!start_session("xterm-256color", "", true)) GTEST_SKIP() << "tmux, bash or the terminfo entry is missing";
     }
     void TearDown() override { end_session(); }
 };
@@ -213,6 +243,50 @@ TEST_P(Tmux, AFatalErrorStillRestoresTheTerminal) {
     tmux("send-keys -t t C-k");
     EXPECT_EQ(wait_exit(), "134");   // SIGABRT
     EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+    expect_settings_restored();
+}
+
+// Stopped from outside (SIGTSTP), keyecho gives the terminal back; continued,
+// it takes it again and repaints.
+TEST_F(TmuxJob, StopAndContinueGiveTheTerminalBackAndRepaint) {
+    ASSERT_TRUE(wait_idle(0));
+    std::string pid = read_file(log_ + ".pid");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -TSTP " + pid).c_str()), 0);
+    bool left = false;
+    for (int i = 0; i < 500 && !left; ++i) {
+        left = tmux("capture-pane -p -t t").find("KEYECHO") == std::string::npos;
+        if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(left) << "the page stayed while stopped";
+    long before = idle_count();
+    ASSERT_EQ(std::system(("kill -CONT " + pid).c_str()), 0);
+    ASSERT_TRUE(wait_idle(before));
+    EXPECT_NE(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
+    before = idle_count();
+    tmux("send-keys -t t F2");
+    ASSERT_TRUE(wait_idle(before));
+    tmux("send-keys -t t C-x");
+    EXPECT_EQ(wait_exit(), "0");
+    EXPECT_EQ(read_file(log_), "3C00 00\n");
+    expect_settings_restored();
+}
+
+// The Linux console has 8 colours: bright foregrounds are bold.
+TEST_F(TmuxLinux, EightColoursShowBrightAsBold) {
+    ASSERT_TRUE(wait_idle(0));
+    std::string screen = tmux("capture-pane -p -e -N -t t");
+    EXPECT_NE(screen.find("\u2554\u2550"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\x1b[97m"), std::string::npos) << "no bright colours";
+    std::size_t box = screen.find("\u2554");
+    ASSERT_NE(box, std::string::npos);
+    std::string before_box = screen.substr(0, box);
+    EXPECT_NE(before_box.find("1m"), std::string::npos) << "1Fh is bold white";
+    EXPECT_NE(before_box.find("44m"), std::string::npos) << "on blue";
+    tmux("send-keys -t t F7 C-x");
+    EXPECT_EQ(wait_exit(), "0");
+    EXPECT_EQ(read_file(log_), "4100 00\n");
     expect_settings_restored();
 }
 
