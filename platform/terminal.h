@@ -10,6 +10,13 @@
 // that changed, and only in present(), which read_key calls when no key is
 // waiting, so a burst of typed-ahead keys costs one update.
 //
+// Signals: SIGINT, SIGTERM and SIGHUP end the input (read_key gives word 0,
+// end_signal() names the signal); SIGTSTP gives the terminal back and stops,
+// SIGCONT takes it again and repaints; a fatal signal (SIGSEGV, SIGABRT, ...)
+// restores the terminal before the program dies; stop() also runs at exit and
+// on std::terminate. A resize repaints; a terminal smaller than 80 x 25 shows
+// the top-left part of the page and a notice on its last row.
+//
 // Environment settings read by the terminal back end:
 //   NO_COLOR            set: a monochrome adapter, whatever the terminal has.
 //   CELLBRG_ESC_MS      milliseconds a lone Esc waits for a following byte
