@@ -56,6 +56,14 @@ constexpr std::array<PcKeyInfo, static_cast<int>(PcKey::Count)> kKeys = {{
     {PcKey::Kp9, "KP9", 0x4939, 0x4900, 0x8400, 0},
 }};
 
+constexpr bool keys_in_enum_order() {
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (static_cast<std::size_t>(kKeys[i].key) != i) return false;
+    }
+    return true;
+}
+static_assert(keys_in_enum_order(), "kKeys is indexed by PcKey");
+
 // Scan codes of the US keys typing the ASCII characters 20h to 7Eh.
 constexpr std::array<std::uint8_t, 95> kAsciiScan = {
     0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28, 0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ' '../
