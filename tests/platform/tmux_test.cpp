@@ -91,7 +91,7 @@ protected:
         if (started_) tmux("kill-server");
         for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
     }
-    std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }
+    std::string tmux(const std::string& args) { return run("env -u TMUX tmux -L " + socket_ + " " + args + " 2>&1"); }
     std::string display(const char* format) {
         std::string s = tmux(std::string("display-message -p -t t '") + format + "'");
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
