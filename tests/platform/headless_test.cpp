@@ -1,6 +1,8 @@
 // The headless back end: key scripts, read back of page, cursor, bell, clock.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,14 @@ TEST(Cp437, GlyphsRoundTrip) {
     EXPECT_EQ(unicode_to_cp437(U'\u20AC'), -1);  // no euro sign
     EXPECT_EQ(unicode_to_cp437(U'\n'), -1);
     EXPECT_EQ(cp437_to_utf8("\xDA\xC4\xBF"), "\u250C\u2500\u2510");
+}
+
+TEST(Cp437, EveryGlyphTakesOneCell) {
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(wcwidth(static_cast<wchar_t>(cp437_to_unicode(static_cast<std::uint8_t>(b)))), 1) << b;
+    }
+    std::setlocale(LC_CTYPE, "C");
 }
 
 TEST(KeyNames, NamesReadBack) {
