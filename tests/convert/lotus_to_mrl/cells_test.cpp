@@ -201,6 +201,28 @@ TEST(Cells, CellBytesMayReachButNotPass55000) {
     EXPECT_EQ(over.log, "Overflow in Spreadsheet size . . . Fatal Error\r\n");
 }
 
+TEST(Cells, CellsLeftOutForTheirColumnDoNotCountTowardsTheLimit) {
+    // 55000 bytes of labels in column A, then cells in IU and IV of every
+    // kind, a refused formula among them: each is logged, none is counted.
+    Worksheet w;
+    for (std::uint16_t row = 0; row < 55; ++row) w.label(0, row, "'" + std::string(991, 'x'));
+    w.label(255, 0, "'iv");
+    w.integer(254, 1, 1);
+    w.number(255, 2, 2.5);
+    w.formula(254, 3, op::integer(1));
+    w.formula(255, 4, {0x06, 0x00});
+    std::string log;
+    const auto cells = cells_of(w, &log);
+    EXPECT_EQ(cells.size(), 55u);
+    EXPECT_EQ(log,
+              "Error: the cell column is equal to IU or IV\r\nin cell IV1\r\n"
+              "Error: the cell column is equal to IU or IV\r\nin cell IU2\r\n"
+              "Error: the cell column is equal to IU or IV\r\nin cell IV3\r\n"
+              "Error: the cell column is equal to IU or IV\r\nin cell IU4\r\n"
+              "CANNOT CONVERT cell IV5\r\n"
+              "Error: the cell column is equal to IU or IV\r\nin cell IV5\r\n");
+}
+
 TEST(Cells, AHugeLabelCannotSlipPastTheLimit) {
     // A 65000-byte label would wrap a 16-bit total.
     Worksheet w;

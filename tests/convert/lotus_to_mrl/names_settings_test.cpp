@@ -87,6 +87,23 @@ TEST(RangeNames, CharactersOrderAndOddFields) {
     EXPECT_EQ(read_cells(r.mrl)->size(), 1u);
 }
 
+TEST(RangeNames, ANameGoesInFrontOfOneItAgreesWithOverTheShorterLength) {
+    // Agreeing over the shorter length counts as not exceeded, whichever of
+    // the two is longer: ABC goes before All, AB before ABC, ABCD before AB.
+    Worksheet w;
+    w.name("ABC", 0, 0, 0, 0);
+    w.name("AB", 0, 0, 0, 0);
+    w.name("ABCD", 0, 0, 0, 0);
+    const Bytes n = names_of(convert_sheet(w).mrl);
+    const Bytes pool = cat({pool_name("ABCD"), pool_name("AB"), pool_name("ABC"), pool_name("All"), {0x00}});
+    ASSERT_EQ(n.size(), 2 + 4 * 8 + pool.size());
+    EXPECT_EQ(Bytes(n.begin() + 34, n.end()), pool);
+    // Entries in order of arrival before All (equal ranges go after), each
+    // with its name's place in the pool.
+    const std::uint16_t pool_at[] = {6, 4, 0, 9};
+    for (std::size_t i = 0; i < std::size(pool_at); ++i) EXPECT_EQ(word_at(n, 2 + 8 * i + 6), pool_at[i]) << i;
+}
+
 TEST(RangeNames, TheTableHolds127EntriesAndThePool1023Characters) {
     Worksheet entries;
     for (int i = 0; i < 126; ++i) entries.name("N" + std::to_string(i), 0, 0, 0, 0);
