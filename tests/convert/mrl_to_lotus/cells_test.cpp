@@ -198,6 +198,44 @@ TEST(MrlCells, ARecordTooShortForItsTrailingLengthEndsTheCells) {
     }
 }
 
+TEST(MrlCells, MessagesOfTheBodyComeBeforeTheFramingMessage) {
+    struct Case {
+        std::uint8_t type;
+        Bytes body;
+        std::string log;
+    };
+    Bytes formula_body;
+    put16(formula_body, 0xFF0F);
+    put_bytes(formula_body, le_double(1.0));
+    put_bytes(formula_body, f::cell(0, 3000, 1));
+    formula_body.push_back(0);
+    Bytes long_label(239, 'q');
+    long_label.push_back(0);
+    for (const Case& k : {Case{0x81, formula_body,
+                               cell_msg("Error: reference to row greater than 2048", "B2") +
+                                   cell_msg("Fatal error in framing formula", "B2")},
+                          Case{0x00, long_label,
+                               cell_msg("Warning: label truncated", "B2") + cell_msg("Fatal error in framing label", "B2")}}) {
+        MrlBuilder b;
+        // One byte short: the trailing length field is not counted.
+        const auto length = static_cast<std::uint16_t>(k.body.size() + 7);
+        Bytes rec;
+        put16(rec, length);
+        put16(rec, 2);
+        rec.push_back(2);
+        rec.push_back(k.type);
+        put_bytes(rec, k.body);
+        put16(rec, length);
+        b.raw(rec);
+        b.number(3, 3, "1");
+        const Result r = run(b.build());
+        EXPECT_EQ(r.log, k.log) << int(k.type);
+        const auto cells = cell_records(r);
+        ASSERT_EQ(cells.size(), 1u) << int(k.type);
+        EXPECT_EQ(cells[0].type, 1);
+    }
+}
+
 TEST(MrlCells, LongerRecordsArePassedOverByTheirLength) {
     MrlBuilder b;
     Bytes rec;
