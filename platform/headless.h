@@ -1,5 +1,4 @@
 #pragma once
-// TEMPORARY NOTE FOR THE TEAM (the lead removes it): read /work/TEAM.md before writing or committing anything.
 // The headless back end: no terminal, keys from a script of readable key names,
 // the page, cursor and bell count read back by tests, and a fake clock. It is
 // in force from the start of the run until start() selects the terminal (and

@@ -1,5 +1,4 @@
 #pragma once
-// TEMPORARY NOTE FOR THE TEAM (the lead removes it): read /work/TEAM.md before writing or committing anything.
 // The keyboard as the PC's keyboard service gives it: keystroke words (scan
 // code in the high byte, character in the low byte) and the shift state of the
 // key just read. The word 0 never arrives as a key: read_key returns 0 only when

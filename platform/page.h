@@ -1,5 +1,4 @@
 #pragma once
-// TEMPORARY NOTE FOR THE TEAM (the lead removes it): read /work/TEAM.md before writing or committing anything.
 // The text page both programs draw into: 80 x 25 cells, each a code page 437
 // character and a PC attribute byte, laid out as a PC colour text page
 // (cell (row, col) is at byte offset 2 * (row * 80 + col)). The page is the

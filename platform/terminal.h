@@ -1,5 +1,4 @@
 #pragma once
-// TEMPORARY NOTE FOR THE TEAM (the lead removes it): read /work/TEAM.md before writing or committing anything.
 // Start and end of full-screen mode (the stand-in for saving and restoring the
 // video mode), the adapter kind, and suspending the screen around a command.
 //
