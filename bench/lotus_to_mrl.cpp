@@ -5,7 +5,7 @@
 // from a file, with the peak memory of the process shown beside it.
 //
 // With CELLBRG_BENCH_WK1=PATH set, the large worksheet is also written to PATH
-// (for bench/lotus_whole_process.sh), e.g.
+// (for `bench/whole_process.sh lotus`), e.g.
 //   CELLBRG_BENCH_WK1=/tmp/BENCH.WK1 bench_lotus_to_mrl --benchmark_filter=none
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

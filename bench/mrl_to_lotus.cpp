@@ -5,7 +5,7 @@
 // cells per second.
 //
 // With CELLBRG_BENCH_MRL=PATH set, the sheet is also written to PATH (for
-// bench/whole_process.sh), e.g.
+// `bench/whole_process.sh mrl`), e.g.
 //   CELLBRG_BENCH_MRL=/tmp/BENCH.MRL bench_mrl_to_lotus --benchmark_filter=none
 #include <benchmark/benchmark.h>
 
