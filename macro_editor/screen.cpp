@@ -241,14 +241,14 @@ void draw_screen(Editor& ed) {
                    1);
     draw_header(ed);
     // The file name line runs to the row's end; a longer name shows its
-    // first cells and a "»" in the last one.
+    // first cells and a "»" in the last one. Only the name's cells are
+    // written: the rest of the row keeps the cleared screen.
     constexpr int kRoom = platform::kCols - kHeaderCol;
     std::string name = ed.file_name;
     if (name.size() > static_cast<std::size_t>(kRoom)) {
         name.resize(kRoom - 1);
         name += static_cast<char>(0xAF);
     }
-    fill_cells(ed, kFileNameRow * platform::kCols + kHeaderCol, kRoom, ' ', kHeaderAttr);
     write_text(ed, kFileNameRow, kHeaderCol, name, kHeaderAttr);
 }
 

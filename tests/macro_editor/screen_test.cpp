@@ -2,8 +2,11 @@
 // command table as the keys reach it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
+#include "macro_editor/macro_file.h"
 #include "macro_editor/screen.h"
 #include "platform/headless.h"
 #include "support.h"
@@ -75,9 +78,28 @@ TEST(Screen, CommandFrameCellByCell) {
             attr_row('1', {}),
             attr_row('1', {{2, 6, '2'}, {12, 27, '2'}, {33, 45, '2'}, {46, 78, 'h'}}),
             attr_row('1', {}),
-            attr_row('0', {{46, 79, 'h'}}),
+            attr_row('0', {{46, 45 + static_cast<int>(std::min<std::size_t>(name.size(), 34)), 'h'}}),
         });
     EXPECT_EQ(s.key_area(), "A<CR>");
+}
+
+TEST(Screen, FileNameLineWritesOnlyTheName) {
+    // The cells after a short name keep the cleared screen's attribute; a
+    // long one is cut at the last column, which shows that it goes on.
+    const std::pair<std::string, std::string> cases[] = {
+        {"PLAN.MAC", "PLAN.MAC"},
+        {std::string(40, 'n') + ".MAC", std::string(33, 'n') + "\xaf"},
+    };
+    for (const auto& [name, shown] : cases) {
+        platform::headless::reset();
+        auto ed = std::make_unique<Editor>();
+        ASSERT_EQ(load_macro_bytes(*ed, macro_file(kMacros)), LoadError::None);
+        show_editor(*ed, name, true, platform::page());
+        EXPECT_EQ(platform::headless::row_text(8).substr(46), shown + std::string(34 - shown.size(), ' '));
+        std::string attrs;
+        for (int c = 0; c < 80; ++c) attrs += platform::headless::attr_at(8, c) == 0x07 ? 'h' : '0';
+        EXPECT_EQ(attrs, attr_row('0', {{46, 45 + static_cast<int>(shown.size()), 'h'}})) << name;
+    }
 }
 
 TEST(Screen, TypeFrameOnAMonochromeAdapter) {
