@@ -155,7 +155,9 @@ LoadError load_macro_bytes(Editor& ed, std::span<const std::uint8_t> file) {
 }
 
 LoadError load_macro_file(Editor& ed, const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe cannot hold the start waiting for a
+    // writer; it is no regular file and is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return LoadError::NotFound;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -90,6 +90,21 @@ TEST(MacroFile, SizeLimitsAndUnreadableFiles) {
     EXPECT_EQ(load_message(LoadError::NotValid), "Not a valid macro file.");
 }
 
+TEST(MacroFile, NamedPipeIsNotFoundWithoutWaitingForAWriter) {
+    ScratchDir dir;
+    const std::string fifo = (dir / "PIPE.MAC").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // In a child, so that a load that waits for a writer fails the test
+    // instead of hanging it.
+    EXPECT_EXIT(
+        {
+            ::alarm(5);
+            auto ed = std::make_unique<Editor>();
+            std::_Exit(load_macro_file(*ed, fifo) == LoadError::NotFound ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(MacroFile, BackupNameReplacesTheLastExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"PLAN.MAC", "PLAN.BAK"},
