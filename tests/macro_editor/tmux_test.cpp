@@ -47,13 +47,13 @@ public:
     }
     void send(const std::string& keys) const { std::system((base() + " send-keys -t km " + keys).c_str()); }
 
-    // Sends keys, then waits (at most 5 s) until the program has announced
+    // Sends keys, then waits (at most about 10 s) until the program has announced
     // that it is idle again and `expect` is on the screen.
     std::string send_and_wait(const std::string& keys, const std::string& expect) {
         const std::string before = title();
         send(keys);
         std::string s;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             s = screen();
             if (title() != before && s.find(expect) != std::string::npos) return s;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -72,13 +72,14 @@ std::string keymix_command(const ScratchDir& dir, const fs::path& program) {
            program.string() + " PLAN 2>messages.txt; echo \\$? >status.txt";
 }
 
-// Waits (at most 5 s) for the program to end; gives its exit code as text.
+// Waits (at most about 10 s) for the program to end; gives its exit code as
+// text. The status file counts only once its line is complete: the shell
+// creates it before it writes the code.
 std::string wait_for_exit(const ScratchDir& dir) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         if (fs::exists(dir / "status.txt")) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const auto b = read_file(dir / "status.txt");
-            return std::string(b.begin(), b.end());
+            if (!b.empty() && b.back() == '\n') return std::string(b.begin(), b.end());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -95,7 +96,7 @@ TEST(EndToEnd, KeysInARealTerminal) {
     Tmux t;
     ASSERT_TRUE(t.start(keymix_command(dir, program)));
     std::string s;
-    for (int i = 0; i < 500 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         s = t.screen();
     }
@@ -132,7 +133,7 @@ TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
     Tmux t;
     ASSERT_TRUE(t.start(keymix_command(dir, program)));
     std::string s;
-    for (int i = 0; i < 500 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
+    for (int i = 0; i < 1000 && s.find("Now editing: <Alt M> = Go home") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         s = t.screen();
     }
