@@ -12,8 +12,8 @@
 // returned. While no key is waiting the clock is refreshed each second.
 //
 // Typed text is kept as typed: file names and paths are case-sensitive. The
-// upper-casing switch still exists for callers that want it; nothing here
-// sets it.
+// upper-casing switch still exists for callers that want it; prompt-and-edit
+// turns it off.
 #include <string>
 #include <string_view>
 
@@ -29,6 +29,8 @@ int line_editor(std::string& text, int width, int cursor, int max_len);
 
 // Shows the prompt as a message and edits `text` right after it, the cursor at
 // its end; the window is `width` cells, clipped at the message line's end.
+// A prompt that would leave the window fewer than min(width, 26) cells is
+// shortened from the left behind the marker. Upper-casing is turned off.
 // Returns the text's length if Enter ended the editing, else 0.
 int prompt_and_edit(std::string_view prompt, std::string& text, int width, int max_len);
 

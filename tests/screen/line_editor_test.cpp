@@ -137,6 +137,30 @@ TEST_F(LineEditor, PromptAndEditKeepsTypedCase) {
     EXPECT_EQ(platform::headless::row_text(kMessageRow).substr(55), std::string(25, ' '));
 }
 
+// A prompt too long for the line is shortened from the left so that the
+// window still fits before column 55.
+TEST_F(LineEditor, PromptAndEditShortensALongPromptForTheWindow) {
+    ASSERT_TRUE(platform::headless::set_script("\"ab\" Enter"));
+    std::string prompt = "Copying " + std::string(40, 'n') + ".wk1--new name: ";
+    std::string text;
+    EXPECT_EQ(prompt_and_edit(prompt, text, 15, 64), 2);
+    std::string line = platform::headless::row_text(kMessageRow);
+    EXPECT_EQ(static_cast<unsigned char>(line[kMessageCol]), kCutMarker);
+    EXPECT_EQ(line.substr(kMessageCol + 1, 37), prompt.substr(prompt.size() - 37));
+    EXPECT_EQ(line.substr(40, 15), "ab" + std::string(13, ' '));
+    EXPECT_EQ(line.substr(55), std::string(25, ' '));
+    EXPECT_EQ(platform::page().cursor_col, 42);
+}
+
+// Typed text keeps its case even when an earlier editor left upper-casing on.
+TEST_F(LineEditor, PromptAndEditTurnsUpperCasingOff) {
+    ASSERT_TRUE(platform::headless::set_script("\"/home/ann\" Enter"));
+    set_upper_casing(true);
+    std::string text;
+    EXPECT_EQ(prompt_and_edit("New Name:  ", text, 43, 76), 9);
+    EXPECT_EQ(text, "/home/ann");
+}
+
 TEST_F(LineEditor, EditACopyWritesBackOnlyOnEnter) {
     ASSERT_TRUE(platform::headless::set_script("End \"x\" Up"));
     std::string path = "/tmp/*.*";
