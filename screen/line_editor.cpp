@@ -146,6 +146,7 @@ int prompt_and_edit(std::string_view prompt, std::string& text, int width, int m
 }
 
 int edit_copy(std::string& text, int width, int cursor) {
+    set_upper_casing(false);   // paths keep their case
     std::string copy = text;
     int k = line_editor(copy, width, cursor, width);
     if (k == kEnter) text = copy;

@@ -13,7 +13,7 @@
 //
 // Typed text is kept as typed: file names and paths are case-sensitive. The
 // upper-casing switch still exists for callers that want it; prompt-and-edit
-// turns it off.
+// and edit a copy turn it off.
 #include <string>
 #include <string_view>
 
@@ -36,6 +36,7 @@ int prompt_and_edit(std::string_view prompt, std::string& text, int width, int m
 
 // Edits a working copy (window width and maximum length both `width`); the
 // copy replaces `text` only when Enter ended the editing. Returns the ending key.
+// Upper-casing is turned off.
 int edit_copy(std::string& text, int width, int cursor);
 
 }  // namespace screen

@@ -173,6 +173,15 @@ TEST_F(LineEditor, EditACopyWritesBackOnlyOnEnter) {
     EXPECT_EQ(path, "/tmp/*.*x");
 }
 
+TEST_F(LineEditor, EditACopyKeepsTypedCase) {
+    ASSERT_TRUE(platform::headless::set_script("End \"/ann\" Enter"));
+    set_upper_casing(true);
+    std::string path = "/home/*.*";
+    set_write_pos(1, 33);
+    EXPECT_EQ(edit_copy(path, 45, 0), kEnter);
+    EXPECT_EQ(path, "/home/*.*/ann");
+}
+
 TEST_F(LineEditor, RefreshesTheClockWhileWaiting) {
     ASSERT_TRUE(platform::headless::set_script("Wait-1500 Enter"));
     std::string text;
