@@ -96,6 +96,10 @@ void write_text(std::string_view text) {
     }
 }
 
+void write_repeated(std::uint8_t ch, std::uint16_t count) {
+    for (unsigned i = 0; i < count; ++i) write_char(ch);
+}
+
 void clear_screen() {
     std::uint8_t attr = g_state.colour_flag ? kClearPair.colour : kClearPair.mono;
     for (auto& row : platform::page().cells) std::fill(std::begin(row), std::end(row), platform::Cell{' ', attr});

@@ -82,6 +82,8 @@ void show_cursor();
 void write_char(std::uint8_t ch);
 // Writes up to the first 0 byte or the end of the text.
 void write_text(std::string_view text);
+// Writes `ch` `count` times (0: nothing).
+void write_repeated(std::uint8_t ch, std::uint16_t count);
 
 // Blanks the page in 07h (colour flag clear) or 71h (colour flag set),
 // whatever the current pair; write position 0.

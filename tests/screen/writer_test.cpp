@@ -78,6 +78,23 @@ TEST_F(Writer, CarriageReturns) {
     EXPECT_EQ(row(5).substr(0, 4), "ab  ");
 }
 
+TEST_F(Writer, WriteRepeated) {
+    set_attr_pair(kFramePair);
+    set_write_pos(0, 1);
+    write_repeated(0xC4, 78);
+    EXPECT_EQ(row(0), " " + std::string(78, '\xC4') + " ");
+    EXPECT_EQ(platform::headless::attr_at(0, 78), 0x70);
+    EXPECT_EQ(write_col(), 79);
+    write_repeated('x', 0);   // a count of 0 writes nothing
+    EXPECT_EQ(row(0)[79], ' ');
+    EXPECT_EQ(write_col(), 79);
+    // From the last row the repeats past the end all land on the last cell.
+    set_write_pos(24, 78);
+    write_repeated('y', 5);
+    EXPECT_EQ(row(24).substr(78), "yy");
+    EXPECT_EQ(write_col(), 79);
+}
+
 TEST_F(Writer, OffThePageNothingIsWritten) {
     platform::Page before = platform::page();
     set_write_pos(25, 0);
