@@ -75,7 +75,8 @@ bool parse_into(std::string_view script, std::deque<Item>& out, std::string* err
                 i += static_cast<std::size_t>(n);
                 int byte = c < 0x20 ? static_cast<int>(c) : unicode_to_cp437(c);
                 if (byte < 0) return fail("a character code page 437 lacks in quoted text");
-                out.push_back({char_word(static_cast<std::uint8_t>(byte)), 0});
+                auto ch = static_cast<std::uint8_t>(byte);
+                out.push_back({c < 0x20 ? char_word(ch) : text_char_word(ch), 0});
             }
             if (!closed) return fail("unterminated quoted text");
             continue;

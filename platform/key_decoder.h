@@ -5,7 +5,8 @@
 // screen-256color, tmux-256color, linux, rxvt-unicode): their sequences do not
 // collide, so the same bytes always mean the same key. Recognised forms:
 // - ASCII and control bytes (7Fh and 08h are Backspace, 00h is 0300h);
-// - UTF-8 characters that code page 437 has (others are swallowed);
+// - UTF-8 characters that code page 437 has (others are swallowed); its
+//   glyphs of 01h-1Fh and 7Fh are characters (scan code 0), not control keys;
 // - CSI sequences: ESC [ A..D/H/F/E (cursor keys), ESC [ n ~ (editing and
 //   function keys), xterm modifiers ESC [ 1 ; m X and ESC [ n ; m ~, rxvt's
 //   $ (Shift), ^ (Ctrl) and @ (Ctrl Shift) endings and ESC [ a..d (Shift with

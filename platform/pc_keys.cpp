@@ -142,6 +142,11 @@ Key char_word(std::uint8_t ch, unsigned mods) {
     return {static_cast<std::uint16_t>(scan << 8 | ch), s};
 }
 
+Key text_char_word(std::uint8_t ch) {
+    if (ch != 0 && (ch < 0x20 || ch == 0x7F)) return {ch, 0};
+    return char_word(ch);
+}
+
 std::optional<PcKey> pc_key_by_name(std::string_view name) {
     for (const PcKeyInfo& k : kKeys) {
         if (equal_nocase(k.name, name)) return k.key;

@@ -49,6 +49,13 @@ std::optional<Key> pc_key_word(PcKey key, unsigned mods);
 // 08h and 7Fh Backspace, 09h Tab, 0Dh Enter, 1Bh Esc, 00h Ctrl-2 (0300h).
 Key char_word(std::uint8_t ch, unsigned mods = 0);
 
+// The word of a code page 437 character that arrived as a UTF-8 character:
+// as char_word, except that the glyphs of 01h-1Fh and 7Fh (the smileys, the
+// note, the arrows, the house) are characters with scan code 0, as the PC
+// gives a character entered by its code with Alt and the keypad, and not the
+// control keys that send those bytes.
+Key text_char_word(std::uint8_t ch);
+
 // Finds a key by its script name ("PgDn", "KP+"); case-insensitive.
 std::optional<PcKey> pc_key_by_name(std::string_view name);
 

@@ -65,6 +65,11 @@ TEST_F(Headless, QuotedTextIsTypedKeyByKey) {
     std::vector<std::uint16_t> words;
     for (Key k : read_all()) words.push_back(k.word);
     EXPECT_EQ(words, (std::vector<std::uint16_t>{0x4100, 0x1E41, 0x3062, 0x3920, 0x2822, 0x2E63, 0x1C0D}));
+    // Glyphs of control bytes are characters; control bytes stay keys.
+    ASSERT_TRUE(headless::set_script("\"\u263A\u2302\t\""));
+    words.clear();
+    for (Key k : read_all()) words.push_back(k.word);
+    EXPECT_EQ(words, (std::vector<std::uint16_t>{0x0001, 0x007F, 0x0F09}));
 }
 
 TEST_F(Headless, BadScriptsAreRefusedWhole) {

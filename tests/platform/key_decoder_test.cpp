@@ -39,6 +39,10 @@ const Row kCommon[] = {
     {"\x01", 0x1E01, C}, {"\x1a", 0x2C1A, C}, {"\x11", 0x1011, C}, {"\x13", 0x1F13, C}, {"\x0a", 0x240A, C},
     {"\x1c", 0x2B1C}, {"\x1d", 0x1B1D}, {"\x1f", 0x0C1F},
     {"\xc3\xa9", 0x0082}, {"\xc3\x84", 0x008E}, {"\xc3\x9f", 0x00E1}, {"\xe2\x94\x80", 0x00C4},
+    // The glyphs of the control bytes typed as text are characters, not keys:
+    // U+263A, U+266A, U+2190 and U+2302 are not Ctrl-A, Enter, Esc and Backspace.
+    {"\xe2\x98\xba", 0x0001}, {"\xe2\x99\xaa", 0x000D}, {"\xe2\x86\x90", 0x001B}, {"\xe2\x8c\x82", 0x007F},
+    {"\x1b\xe2\x98\xba", 0x0001, A},
     {"\x1bm", 0x3200, A}, {"\x1bM", 0x3200, S | A}, {"\x1b" "1", 0x7800, A}, {"\x1b" "0", 0x8100, A},
     {"\x1b" "a", 0x1E00, A}, {"\x1b" "x", 0x2D00, A},
     {"\x1b[Z", 0x0F00, S},
