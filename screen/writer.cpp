@@ -47,11 +47,13 @@ void save_video_mode() {
 void restore_video_mode() { platform::suspend(); }
 
 void set_mode_by_colour_flag() {
-    platform::resume();
+    // The mode switch clears the page; clear it before coming back, so that
+    // the terminal never shows again the page from before a command.
     platform::Page& p = platform::page();
     for (auto& row : p.cells) std::fill(std::begin(row), std::end(row), platform::Cell{' ', 0x07});
     p.cursor_row = 0;
     p.cursor_col = 0;
+    platform::resume();
 }
 
 void set_attr_pair(std::uint8_t mono, std::uint8_t colour) {
