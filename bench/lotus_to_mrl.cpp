@@ -17,20 +17,14 @@
 #include <vector>
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
+#include "tests/convert/byte_builders.h"
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using converttest::Bytes;
+using converttest::put16;
+using converttest::put_double;
 
-void put16(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put_double(Bytes& b, double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof v);
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-}
 void record(Bytes& b, std::uint16_t type, const Bytes& body) {
     put16(b, type);
     put16(b, static_cast<std::uint16_t>(body.size()));

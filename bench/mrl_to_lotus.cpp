@@ -63,7 +63,7 @@ Sheet make_sheet(std::size_t target_bytes) {
                                 f::number(0, "2"), Bytes{kClose}, f::function(1, 0x04), Bytes{kEnd}}));
         Bytes texts;
         mrltest::put16(texts, 0x0002);
-        MrlBuilder::put_double(texts, 3.25);
+        converttest::put_double(texts, 3.25);
         mrltest::put_text(texts, "A+B");
         texts.push_back(0);
         mrltest::put_text(texts, "note");

@@ -104,7 +104,7 @@ TEST(MrlCells, FormulaCellWithTextsBecomesItsValue) {
     Bytes expected = cell_head(0x82, 1, 2);
     put_bytes(expected, le_double(42.5));
     put16(expected, 10);
-    put_bytes(expected, num(42.5));
+    put_bytes(expected, op::number(42.5));
     expected.push_back(0x03);
     EXPECT_EQ(cells[0].body, expected);
 }
@@ -119,7 +119,7 @@ TEST(MrlCells, FormulaValueIsDroppedWhenTheFormatSaysSo) {
     Bytes dropped = cell_head(0x82, 0, 0);
     put_bytes(dropped, le_double(0.0));
     put16(dropped, 10);
-    put_bytes(dropped, num(2.0));
+    put_bytes(dropped, op::number(2.0));
     dropped.push_back(0x03);
     EXPECT_EQ(cells[0].body, dropped);
     EXPECT_EQ(Bytes(cells[1].body.begin() + 5, cells[1].body.begin() + 13), le_double(99.0));

@@ -56,16 +56,16 @@ constexpr std::uint8_t kPlus = 1, kMinus = 2, kTimes = 3, kPower = 5, kAnd = 6, 
 const Bytes kEndB{kEnd}, kCloseB{kClose}, kCommaB{kComma};
 
 // References seen from C5 (column 2, row 4), all relative.
-const Bytes kA1 = ref(0xBFFE, 0xBFFC);
-const Bytes kB1 = ref(0xBFFF, 0xBFFC);
-const Bytes kC1 = ref(0x8000, 0xBFFC);
+const Bytes kA1 = op::cell(0xBFFE, 0xBFFC);
+const Bytes kB1 = op::cell(0xBFFF, 0xBFFC);
+const Bytes kC1 = op::cell(0x8000, 0xBFFC);
 Bytes a1(std::uint8_t join = 0, bool negate = false) { return f::cell(join, 1, 1, 0, negate); }
 Bytes b1(std::uint8_t join = 0) { return f::cell(join, 1, 2); }
 Bytes c1(std::uint8_t join = 0) { return f::cell(join, 1, 3); }
 Bytes n(std::uint8_t join, std::string_view digits, bool negate = false) { return f::number(join, digits, negate); }
 Bytes fn(std::uint8_t join, std::uint8_t code, bool negate = false) { return f::function(join, code, negate); }
 const Bytes kRangeB1C5 = cat({f::corner(1, 2), f::corner(5, 3)});
-const Bytes kLotusB1C5 = rng(0xBFFF, 0xBFFC, 0x8000, 0x8000);
+const Bytes kLotusB1C5 = op::range(0xBFFF, 0xBFFC, 0x8000, 0x8000);
 
 TEST(MrlFormula, WorkedExamples) {
     struct Case {
@@ -77,53 +77,53 @@ TEST(MrlFormula, WorkedExamples) {
         {"A1+2", Bytes{0x80, 0x01, 0x00, 0x01, 0x00, 0x91, 0x32, 0x00},
          Bytes{0x01, 0xFE, 0xBF, 0xFC, 0xBF, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x09, 0x03}},
         {"1+SUM(A1,B1)", cat({n(0, "1"), fn(kPlus, 0x21), a1(), kCommaB, b1(), kCloseB, kEndB}),
-         lotus({num(1), kA1, kB1, ops({0x50, 0x02, 0x09})})},
+         lotus({op::number(1), kA1, kB1, op::code({0x50, 0x02, 0x09})})},
         {"2*3+4", cat({n(0, "2"), n(kTimes, "3"), n(kPlus, "4"), kEndB}),
-         lotus({num(2), num(3), ops({0x0B}), num(4), ops({0x09})})},
+         lotus({op::number(2), op::number(3), op::code({0x0B}), op::number(4), op::code({0x09})})},
         {"2+3*4", cat({n(0, "2"), n(kPlus, "3"), n(kTimes, "4"), kEndB}),
-         lotus({num(2), num(3), num(4), ops({0x0B, 0x09})})},
+         lotus({op::number(2), op::number(3), op::number(4), op::code({0x0B, 0x09})})},
         {"8-2-1", cat({n(0, "8"), n(kMinus, "2"), n(kMinus, "1"), kEndB}),
-         lotus({num(8), num(2), ops({0x0A}), num(1), ops({0x0A})})},
+         lotus({op::number(8), op::number(2), op::code({0x0A}), op::number(1), op::code({0x0A})})},
         {"2^3^2", cat({n(0, "2"), n(kPower, "3"), n(kPower, "2"), kEndB}),
-         lotus({num(2), num(3), ops({0x0D}), num(2), ops({0x0D})})},
-        {"A1#OR#B1#AND#C1", cat({a1(), b1(kOr), c1(kAnd), kEndB}), lotus({kA1, kB1, ops({0x15}), kC1, ops({0x14})})},
+         lotus({op::number(2), op::number(3), op::code({0x0D}), op::number(2), op::code({0x0D})})},
+        {"A1#OR#B1#AND#C1", cat({a1(), b1(kOr), c1(kAnd), kEndB}), lotus({kA1, kB1, op::code({0x15}), kC1, op::code({0x14})})},
         {"1<2=3<>4>=5", cat({n(0, "1"), n(8, "2"), n(9, "3"), n(12, "4"), n(13, "5"), kEndB}),
-         lotus({num(1), num(2), ops({0x12}), num(3), ops({0x0E}), num(4), ops({0x0F}), num(5), ops({0x11})})},
+         lotus({op::number(1), op::number(2), op::code({0x12}), op::number(3), op::code({0x0E}), op::number(4), op::code({0x0F}), op::number(5), op::code({0x11})})},
         {"1<=2>3/4", cat({n(0, "1"), n(10, "2"), n(11, "3"), n(4, "4"), kEndB}),
-         lotus({num(1), num(2), ops({0x10}), num(3), num(4), ops({0x0C, 0x13})})},
-        {"ROUND(A1)", cat({fn(0, 0x18), a1(), kCloseB, kEndB}), lotus({kA1, ops({0x05, 0x00, 0x00, 0x3F})})},
+         lotus({op::number(1), op::number(2), op::code({0x10}), op::number(3), op::number(4), op::code({0x0C, 0x13})})},
+        {"ROUND(A1)", cat({fn(0, 0x18), a1(), kCloseB, kEndB}), lotus({kA1, op::code({0x05, 0x00, 0x00, 0x3F})})},
         {"ROUND(A1,2)", cat({fn(0, 0x18), a1(), kCommaB, n(0, "2"), kCloseB, kEndB}),
-         lotus({kA1, num(2), ops({0x3F})})},
+         lotus({kA1, op::number(2), op::code({0x3F})})},
         {"VLOOKUP(A1,B1..C5)", cat({fn(0, 0x2B), a1(), kCommaB, kRangeB1C5, kCloseB, kEndB}),
-         lotus({kA1, kLotusB1C5, ops({0x05, 0x01, 0x00, 0x55})})},
+         lotus({kA1, kLotusB1C5, op::code({0x05, 0x01, 0x00, 0x55})})},
         {"-(A1*3)", Bytes{0xE0, 0x06, 0x80, 0x01, 0x00, 0x01, 0x00, 0x93, 0x33, 0x29, 0x00},
-         lotus({kA1, num(3), ops({0x0B, 0x04, 0x08})})},
+         lotus({kA1, op::number(3), op::code({0x0B, 0x04, 0x08})})},
         {"SUM(A1..B2)", Bytes{0xA0, 0x21, 0xB0, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02, 0x00, 0x29, 0x00},
-         lotus({rng(0xBFFE, 0xBFFC, 0xBFFF, 0xBFFD), ops({0x50, 0x01})})},
+         lotus({op::range(0xBFFE, 0xBFFC, 0xBFFF, 0xBFFD), op::code({0x50, 0x01})})},
         {"VLOOKUP(A1,B1..C5,2)", Bytes{0xA0, 0x2B, 0x80, 0x01, 0x00, 0x01, 0x00, 0x2C, 0x01, 0x00, 0x02, 0x00,
                                        0x05, 0x00, 0x03, 0x00, 0x2C, 0x90, 0x32, 0x29, 0x00},
-         lotus({kA1, kLotusB1C5, num(2), ops({0x55})})},
-        {"-SUM(A1)", cat({fn(0, 0x21, true), a1(), kCloseB, kEndB}), lotus({kA1, ops({0x50, 0x01, 0x08})})},
+         lotus({kA1, kLotusB1C5, op::number(2), op::code({0x55})})},
+        {"-SUM(A1)", cat({fn(0, 0x21, true), a1(), kCloseB, kEndB}), lotus({kA1, op::code({0x50, 0x01, 0x08})})},
         {"SUM(A1,B1,C1)", cat({fn(0, 0x21), a1(), kCommaB, b1(), kCommaB, c1(), kCloseB, kEndB}),
-         lotus({kA1, kB1, kC1, ops({0x50, 0x03})})},
+         lotus({kA1, kB1, kC1, op::code({0x50, 0x03})})},
         {"CHOOSE(1,2,3,4)",
          cat({fn(0, 0x1D), n(0, "1"), kCommaB, n(0, "2"), kCommaB, n(0, "3"), kCommaB, n(0, "4"), kCloseB, kEndB}),
-         lotus({num(1), num(2), num(3), num(4), ops({0x30, 0x04})})},
-        {"-A1*-2", cat({a1(0, true), n(kTimes, "2", true), kEndB}), lotus({kA1, ops({0x08}), num(2), ops({0x08, 0x0B})})},
+         lotus({op::number(1), op::number(2), op::number(3), op::number(4), op::code({0x30, 0x04})})},
+        {"-A1*-2", cat({a1(0, true), n(kTimes, "2", true), kEndB}), lotus({kA1, op::code({0x08}), op::number(2), op::code({0x08, 0x0B})})},
         {"IF(A1,PI,TODAY)", cat({fn(0, 0x19), a1(), kCommaB, fn(0, 0x04), kCommaB, fn(0, 0x32), kCloseB, kEndB}),
-         lotus({kA1, ops({0x26, 0x37, 0x3B})})},
+         lotus({kA1, op::code({0x26, 0x37, 0x3B})})},
         {"NPV(A1,B1..C5)", cat({fn(0, 0x26), a1(), kCommaB, kRangeB1C5, kCloseB, kEndB}),
-         lotus({kA1, kLotusB1C5, ops({0x56})})},
+         lotus({kA1, kLotusB1C5, op::code({0x56})})},
         {"IRR(A1,B1..C5,3)", cat({fn(0, 0x27), a1(), kCommaB, kRangeB1C5, kCommaB, n(0, "3"), kCloseB, kEndB}),
-         lotus({kA1, kLotusB1C5, num(3), ops({0x59})})},
+         lotus({kA1, kLotusB1C5, op::number(3), op::code({0x59})})},
         {"HLOOKUP(A1,B1..C5)", cat({fn(0, 0x2A), a1(), kCommaB, kRangeB1C5, kCloseB, kEndB}),
-         lotus({kA1, kLotusB1C5, ops({0x05, 0x01, 0x00, 0x5A})})},
+         lotus({kA1, kLotusB1C5, op::code({0x05, 0x01, 0x00, 0x5A})})},
         {"INDEX(B1..C5,1,2)", cat({fn(0, 0x33), kRangeB1C5, kCommaB, n(0, "1"), kCommaB, n(0, "2"), kCloseB, kEndB}),
-         lotus({kLotusB1C5, num(1), num(2), ops({0x62})})},
-        {"SUM(A1)+B1", cat({fn(0, 0x21), a1(), kCloseB, b1(kPlus), kEndB}), lotus({kA1, ops({0x50, 0x01}), kB1, ops({0x09})})},
+         lotus({kLotusB1C5, op::number(1), op::number(2), op::code({0x62})})},
+        {"SUM(A1)+B1", cat({fn(0, 0x21), a1(), kCloseB, b1(kPlus), kEndB}), lotus({kA1, op::code({0x50, 0x01}), kB1, op::code({0x09})})},
         {"2*(3+4)", cat({n(0, "2"), fn(kTimes, 0x06), n(0, "3"), n(kPlus, "4"), kCloseB, kEndB}),
-         lotus({num(2), num(3), num(4), ops({0x09, 0x04, 0x0B})})},
-        {"1.5E+3-.5e-1", cat({n(0, "1.5E+3"), n(kMinus, ".5e-1"), kEndB}), lotus({num(1500), num(0.05), ops({0x0A})})},
+         lotus({op::number(2), op::number(3), op::number(4), op::code({0x09, 0x04, 0x0B})})},
+        {"1.5E+3-.5e-1", cat({n(0, "1.5E+3"), n(kMinus, ".5e-1"), kEndB}), lotus({op::number(1500), op::number(0.05), op::code({0x0A})})},
     };
     for (const Case& k : cases) {
         const Translation t = translate(k.mrl);
@@ -151,7 +151,7 @@ TEST(MrlFormula, ReferenceWords) {
     };
     for (const Case& k : cases) {
         const Translation t = translate(cat({Bytes{0x80}, k.corner, kEndB}));
-        EXPECT_EQ(t.code, lotus({ref(k.column_word, k.row_word)})) << k.name;
+        EXPECT_EQ(t.code, lotus({op::cell(k.column_word, k.row_word)})) << k.name;
         EXPECT_EQ(t.log, "") << k.name;
     }
 }
@@ -159,7 +159,7 @@ TEST(MrlFormula, ReferenceWords) {
 TEST(MrlFormula, ReferenceBeyondTheLastRowIsLoggedAndWritten) {
     const Translation t = translate(cat({f::cell(0, 3000, 1), f::range(kPlus, f::corner(2049, 2), f::corner(2, 2)), kEndB}));
     EXPECT_TRUE(t.formula);
-    EXPECT_EQ(t.code, lotus({ref(0xFFFF, 0xFFFF), rng(0xFFFF, 0xFFFF, 0xBFFF, 0xBFFD), ops({0x09})}));
+    EXPECT_EQ(t.code, lotus({op::cell(0xFFFF, 0xFFFF), op::range(0xFFFF, 0xFFFF, 0xBFFF, 0xBFFD), op::code({0x09})}));
     EXPECT_EQ(t.log, cell_msg("Error: reference to row greater than 2048", "C5") +
                          cell_msg("Error: reference to row greater than 2048", "C5"));
 }
@@ -206,7 +206,7 @@ TEST(MrlFormula, UntranslatableFormulas) {
 TEST(MrlFormula, NumberLiteralsAreConsumedWholeAndCutTo49Characters) {
     const std::string digits(49, '1');
     const Translation t = translate(cat({n(0, digits + "2345E9"), n(kPlus, "1"), kEndB}));
-    EXPECT_EQ(t.code, lotus({num(std::strtod(digits.c_str(), nullptr)), num(1), ops({0x09})}));
+    EXPECT_EQ(t.code, lotus({op::number(std::strtod(digits.c_str(), nullptr)), op::number(1), op::code({0x09})}));
     EXPECT_EQ(t.log, "");
 }
 
@@ -275,7 +275,7 @@ TEST(MrlFormula, ListFunctionsTakeAtMost255Arguments) {
 
 TEST(MrlFormula, FixedFunctionsDoNotCountTheirArguments) {
     const Translation t = translate(cat({fn(0, 0x0D), a1(), kCommaB, b1(), kCloseB, kEndB}));
-    EXPECT_EQ(t.code, lotus({kA1, kB1, ops({0x21})}));
+    EXPECT_EQ(t.code, lotus({kA1, kB1, op::code({0x21})}));
 }
 
 }  // namespace

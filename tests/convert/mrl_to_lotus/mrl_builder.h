@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "formats/mrl_format.h"
+#include "tests/convert/byte_builders.h"
 
 namespace mrltest {
 
-using Bytes = std::vector<std::uint8_t>;
-
-inline void put16(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
+using converttest::Bytes;
+using converttest::put16;
+using converttest::put_double;
 inline void put_text(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
 inline void put_bytes(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
@@ -116,13 +114,6 @@ public:
         put16(cells, length);
     }
     void raw(const Bytes& bytes) { put_bytes(cells, bytes); }
-
-    static void put_double(Bytes& b, double v) {
-        std::uint64_t bits = 0;
-        static_assert(sizeof bits == sizeof v);
-        std::memcpy(&bits, &v, sizeof v);
-        for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    }
 
     Bytes range_name_table() const {
         if (raw_names) return name_table;

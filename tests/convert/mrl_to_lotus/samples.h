@@ -121,7 +121,7 @@ inline std::vector<NamedFile> fuzz_seeds() {
     MrlBuilder texts;
     Bytes body;
     put16(body, 0x0002);
-    MrlBuilder::put_double(body, 3.25);
+    put_double(body, 3.25);
     put_text(body, "a");
     body.push_back(0);
     put_text(body, "b");

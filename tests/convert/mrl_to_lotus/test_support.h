@@ -74,31 +74,12 @@ inline const std::vector<std::uint16_t> kGroups2To4Types = {24, 25, 26, 48, 28, 
 
 inline Bytes le_double(double v) {
     Bytes b;
-    MrlBuilder::put_double(b, v);
+    put_double(b, v);
     return b;
 }
 
 // Lotus bytecode pieces.
-inline Bytes num(double v) {
-    Bytes b{0x00};
-    put_bytes(b, le_double(v));
-    return b;
-}
-inline Bytes ref(std::uint16_t column_word, std::uint16_t row_word) {
-    Bytes b{0x01};
-    put16(b, column_word);
-    put16(b, row_word);
-    return b;
-}
-inline Bytes rng(std::uint16_t c1, std::uint16_t r1, std::uint16_t c2, std::uint16_t r2) {
-    Bytes b{0x02};
-    put16(b, c1);
-    put16(b, r1);
-    put16(b, c2);
-    put16(b, r2);
-    return b;
-}
-inline Bytes ops(std::initializer_list<std::uint8_t> o) { return Bytes(o); }
+namespace op = converttest::lotus_code;
 
 // A cell message as it stands in the log.
 inline std::string cell_msg(const std::string& text, const std::string& cell) {

@@ -164,7 +164,7 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
         EXPECT_EQ(c.column, 3 + i) << i;
         EXPECT_EQ(formula_of(c), f::cat({same[i], {0}})) << i;
         Bytes value;
-        m::MrlBuilder::put_double(value, 1.5 + static_cast<double>(i));
+        m::put_double(value, 1.5 + static_cast<double>(i));
         EXPECT_EQ(Bytes(c.body.begin() + 2, c.body.begin() + 10), value) << i;
     }
     const std::size_t changed = 9 + std::size(same);
