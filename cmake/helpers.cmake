@@ -1,17 +1,21 @@
 # Small helpers so that each module's CMakeLists.txt is one or two lines and new
 # source files are picked up without editing any build file.
 
-# cellbrg_library(NAME [DIRS dir...] [DEPS lib...])
+# cellbrg_library(NAME [DIRS dir...] [DEPS lib...] [EXCLUDE regex...])
 # A static library of every .cpp in the current directory (and the listed
-# subdirectories). A module without sources yet is an interface library.
+# subdirectories), less those whose path matches an EXCLUDE regex. A module
+# without sources yet is an interface library.
 function(cellbrg_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;SYSTEM_LIBS;EXCLUDE" ${ARGN})
   set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(d IN LISTS ARG_DIRS)
     list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
   endforeach()
   file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  foreach(rx IN LISTS ARG_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${rx}")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

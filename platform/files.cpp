@@ -1,0 +1,271 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::files {
+namespace {
+
+// The temporary of the replacement in progress, for signal handlers. The name
+// is complete before the flag is set and the flag is cleared before the name
+// changes, so a handler never sees half a name.
+char g_pending[PATH_MAX + 1];
+volatile std::sig_atomic_t g_pending_set = 0;
+
+void set_pending(const std::string& name) {
+    g_pending_set = 0;
+    if (name.size() > PATH_MAX) return;
+    std::memcpy(g_pending, name.c_str(), name.size() + 1);
+    g_pending_set = 1;
+}
+
+void clear_pending() { g_pending_set = 0; }
+
+// Short, hidden and of fixed length, so that any valid name can be replaced.
+constexpr const char* kTempPattern = ".cbXXXXXX";
+
+void sync_directory(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Gives the new file the old one's owner and group where this user may; a
+// user who may not keeps the file as its own (the group alone may still be
+// given when the user belongs to it).
+void keep_owner(int fd, const struct stat& old) {
+    if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return;
+    if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+}  // namespace
+
+std::size_t extension_dot(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot <= start) return std::string_view::npos;
+    return dot;
+}
+
+std::string_view extension(std::string_view name) {
+    const std::size_t dot = extension_dot(name);
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+std::string_view without_extension(std::string_view name) {
+    const std::size_t dot = extension_dot(name);
+    return dot == std::string_view::npos ? name : name.substr(0, dot);
+}
+
+std::string directory_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string_view base_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+int open_regular(const std::string& path, struct stat* st) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat own {};
+    struct stat& s = st ? *st : own;
+    if (::fstat(fd, &s) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (!S_ISREG(s.st_mode)) {
+        ::close(fd);
+        errno = S_ISDIR(s.st_mode) ? EISDIR : ENXIO;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* open_regular_stream(const std::string& path) {
+    const int fd = open_regular(path);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+    }
+    return f;
+}
+
+long read_some(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
+bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated) {
+    out.clear();
+    truncated = false;
+    const int fd = open_regular(path);
+    if (fd < 0) return false;
+    char buffer[65536];
+    for (;;) {
+        const long n = read_some(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+        const std::size_t room = limit - out.size();
+        if (static_cast<std::size_t>(n) > room) {
+            out.append(buffer, room);
+            truncated = true;
+            break;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string resolve_links(const std::string& path) {
+    std::string name = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX + 1];
+        const ssize_t n = ::readlink(name.c_str(), target, PATH_MAX);
+        if (n < 0) return name;  // not a link (or not there): this is the file
+        const std::string link(target, static_cast<std::size_t>(n));
+        if (!link.empty() && link[0] == '/') {
+            name = link;
+        } else {
+            const std::string dir = directory_of(name);
+            name = (dir == "/" ? "/" : dir + "/") + link;
+        }
+    }
+    errno = ELOOP;
+    return {};
+}
+
+bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions& options) {
+    r = Replacement{};
+    r.target = resolve_links(path);
+    if (r.target.empty()) return false;
+    r.existed = ::stat(r.target.c_str(), &r.old) == 0;
+    mode_t mode = new_file_mode();
+    if (r.existed) {
+        if (S_ISDIR(r.old.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (options.require_writable && ::access(r.target.c_str(), W_OK) != 0) {
+            errno = EACCES;
+            return false;
+        }
+        mode = r.old.st_mode & 07777;
+        if (options.owner_writable) mode |= S_IWUSR;
+    }
+    const std::string dir = directory_of(r.target);
+    std::string temp = (dir == "/" ? "/" : dir + "/") + kTempPattern;
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    r.fd = fd;
+    r.temp = temp;
+    set_pending(r.temp);
+    if (r.existed) keep_owner(fd, r.old);
+    ::fchmod(fd, mode);  // after the owner change, which may clear set-id bits
+    return true;
+}
+
+bool finish_temporary(Replacement& r) {
+    if (r.fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    const bool synced = ::fsync(r.fd) == 0;
+    const int sync_errno = errno;
+    const bool closed = ::close(r.fd) == 0;
+    r.fd = -1;
+    if (!synced) errno = sync_errno;
+    return synced && closed;
+}
+
+bool install(Replacement& r) {
+    if (r.temp.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (::rename(r.temp.c_str(), r.target.c_str()) != 0) return false;
+    clear_pending();
+    r.temp.clear();
+    sync_directory(directory_of(r.target));
+    return true;
+}
+
+bool commit_replace(Replacement& r) {
+    if (finish_temporary(r) && install(r)) return true;
+    const int e = errno;
+    abandon_replace(r);
+    errno = e;
+    return false;
+}
+
+void abandon_replace(Replacement& r) {
+    if (r.fd >= 0) {
+        ::close(r.fd);
+        r.fd = -1;
+    }
+    if (!r.temp.empty()) {
+        clear_pending();
+        ::unlink(r.temp.c_str());
+        r.temp.clear();
+    }
+}
+
+void unlink_pending_temporary() {
+    if (g_pending_set) {
+        ::unlink(g_pending);
+        g_pending_set = 0;
+    }
+}
+
+}  // namespace platform::files

@@ -1,0 +1,118 @@
+#pragma once
+// The file services every program reads and writes files through: the rules
+// for names, opening an existing file for reading, writing whole buffers, and
+// replacing a file with a complete new one.
+//
+// - Reading opens without blocking and accepts only a regular file (links are
+//   followed), so a named pipe or a device can never hold a program waiting.
+// - Replacing never touches the old file before the new one is complete: the
+//   new contents go into a temporary file of a short hidden name of fixed
+//   length beside the file's real location (a symbolic link is followed and
+//   stays a link), which is synced and then renamed over the file. The new file
+//   keeps the old one's owner and group where this user may set them, and its
+//   permission bits; a new file gets 0666 less the umask.
+// - The temporary of a replacement in progress is registered, so that a signal
+//   handler can remove it (unlink_pending_temporary is async-signal-safe).
+//
+// Related services live beside this header: directories.h (listing, current
+// directory, free space) and file_commands.h (copy, rename without replacing,
+// delete, make and remove directories).
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform::files {
+
+// ---- Names -----------------------------------------------------------------
+// The extension of a name is what follows the last "." of its last component
+// ("/" separates components); a leading dot (".profile") starts no extension.
+
+// Position of the dot that starts the extension, or npos.
+std::size_t extension_dot(std::string_view name);
+// The extension without its dot ("" when there is none).
+std::string_view extension(std::string_view name);
+// Everything before the extension's dot (the whole name when there is none).
+std::string_view without_extension(std::string_view name);
+// The directory part of a path: "." when it has none, "/" for a name in "/".
+std::string directory_of(std::string_view path);
+// The last component of a path.
+std::string_view base_of(std::string_view path);
+
+// 0666 less the umask: the permission bits of a newly made file.
+mode_t new_file_mode();
+
+// ---- Reading ---------------------------------------------------------------
+
+// Opens an existing file for reading, without blocking and close-on-exec.
+// Returns the descriptor (in blocking mode again) or -1 with errno set; a name
+// that is not a regular file gives -1 with errno ENXIO (EISDIR for a
+// directory). `st`, when given, receives the file's status.
+int open_regular(const std::string& path, struct stat* st = nullptr);
+
+// The same as a stdio stream opened "rb"; nullptr with errno set.
+std::FILE* open_regular_stream(const std::string& path);
+
+// Reads up to `limit` bytes of a regular file into `out`. Returns false with
+// errno set when it cannot be opened or read; `truncated` tells that the file
+// held more than `limit` bytes (what fits is in `out`).
+bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated);
+
+// read(2) that retries on EINTR: bytes read, 0 at the end, -1 on an error.
+long read_some(int fd, void* buffer, std::size_t size);
+
+// Writes all of `data`, retrying short writes and EINTR; false with errno set.
+bool write_all(int fd, const void* data, std::size_t size);
+inline bool write_all(int fd, std::string_view data) { return write_all(fd, data.data(), data.size()); }
+
+// ---- Replacing a file --------------------------------------------------------
+
+// The file a name stands for: symbolic links of the last component followed
+// (relative targets against the link's directory) until a name that is not a
+// link, whether it exists or not. Gives the name itself when it is no link, and
+// "" with errno ELOOP after 40 links.
+std::string resolve_links(const std::string& path);
+
+struct Replacement {
+    int fd = -1;             // the temporary, open for writing
+    std::string target;      // the real file that is replaced (links resolved)
+    std::string temp;        // the temporary's name, in the target's directory
+    bool existed = false;    // the target existed when the replacement began
+    struct stat old {};      // its status then
+};
+
+struct ReplaceOptions {
+    // Add the owner's write bit to the old file's permissions (a file saved by
+    // an editor is no longer read-only).
+    bool owner_writable = false;
+    // Refuse (errno EACCES) when the target exists and this user may not write it.
+    bool require_writable = true;
+};
+
+// Makes the temporary for replacing `path`. False with errno set: the target
+// is a directory (EISDIR), may not be written (EACCES), or the temporary
+// cannot be made.
+bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions& options = {});
+
+// Syncs and closes the temporary; false with errno set (the temporary stays,
+// for abandon_replace).
+bool finish_temporary(Replacement& r);
+
+// Renames the finished temporary over the target and syncs the directory;
+// false with errno set (the temporary stays, for abandon_replace).
+bool install(Replacement& r);
+
+// finish_temporary and install; on failure the temporary is removed.
+bool commit_replace(Replacement& r);
+
+// Closes and removes the temporary if it is still there. Safe to call twice.
+void abandon_replace(Replacement& r);
+
+// Removes the temporary of the replacement in progress, if any. Only
+// async-signal-safe calls: for signal handlers that end the program.
+void unlink_pending_temporary();
+
+}  // namespace platform::files

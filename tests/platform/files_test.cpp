@@ -1,0 +1,207 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+namespace files = platform::files;
+
+namespace {
+
+class Scratch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/files_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir_, ec);
+    }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+    void put(const std::string& name, const std::string& text) const {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+    std::string get(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int entries() const {
+        int n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++n;
+        return n;
+    }
+    fs::path dir_;
+};
+
+TEST(FileNames, ExtensionIsAfterTheLastDotOfTheLastComponent) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"BUDGET.WK1", "WK1", "BUDGET"},
+        {"a.b.wk1", "wk1", "a.b"},
+        {"x.wk1.bak", "bak", "x.wk1"},
+        {"README", "", "README"},
+        {".profile", "", ".profile"},
+        {"OLD.DIR/SHEET", "", "OLD.DIR/SHEET"},
+        {"OLD.DIR/SHEET.WKS", "WKS", "OLD.DIR/SHEET"},
+        {"dir/.hidden", "", "dir/.hidden"},
+        {"NAME.", "", "NAME"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(files::extension(c.name), c.extension) << c.name;
+        EXPECT_EQ(files::without_extension(c.name), c.rest) << c.name;
+    }
+    EXPECT_EQ(files::directory_of("a"), ".");
+    EXPECT_EQ(files::directory_of("/a"), "/");
+    EXPECT_EQ(files::directory_of("x/y/a"), "x/y");
+    EXPECT_EQ(files::base_of("x/y/a"), "a");
+}
+
+TEST_F(Scratch, OnlyRegularFilesOpenForReadingAndNothingWaits) {
+    put("plain", "abc");
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink("plain", dir_ / "link");
+
+    int fd = files::open_regular(at("plain"));
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    fd = files::open_regular(at("link"));
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+
+    struct Refused {
+        const char* name;
+        int error;
+    };
+    for (const Refused& r : {Refused{"fifo", ENXIO}, Refused{"sub", EISDIR}, Refused{"missing", ENOENT}}) {
+        errno = 0;
+        EXPECT_EQ(files::open_regular(at(r.name)), -1) << r.name;
+        EXPECT_EQ(errno, r.error) << r.name;
+    }
+    EXPECT_EQ(files::open_regular_stream(at("fifo")), nullptr);
+}
+
+TEST_F(Scratch, ReadFileStopsAtItsLimit) {
+    put("f", "0123456789");
+    std::string text;
+    bool truncated = true;
+    ASSERT_TRUE(files::read_file(at("f"), 100, text, truncated));
+    EXPECT_EQ(text, "0123456789");
+    EXPECT_FALSE(truncated);
+    ASSERT_TRUE(files::read_file(at("f"), 4, text, truncated));
+    EXPECT_EQ(text, "0123");
+    EXPECT_TRUE(truncated);
+    EXPECT_FALSE(files::read_file(at("none"), 4, text, truncated));
+}
+
+// Writes `text` as the new contents of `name` through a replacement.
+bool replace_with(const std::string& name, const std::string& text, const files::ReplaceOptions& o = {}) {
+    files::Replacement r;
+    if (!files::begin_replace(name, r, o)) return false;
+    if (!files::write_all(r.fd, text)) {
+        files::abandon_replace(r);
+        return false;
+    }
+    return files::commit_replace(r);
+}
+
+TEST_F(Scratch, ReplacementMakesNewFilesWithTheUmaskMode) {
+    const mode_t old_mask = ::umask(022);
+    EXPECT_TRUE(replace_with(at("new"), "data"));
+    ::umask(old_mask);
+    EXPECT_EQ(get("new"), "data");
+    struct stat st {};
+    ASSERT_EQ(::stat(at("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(entries(), 1) << "no temporary left";
+}
+
+TEST_F(Scratch, ReplacementKeepsModeAndWritesThroughLinks) {
+    fs::create_directory(dir_ / "real");
+    put("real/f", "old");
+    ::chmod(at("real/f").c_str(), 0640);
+    fs::create_symlink("real/f", dir_ / "link");
+    EXPECT_TRUE(replace_with(at("link"), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link"));
+    EXPECT_EQ(get("real/f"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(at("real/f").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A dangling link gets its target made.
+    fs::create_symlink("real/g", dir_ / "dangling");
+    EXPECT_TRUE(replace_with(at("dangling"), "g"));
+    EXPECT_EQ(get("real/g"), "g");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+}
+
+TEST_F(Scratch, ReadOnlyTargetsAreRefusedUnlessAllowed) {
+    put("ro", "keep");
+    ::chmod(at("ro").c_str(), 0444);
+    if (::geteuid() != 0) {  // root may write any file
+        errno = 0;
+        EXPECT_FALSE(replace_with(at("ro"), "lost"));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_EQ(get("ro"), "keep");
+    }
+    files::ReplaceOptions editor;
+    editor.require_writable = false;
+    editor.owner_writable = true;
+    EXPECT_TRUE(replace_with(at("ro"), "saved", editor));
+    struct stat st {};
+    ASSERT_EQ(::stat(at("ro").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(Scratch, AbandonedReplacementLeavesTheOldFileAndNoTemporary) {
+    put("f", "old");
+    files::Replacement r;
+    ASSERT_TRUE(files::begin_replace(at("f"), r));
+    EXPECT_EQ(files::base_of(r.temp).size(), 9u) << "short temporary name of fixed length";
+    EXPECT_EQ(files::base_of(r.temp)[0], '.');
+    ASSERT_TRUE(files::write_all(r.fd, "new"));
+    files::abandon_replace(r);
+    files::abandon_replace(r);
+    EXPECT_EQ(get("f"), "old");
+    EXPECT_EQ(entries(), 1);
+
+    ASSERT_TRUE(files::begin_replace(at("f"), r));
+    files::unlink_pending_temporary();
+    EXPECT_EQ(entries(), 1) << "the signal-time cleanup removes the temporary";
+    files::abandon_replace(r);
+}
+
+TEST_F(Scratch, TheLongestNameCanBeReplaced) {
+    const std::string name(255, 'n');
+    EXPECT_TRUE(replace_with(at(name), "x"));
+    EXPECT_TRUE(replace_with(at(name), "y"));
+    EXPECT_EQ(get(name), "y");
+}
+
+TEST_F(Scratch, ADirectoryIsNeverReplaced) {
+    fs::create_directory(dir_ / "d");
+    files::Replacement r;
+    errno = 0;
+    EXPECT_FALSE(files::begin_replace(at("d"), r));
+    EXPECT_EQ(errno, EISDIR);
+}
+
+}  // namespace
