@@ -1,0 +1,278 @@
+#include "shell/default_commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/terminal.h"
+
+namespace shell {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+constexpr std::string_view kDefNames[] = {"CELLBRG.DEF", "cellbrg.def"};
+constexpr std::string_view kProgramExtensions[] = {"BAT", "COM", "EXE"};
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper_cased(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = upper(c);
+    return out;
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// One line of the file, without its line end, into the table.
+void take_line(std::string_view line, DefaultCommandTable& table) {
+    if (line.find('\0') != std::string_view::npos) return;   // could never be run as written
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    std::string_view text = line.substr(colon + 1);
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    if (text.empty()) return;
+    table.entries.push_back({upper_cased(line.substr(0, colon)), std::string(text)});
+}
+
+// Splits a stream of bytes into lines. A line longer than the command line is
+// read to its end and dropped; CR LF and LF end a line; Ctrl-Z ends the file.
+class LineSplitter {
+public:
+    explicit LineSplitter(DefaultCommandTable& table) : table_(table) { table_.entries.clear(); }
+
+    // False once nothing more is wanted (Ctrl-Z seen or the table full).
+    bool feed(std::string_view bytes) {
+        for (char c : bytes) {
+            if (done_) return false;
+            if (c == kCtrlZ) {
+                end_line();
+                done_ = true;
+            } else if (c == '\n') {
+                end_line();
+            } else if (line_.size() <= static_cast<std::size_t>(kCommandLineMax)) {
+                line_ += c;   // one byte beyond the limit may be a CR before the LF
+            } else {
+                too_long_ = true;
+            }
+        }
+        return !done_;
+    }
+
+    void finish() {
+        if (!done_ && (!line_.empty() || too_long_)) end_line();
+        std::stable_sort(table_.entries.begin(), table_.entries.end(),
+                         [](const DefaultCommand& a, const DefaultCommand& b) { return a.key < b.key; });
+    }
+
+private:
+    void end_line() {
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        if (!too_long_ && line_.size() <= static_cast<std::size_t>(kCommandLineMax)) take_line(line_, table_);
+        line_.clear();
+        too_long_ = false;
+        if (table_.entries.size() >= static_cast<std::size_t>(kMaxDefaultCommands)) done_ = true;
+    }
+
+    DefaultCommandTable& table_;
+    std::string line_;
+    bool too_long_ = false;
+    bool done_ = false;
+};
+
+// Opens an existing regular file for reading without blocking (a named pipe
+// can never hold the shell), close-on-exec; -1 otherwise.
+int open_regular(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+long read_some(int fd, void* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, size);
+        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
+    }
+}
+
+const DefaultCommand* find_key(const DefaultCommandTable& table, std::string_view key) {
+    auto it = std::lower_bound(table.entries.begin(), table.entries.end(), key,
+                               [](const DefaultCommand& e, std::string_view k) { return e.key < k; });
+    return (it != table.entries.end() && it->key == key) ? &*it : nullptr;
+}
+
+bool is_safe_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("._,+@%=/-").find(c) != std::string_view::npos;
+}
+
+bool all_safe(std::string_view text) { return std::all_of(text.begin(), text.end(), is_safe_char); }
+
+// Where the command text stands at a substitution, so that the substitution
+// becomes exactly its text there.
+enum class Quoting { None, Single, Double };
+
+void append_quoted(std::string& out, std::string_view text, Quoting q) {
+    if (text.empty()) return;
+    switch (q) {
+    case Quoting::None:
+        out += shell_quote(text);
+        break;
+    case Quoting::Single:
+        for (char c : text) {
+            if (c == '\'') out += "'\\''";
+            else out += c;
+        }
+        break;
+    case Quoting::Double:
+        for (char c : text) {
+            if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        break;
+    }
+}
+
+}  // namespace
+
+DefaultCommandTable& default_commands() {
+    static DefaultCommandTable table;
+    return table;
+}
+
+void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) {
+    LineSplitter splitter(table);
+    splitter.feed(bytes);
+    splitter.finish();
+}
+
+bool read_default_command_file(const std::string& path, DefaultCommandTable& table) {
+    const int fd = open_regular(path);
+    if (fd < 0) return false;
+    LineSplitter splitter(table);
+    char buffer[4096];
+    bool ok = true;
+    for (;;) {
+        const long n = read_some(fd, buffer, sizeof buffer);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (!splitter.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
+    }
+    ::close(fd);
+    splitter.finish();
+    return ok;
+}
+
+std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table) {
+    for (std::string_view name : kDefNames) {
+        if (read_default_command_file(std::string(name), table)) return std::string(name);
+    }
+    if (mirel == nullptr) return "";
+    std::string_view rest(mirel);
+    while (!rest.empty()) {
+        const std::size_t sep = rest.find_first_of(";:");
+        std::string dir(rest.substr(0, sep));
+        rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1);
+        if (dir.empty()) continue;
+        if (dir.back() != '/') dir += '/';
+        for (std::string_view name : kDefNames) {
+            std::string path = dir + std::string(name);
+            if (read_default_command_file(path, table)) return path;
+        }
+    }
+    return "";
+}
+
+void read_default_commands() {
+    try {
+        find_and_read_default_commands(std::getenv("MIREL"), default_commands());
+    } catch (const std::bad_alloc&) {
+        not_enough_memory();
+    }
+}
+
+std::string shell_quote(std::string_view text) {
+    if (!text.empty() && all_safe(text)) return std::string(text);
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    const bool has_dot = dot != std::string_view::npos && dot != 0;
+    const std::string_view name_part = has_dot ? name.substr(0, dot) : name;
+    const std::string_view ext = has_dot ? name.substr(dot + 1) : std::string_view();
+    const std::string key = upper_cased(ext);
+    const bool program = std::find(std::begin(kProgramExtensions), std::end(kProgramExtensions), key) !=
+                         std::end(kProgramExtensions);
+
+    const DefaultCommand* entry = find_key(table, key);
+    if (entry == nullptr && !program && !table.entries.empty()) entry = find_key(table, "*");
+
+    std::string out;
+    if (entry == nullptr) {
+        if (program) out = shell_quote(name_part) + " ";
+        return out;
+    }
+    Quoting q = Quoting::None;
+    bool escaped = false;   // the previous character was a backslash that quotes this one
+    for (char c : entry->text) {
+        if (c == '?' || c == '*') {
+            if (escaped) out.pop_back();   // the backslash would quote the substitution's first character
+            escaped = false;
+            if (c == '?') {
+                append_quoted(out, name_part, q);
+            } else {
+                if (!has_dot && !out.empty() && out.back() == '.') out.pop_back();
+                append_quoted(out, ext, q);
+            }
+            if (q == Quoting::None) {
+                while (!out.empty() && out.back() == ' ') out.pop_back();
+            }
+            continue;
+        }
+        out += c;
+        if (escaped) {
+            escaped = false;
+        } else if (q == Quoting::Single) {
+            if (c == '\'') q = Quoting::None;
+        } else if (c == '\\') {
+            escaped = true;
+        } else if (q == Quoting::None && c == '\'') {
+            q = Quoting::Single;
+        } else if (c == '"') {
+            q = q == Quoting::Double ? Quoting::None : Quoting::Double;
+        }
+    }
+    if (out.size() > static_cast<std::size_t>(kCommandLineMax)) out.clear();
+    return out;
+}
+
+void not_enough_memory() {
+    platform::stop();
+    std::fputs("Not enough memory!\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(2);
+}
+
+}  // namespace shell

@@ -1,0 +1,76 @@
+#pragma once
+// Default command lines: the ready-made command the shell shows for the
+// highlighted file, from the user's CELLBRG.DEF.
+//
+// CELLBRG.DEF is a text file of lines "EXT:command". The key is everything
+// before the first ":" (blanks count), upper-cased; a line that begins with
+// the colon has the empty key and applies to files without an extension, and
+// the key "*" is the catch-all for every extension without a line of its own
+// (but not for program files). The command is the rest of the line without
+// its leading and trailing blanks; in it "?" stands for the file's name part
+// and "*" for its extension.
+//
+// The file is looked for in the current directory, then in each directory of
+// MIREL (separated by ";" or ":", empty elements skipped, case kept), each time
+// as "CELLBRG.DEF" and then as "cellbrg.def". CR LF and LF end a line, Ctrl-Z
+// ends the file; lines without a ":", with an empty command, longer than the
+// command line or holding a NUL byte are skipped. At most 100 lines are taken.
+//
+// On names: the name part is everything before the last dot of the name, the
+// extension everything after it (a leading dot starts no extension), never
+// cut. Each substitution is quoted for the shell where the command text has
+// it, so that the command always names exactly the highlighted file.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+// The command line holds at most this many characters.
+constexpr int kCommandLineMax = 1023;
+constexpr int kMaxDefaultCommands = 100;
+
+struct DefaultCommand {
+    std::string key;    // upper-cased, as written
+    std::string text;   // never empty
+};
+
+// Sorted by key (byte order); of two entries with the same key the one that
+// came first in the file is found.
+struct DefaultCommandTable {
+    std::vector<DefaultCommand> entries;
+};
+
+// The one table of the run (empty at start-up).
+DefaultCommandTable& default_commands();
+
+// Reads the lines of a CELLBRG.DEF held in memory into `table` (emptied first).
+void parse_default_commands(std::string_view bytes, DefaultCommandTable& table);
+
+// Reads one file through the file services; false when it cannot be opened
+// (the table is then untouched) or a read fails partway (what was read stays).
+bool read_default_command_file(const std::string& path, DefaultCommandTable& table);
+
+// Finds and reads CELLBRG.DEF as described above, `mirel` being the value of
+// MIREL (nullptr: unset). When no file opens the table keeps what it held.
+// Returns the path read, or "" when none opened.
+std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table);
+
+// The same on the one table with the environment's MIREL. Running out of
+// memory ends the program with "Not enough memory!" and exit code 2.
+void read_default_commands();
+
+// The command line for a file of the list (a name, not a path), or "" when
+// there is none or it would not fit in the command line.
+std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name);
+
+// `text` as one shell word: as it stands when it holds only letters, digits
+// and ._,+@%=/- (and is not empty), otherwise in single quotes ('\'' for a
+// quote inside).
+std::string shell_quote(std::string_view text);
+
+// Ends the program because memory ran out: the terminal given back,
+// "Not enough memory!" and a newline on standard output, exit code 2.
+[[noreturn]] void not_enough_memory();
+
+}  // namespace shell

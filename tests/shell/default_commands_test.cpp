@@ -1,0 +1,206 @@
+// CELLBRG.DEF as a table: the reader (lines to entries), the finder (current
+// directory, MIREL, the lower-case name) and the builder (file names to
+// command lines), whose quoting is checked by running the result through sh.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "shell/default_commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell::DefaultCommandTable;
+
+std::string entries_text(const DefaultCommandTable& t) {
+    std::string s;
+    for (const auto& e : t.entries) s += "[" + e.key + "|" + e.text + "]";
+    return s;
+}
+
+struct ReadCase {
+    const char* what;
+    std::string bytes;
+    std::string want;
+};
+
+const std::string k1023(1023 - 4, 'x');   // with "TXT:" a line of 1023 characters
+
+const ReadCase kReadCases[] = {
+    {"sorted by key, case of the text kept", "mrl:mirel ?.*\r\nMAC:KEYMIX ?.*\n", "[MAC|KEYMIX ?.*][MRL|mirel ?.*]"},
+    {"blanks around the text removed", "TXT:   edit ?   \t\n", "[TXT|edit ?]"},
+    {"no colon, empty text: skipped", "TXT edit\nDOC:   \nBAK:\nWKS:x\n", "[WKS|x]"},
+    {"leading colon: the empty key", ":run ?\n", "[|run ?]"},
+    {"a blank before the key stays", " MRL:x\n", "[ MRL|x]"},
+    {"long keys are kept whole", "html:browse ?.*\nMrL:m\n", "[HTML|browse ?.*][MRL|m]"},
+    {"catch-all", "*:b ?.*\n", "[*|b ?.*]"},
+    {"the first colon ends the key", "A:b:c\n", "[A|b:c]"},
+    {"last line without a line end", "A:1\nB:2", "[A|1][B|2]"},
+    {"Ctrl-Z ends the file", "A:1\nB:2\x1a\nC:3\n", "[A|1][B|2]"},
+    {"a NUL byte drops its line", std::string("A:1\nB:x\0y\nC:3\n", 14), "[A|1][C|3]"},
+    {"a line of 1023 characters is kept", "TXT:" + k1023 + "\r\n", "[TXT|" + k1023 + "]"},
+    {"a longer line is read to its end and dropped", "TXT:" + k1023 + "y\nA:1\n", "[A|1]"},
+    {"a long last line without a line end", "A:1\nTXT:" + k1023 + "yy", "[A|1]"},
+    {"a lone CR is part of the line", "A:1\r2\n", "[A|1\r2]"},
+    {"same key twice: the first stays first", "A:first\nB:x\nA:second\n", "[A|first][A|second][B|x]"},
+};
+
+TEST(DefaultCommandReader, Lines) {
+    for (const auto& c : kReadCases) {
+        DefaultCommandTable t;
+        t.entries.push_back({"OLD", "replaced"});
+        shell::parse_default_commands(c.bytes, t);
+        EXPECT_EQ(entries_text(t), c.want) << c.what;
+    }
+}
+
+TEST(DefaultCommandReader, TakesAtMost100Lines) {
+    std::string bytes;
+    for (int i = 0; i < 101; ++i) bytes += "E" + std::to_string(1000 + i) + ":cmd\n";
+    DefaultCommandTable t;
+    shell::parse_default_commands(bytes, t);
+    ASSERT_EQ(t.entries.size(), 100u);
+    EXPECT_EQ(t.entries.back().key, "E1099");
+}
+
+struct BuildCase {
+    const char* what;
+    const char* def;
+    const char* name;
+    const char* want;
+};
+
+const BuildCase kBuildCases[] = {
+    {"text keeps its case, the name its own", "mrl:mirel ?.*", "SAMPLE.MRL", "mirel SAMPLE.MRL"},
+    {"extension matched upper-cased", "MAC:KEYMIX ?.*", "plan.mac", "KEYMIX plan.mac"},
+    {"the name part is everything before the last dot", "WK1:v ?.*", "a.b.wk1", "v a.b.wk1"},
+    {"long names are not cut", "DOCUMENT:ed ? *", "quarterly_report.document", "ed quarterly_report document"},
+    {"no extension: the dot is dropped", "*:ed ?.*", "Makefile", "ed Makefile"},
+    {"no extension: trailing blank removed", ":ed ? *", "README", "ed README"},
+    {"a name ending in a dot keeps it", "*:ed ?.*", "odd.", "ed odd."},
+    {"a leading dot starts no extension", ":ed ?.*", ".profile", "ed .profile"},
+    {"a key with a blank matches nothing", " MRL:x ?", "A.MRL", ""},
+    {"no entry, no catch-all", "MRL:x ?", "A.TXT", ""},
+    {"catch-all for other extensions", "MRL:x ?\n*:b ?.*", "README.TXT", "b README.TXT"},
+    {"program file: built-in line", "*:b ?.*", "PROG.COM", "PROG "},
+    {"program file, lower case", "", "run.exe", "run "},
+    {"program file with its own line", "EXE:wine ?.*", "PROG.EXE", "wine PROG.EXE"},
+    {"empty table: nothing", "", "A.MRL", ""},
+    {"blank name quoted", "TXT:ed ?.*", "my file.txt", "ed 'my file'.txt"},
+    {"quote in the name", "TXT:ed ?.*", "it's.txt", "ed 'it'\\''s'.txt"},
+    {"blank in the extension", "*:ed ?.*", "a.b c", "ed a.'b c'"},
+    {"inside double quotes", "TXT:ed \"?.*\"", "$HOME x.txt", "ed \"\\$HOME x.txt\""},
+    {"inside single quotes", "TXT:ed '?.*'", "it's.txt", "ed 'it'\\''s.txt'"},
+    {"program file with a blank", "", "my prog.bat", "'my prog' "},
+};
+
+TEST(DefaultCommandBuilder, Names) {
+    for (const auto& c : kBuildCases) {
+        DefaultCommandTable t;
+        shell::parse_default_commands(c.def, t);
+        EXPECT_EQ(shell::build_default_command_line(t, c.name), c.want) << c.what;
+    }
+}
+
+TEST(DefaultCommandBuilder, LineThatWouldNotFitIsLeftEmpty) {
+    DefaultCommandTable t;
+    shell::parse_default_commands("TXT:" + std::string(1000, 'e') + " ?.*\n", t);
+    const std::string fits(1023 - 1001 - 4, 'n');
+    EXPECT_EQ(shell::build_default_command_line(t, fits + ".txt").size(), 1023u);
+    EXPECT_EQ(shell::build_default_command_line(t, fits + "n.txt"), "");
+}
+
+// The output of sh running `cmd`.
+std::string run_sh(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return "popen failed";
+    char buf[256];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+TEST(DefaultCommandBuilder, ShellGivesBackTheName) {
+    const char* names[] = {"plain.txt", "two  blanks.txt", "it's.txt", "say \"hi\".txt", "$HOME.txt",
+                           "back\\slash.txt", "`date`.txt", "semi;colon&amp.txt", "tab\there.txt",
+                           "line\nbreak.txt", "star*?.txt", "-dash.txt", "caf\xc3\xa9 \xff.txt", "noext",
+                           "sp ace", "dot.", "a.b c"};
+    const char* defs[] = {"*:printf '<%s>' ?.*", "*:printf '<%s>' \"?.*\"", "*:printf '<%s>' '?.*'",
+                          "*:printf '<%s>' x\\?.*"};
+    for (const char* def : defs) {
+        DefaultCommandTable t;
+        shell::parse_default_commands(def, t);
+        for (const char* name : names) {
+            const std::string cmd = shell::build_default_command_line(t, name);
+            const std::string want = std::string(def).find("x\\") != std::string::npos ? std::string("<x") + name + ">"
+                                                                                       : std::string("<") + name + ">";
+            EXPECT_EQ(run_sh(cmd), want) << def << " on " << name << ": " << cmd;
+        }
+    }
+    // The issue's own form: each word of the result one argument.
+    EXPECT_EQ(run_sh("sh -c 'printf %s\\\\n \"$@\"' x " + shell::shell_quote("a 'b' \"c\" $d")), "a 'b' \"c\" $d\n");
+}
+
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device rd;
+        path_ = fs::temp_directory_path() / ("cellbrg-def-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(path_);
+        old_ = fs::current_path();
+        fs::current_path(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::current_path(old_, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    void write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((path_ / rel).parent_path());
+        std::ofstream(path_ / rel, std::ios::binary) << text;
+    }
+
+private:
+    fs::path path_, old_;
+};
+
+TEST(DefaultCommandFinder, CurrentDirectoryThenMirelInOrder) {
+    ScratchDir d;
+    d.write("one/cellbrg.def", "A:one\n");
+    d.write("two/CELLBRG.DEF", "A:two\n");
+    d.write("Three/CELLBRG.DEF", "A:three\n");
+    DefaultCommandTable t;
+    const std::string mirel = "::" + (d.path() / "none").string() + ";one/;two:Three";
+    EXPECT_EQ(shell::find_and_read_default_commands(mirel.c_str(), t), "one/cellbrg.def");
+    EXPECT_EQ(entries_text(t), "[A|one]");
+    EXPECT_EQ(shell::find_and_read_default_commands("two;one", t), "two/CELLBRG.DEF");
+    EXPECT_EQ(shell::find_and_read_default_commands("three;Three", t), "Three/CELLBRG.DEF") << "case is kept";
+    d.write("cellbrg.def", "A:here lower\n");
+    EXPECT_EQ(shell::find_and_read_default_commands(mirel.c_str(), t), "cellbrg.def");
+    d.write("CELLBRG.DEF", "A:here\n");
+    EXPECT_EQ(shell::find_and_read_default_commands(mirel.c_str(), t), "CELLBRG.DEF");
+    EXPECT_EQ(entries_text(t), "[A|here]");
+}
+
+TEST(DefaultCommandFinder, NoFileKeepsTheTableAndPipesAreNotWaitedFor) {
+    ScratchDir d;
+    ASSERT_EQ(mkfifo("CELLBRG.DEF", 0600), 0);
+    fs::create_directory("cellbrg.def");
+    DefaultCommandTable t;
+    t.entries.push_back({"A", "kept"});
+    EXPECT_EQ(shell::find_and_read_default_commands(nullptr, t), "");
+    EXPECT_EQ(shell::find_and_read_default_commands("", t), "");
+    EXPECT_EQ(entries_text(t), "[A|kept]");
+}
+
+}  // namespace
