@@ -64,14 +64,19 @@ int create_temporary(const std::string& output, std::string& temp_name) {
     return fd;
 }
 
+// The input is opened without blocking and must be a regular file: a FIFO or
+// a device is refused (through "Cannot open ") instead of waiting for it.
 std::FILE* open_input(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return nullptr;
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
         return nullptr;
     }
+    std::FILE* f = fdopen(fd, "rb");
+    if (!f) close(fd);
     return f;
 }
 

@@ -16,9 +16,20 @@ KeyState g_keys;
 
 int key_code(platform::Key key) {
     if (key.word == 0) return kInputGone;
-    int ch = key.word & 0xFF;
+    const int scan = key.word >> 8;
+    const int ch = key.word & 0xFF;
+    // Shift with an arrow, Home, End, PgUp, PgDn, Ins or Del gives the keypad
+    // word with a digit (or the point): the shell takes it as the plain key,
+    // never as a typed digit.
+    constexpr int kKeypadScans[] = {0x47, 0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53};
+    if ((key.shift & (platform::kShiftLeft | platform::kShiftRight)) != 0 && ((ch >= '0' && ch <= '9') || ch == '.'))
+        for (int s : kKeypadScans)
+            if (s == scan) return -scan;
     if (ch != 0) return ch;
-    return -(key.word >> 8);
+    // Alt-1 ... Alt-9, Alt-0 (scan codes 78h to 81h) act as F1 ... F10, for
+    // terminals that keep some function keys for themselves.
+    if (scan >= 0x78 && scan <= 0x81) return kF1 - (scan - 0x78);
+    return -scan;
 }
 
 int read_key() {

@@ -32,7 +32,9 @@ constexpr int kEnd = -79, kDown = -80, kPgDn = -81, kDel = -83;
 constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlEnd = -117, kCtrlHome = -119;
 constexpr int kInputGone = 0;
 
-// The key code of a keystroke word, as DOS console input derives it.
+// The key code of a keystroke word, as DOS console input derives it; except
+// that Shift with a keypad key (the keypad word with a digit and the shift
+// state) is the plain key, and Alt-1 ... Alt-9, Alt-0 are F1 ... F10.
 int key_code(platform::Key key);
 
 // The pushed-back key if there is one (the slot is emptied), else the next key

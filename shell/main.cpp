@@ -10,6 +10,7 @@
 #include <string>
 
 #include "convert/convert_file.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -30,15 +31,10 @@ bool selects_mono_shell(const char* arg) {
     return stat(arg, &st) != 0;
 }
 
-int run_shell(bool /*mono*/) {
-    std::puts("cellbrg: the file shell is not available yet; give a file name to convert it");
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return run_shell(false);
+    if (argc < 2) return shell::run_shell(false);
     const char* arg = argv[1];
     if (std::strcmp(arg, "--help") == 0) {
         usage();
@@ -48,7 +44,7 @@ int main(int argc, char** argv) {
         std::puts("cellbrg " CELLBRG_VERSION);
         return 0;
     }
-    if (selects_mono_shell(arg)) return run_shell(true);
+    if (selects_mono_shell(arg)) return shell::run_shell(true);
     convert::convert_one_file(arg);
     return 0;
 }

@@ -1,0 +1,150 @@
+// File entries, their info text and the display of names.
+#include "panel/entries.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/cp437.h"
+
+namespace panel {
+namespace {
+
+constexpr char kUnits[] = "KMGT";
+
+std::string right_aligned(std::string digits, int width) {
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), ' ');
+    return digits;
+}
+
+void put_two(std::string& s, int at, int v, bool blank_lead) {
+    s[static_cast<std::size_t>(at)] = (blank_lead && v < 10) ? ' ' : static_cast<char>('0' + v / 10 % 10);
+    s[static_cast<std::size_t>(at) + 1] = static_cast<char>('0' + v % 10);
+}
+
+// Matches DOS wildcards without regard to case.
+bool wild(std::string_view p, std::string_view s) {
+    std::size_t pi = 0, si = 0, star = std::string_view::npos, mark = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && (p[pi] == '?' || std::tolower(static_cast<unsigned char>(p[pi])) ==
+                                                  std::tolower(static_cast<unsigned char>(s[si])))) {
+            ++pi;
+            ++si;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = si;
+        } else if (star != std::string_view::npos) {
+            pi = star + 1;
+            si = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+// Splits at the last dot; a leading dot starts no extension.
+void split_name(std::string_view name, std::string_view& base, std::string_view& ext, bool& has_dot) {
+    const std::size_t dot = name.rfind('.');
+    has_dot = dot != std::string_view::npos && dot > 0;
+    base = has_dot ? name.substr(0, dot) : name;
+    ext = has_dot ? name.substr(dot + 1) : std::string_view{};
+}
+
+}  // namespace
+
+std::string number_field(std::uint64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) <= width) return right_aligned(digits, width);
+    for (int u = 0; u < 4; ++u) {
+        value /= 1024;
+        digits = std::to_string(value) + kUnits[u];
+        if (static_cast<int>(digits.size()) <= width || u == 3) return right_aligned(digits, width);
+    }
+    return right_aligned(digits, width);
+}
+
+std::string info_text(bool is_dir, std::uint64_t size, std::time_t mtime, bool mtime_known) {
+    std::string s(kInfoCells, ' ');
+    const std::string sz = is_dir ? std::string("   <DIR>") : number_field(size, 8);
+    s.replace(0, 8, sz, 0, 8);
+    std::tm tm{};
+    if (!mtime_known || !localtime_r(&mtime, &tm)) return s;
+    put_two(s, 9, tm.tm_mon + 1, true);
+    s[11] = '-';
+    put_two(s, 12, tm.tm_mday, false);
+    s[14] = '-';
+    put_two(s, 15, (tm.tm_year % 100 + 100) % 100, false);
+    const int hour12 = tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12;
+    put_two(s, 18, hour12, true);
+    s[20] = ':';
+    put_two(s, 21, tm.tm_min, false);
+    s[23] = tm.tm_hour < 12 ? 'a' : 'p';
+    return s;
+}
+
+Entry make_entry(const platform::DirEntry& d) {
+    Entry e;
+    e.flags = d.is_dir ? kDirFlag : 0;
+    e.name = d.name;
+    e.info = info_text(d.is_dir, d.size, d.mtime, d.mtime_known);
+    return e;
+}
+
+std::string display_text(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<std::uint8_t>(bytes[i]);
+        const int len = platform::utf8_length(lead);
+        char32_t c = 0;
+        if (len == 0 || i + static_cast<std::size_t>(len) > bytes.size() ||
+            !platform::decode_utf8(bytes.substr(i, static_cast<std::size_t>(len)), c)) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        const int b = platform::unicode_to_cp437(c);
+        out += b < 0 ? '?' : static_cast<char>(b);
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+std::string name_field(std::string_view name, int cells) {
+    std::string s = display_text(name);
+    if (static_cast<int>(s.size()) > cells) {
+        s.resize(static_cast<std::size_t>(cells - 1));
+        s += static_cast<char>(kGoesOnMarker);
+    }
+    s.resize(static_cast<std::size_t>(cells), ' ');
+    return s;
+}
+
+std::string path_field(std::string_view path, int cells) {
+    std::string s = display_text(path);
+    if (static_cast<int>(s.size()) <= cells) return s;
+    return static_cast<char>(0xAE) + s.substr(s.size() - static_cast<std::size_t>(cells - 1));
+}
+
+bool filter_matches(std::string_view pattern, std::string_view name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    const std::size_t pdot = pattern.rfind('.');
+    if (pdot == std::string_view::npos) return wild(pattern, name);
+    std::string_view base, ext;
+    bool has_dot = false;
+    split_name(name, base, ext, has_dot);
+    return wild(pattern.substr(0, pdot), base) && wild(pattern.substr(pdot + 1), ext);
+}
+
+void sort_and_cut(std::vector<Entry>& entries) {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.is_dir() != b.is_dir()) return a.is_dir();
+        if (a.is_parent() != b.is_parent()) return a.is_parent();
+        return a.name < b.name;   // byte order: char_traits<char> compares as unsigned
+    });
+    if (entries.size() > static_cast<std::size_t>(kMaxEntries)) entries.resize(kMaxEntries);
+}
+
+}  // namespace panel

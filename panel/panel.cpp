@@ -1,0 +1,333 @@
+// The directory panel: frame, reading, slots, widebar and the panel loop.
+#include "panel/panel.h"
+
+#include <algorithm>
+
+#include "panel/messages.h"
+#include "panel/tags.h"
+#include "platform/directories.h"
+#include "platform/terminal.h"
+#include "screen/keys.h"
+#include "screen/prompts.h"
+#include "screen/writer.h"
+
+namespace panel {
+namespace {
+
+using namespace screen;
+
+PanelState g_panel;
+
+constexpr std::string_view kBanner = " CELLBRG 1.04  Spreadsheet Bridge ";
+static_assert(kBanner.size() == 34);
+constexpr std::string_view kHeading =
+    "Filename         Size  Date   Time    Filename          Size   Date   Time";
+constexpr std::string_view kKeyBar = "Help   Path   MkDir  Copy   Kill   Name   Tag   Sheet  Convrt  Exit";
+
+constexpr std::uint8_t kDoubleH = 0xCD, kDoubleV = 0xBA, kSingleH = 0xC4, kSingleV = 0xB3;
+
+// Writes bytes as cells: every byte is a glyph (no carriage-return rule).
+void write_cells(std::string_view s) {
+    for (char c : s) write_char(static_cast<std::uint8_t>(c));
+}
+
+void put(int row, int col, std::uint8_t ch) {
+    set_write_pos(row, col);
+    write_char(ch);
+}
+
+int slot_row(int slot) { return kFirstListRow + slot / 2; }
+int slot_col(int slot) { return slot % 2 == 0 ? 1 : 40; }
+
+void move_bar(int to) {
+    draw_slot(g_panel.slot, false);
+    g_panel.slot = to;
+    draw_slot(to, true);
+}
+
+void scroll_list(bool up) {
+    const std::uint8_t fill = current_attr();
+    scroll_window(up, kFirstListRow, 1, kLastListRow, 38, fill);
+    scroll_window(up, kFirstListRow, 40, kLastListRow, 77, fill);
+}
+
+int count() { return static_cast<int>(g_panel.entries.size()); }
+bool exists(int index) { return index >= 0 && index < count(); }
+
+void key_up() {
+    PanelState& p = g_panel;
+    if (p.slot >= 2) {
+        move_bar(p.slot - 2);
+    } else if (p.top > 0) {
+        scroll_list(false);
+        p.top -= 2;
+        draw_slot(p.slot + 2, false);   // the old entry, one row down now
+        draw_slot(p.slot ^ 1, false);
+        draw_slot(p.slot, true);
+    }
+}
+
+void key_down() {
+    PanelState& p = g_panel;
+    if (p.slot <= 31) {
+        if (exists(p.top + p.slot + 2)) move_bar(p.slot + 2);
+        return;
+    }
+    if (!exists(p.top + p.slot - p.slot % 2 + 2)) return;
+    scroll_list(true);
+    p.top += 2;
+    draw_slot(p.slot - 2, false);   // the old entry, one row up now
+    if (!exists(p.top + p.slot)) {
+        draw_slot(32, false);
+        draw_slot(33, false);
+        p.slot = 31;
+        draw_slot(31, true);
+    } else {
+        draw_slot(p.slot ^ 1, false);
+        draw_slot(p.slot, true);
+    }
+}
+
+void key_pgup() {
+    PanelState& p = g_panel;
+    if (p.slot >= 2) {
+        move_bar(p.slot % 2);
+    } else if (p.top > 0) {
+        p.top = std::max(0, p.top - kSlots);
+        draw_all_slots();
+    }
+}
+
+void key_pgdn() {
+    PanelState& p = g_panel;
+    if (p.slot < 32) {
+        if (!exists(p.top + p.slot + 2)) return;
+        int to = std::min(count() - p.top - 1, 33);
+        if (to % 2 != p.slot % 2) --to;
+        move_bar(to);
+        return;
+    }
+    if (count() - p.top <= kSlots) return;
+    p.top += std::min(count() - p.top - kSlots, kSlots);
+    if (p.top % 2 != 0) ++p.top;
+    if (!exists(p.top + p.slot)) p.slot -= 2;
+    draw_all_slots();
+}
+
+// Enter on a directory. False when the change was refused with the error
+// pause (the operation is then abandoned).
+bool enter_directory(const Entry& e) {
+    const std::string before = g_panel.dir;
+    const std::string name = e.name;
+    if (platform::change_directory(name) && !platform::directory_readable(".")) {
+        platform::change_directory(before);
+        build_path_string();
+        show_message(messages::kBadPathName);
+        error_pause();
+        return false;
+    }
+    build_path_string();
+    re_read();
+    return true;
+}
+
+void show_command_line() {
+    PanelState& p = g_panel;
+    clear_message_line();
+    const Entry* e = highlighted();
+    if (!e || e->is_dir() || !p.default_line) {
+        p.command_line.clear();
+        return;
+    }
+    p.command_line = p.default_line(*e);
+    std::string shown = display_text(p.command_line);
+    if (static_cast<int>(shown.size()) > kMessageWidth - 1) shown.resize(kMessageWidth - 1);
+    write_cells(shown);
+    show_cursor();
+}
+
+}  // namespace
+
+PanelState& state() { return g_panel; }
+
+void reset_state() { g_panel = PanelState{}; }
+
+void paint_frame() {
+    clear_screen();
+    set_attr_pair(kFramePair);
+    set_write_pos(0, 0);
+    write_char(0xC9);
+    write_repeated(kDoubleH, 23);
+    write_text(kBanner);
+    write_repeated(kDoubleH, 20);
+    write_char(0xBB);
+    for (int r = 1; r <= 3; ++r) {
+        put(r, 0, kDoubleV);
+        put(r, 78, kDoubleV);
+    }
+    set_write_pos(1, 29);
+    write_text("Dir ");
+    set_write_pos(2, 56);
+    write_text("Bytes Free:  ");
+    set_write_pos(3, 2);
+    write_text(kHeading);
+    set_write_pos(4, 0);
+    write_char(0xCC);
+    write_repeated(kDoubleH, 38);
+    write_char(0xD1);
+    write_repeated(kDoubleH, 38);
+    write_char(0xB9);
+    for (int r = kFirstListRow; r <= kLastListRow; ++r) {
+        put(r, 0, kDoubleV);
+        put(r, 39, kSingleV);
+        put(r, 78, kDoubleV);
+    }
+    set_write_pos(22, 0);
+    write_char(0xC7);
+    write_repeated(kSingleH, 38);
+    write_char(0xC1);
+    write_repeated(kSingleH, 38);
+    write_char(0xB6);
+    put(23, 0, kDoubleV);
+    put(23, 78, kDoubleV);
+    set_write_pos(23, 6);
+    write_text(kKeyBar);
+    set_write_pos(24, 0);
+    write_char(0xC8);
+    write_repeated(kDoubleH, 5);
+    write_text("[F1]");
+    for (int f = 2; f <= 10; ++f) {
+        write_repeated(kDoubleH, 3);
+        write_text("[F" + std::to_string(f) + "]");
+    }
+    write_repeated(kDoubleH, 4);
+    write_char(0xBC);
+}
+
+void build_path_string() {
+    PanelState& p = g_panel;
+    p.dir = platform::current_directory();
+    p.path = p.dir;
+    if (p.path.empty() || p.path.back() != '/') p.path += '/';
+    p.path += p.filter;
+}
+
+bool read_directory() {
+    PanelState& p = g_panel;
+    p.entries.clear();
+    std::vector<platform::DirEntry> found;
+    const bool ok = platform::list_directory(".", found);
+    std::vector<Entry> entries;
+    entries.reserve(found.size());
+    for (const platform::DirEntry& d : found)
+        if (d.is_dir || filter_matches(p.filter, d.name)) entries.push_back(make_entry(d));
+    sort_and_cut(entries);
+    if (find_directory(p.dir)) {
+        for (Entry& e : entries)
+            if (!e.is_dir() && find_name(p.dir, e.name)) e.flags |= kTagFlag;
+    }
+    p.entries = std::move(entries);
+    std::uint64_t free = 0;
+    p.free_bytes = platform::free_space(".", free) ? free : 0;
+    return ok;
+}
+
+void paint_panel() {
+    PanelState& p = g_panel;
+    set_attr_pair(kPathPair);
+    set_write_pos(kPathRow, kPathCol);
+    write_repeated(' ', kPathCells);
+    set_write_pos(kPathRow, kPathCol);
+    write_cells(path_field(p.path, kPathCells));
+    set_write_pos(kFreeRow, kFreeCol);
+    write_text(number_field(p.free_bytes, kFreeCells));
+    clear_message_line();
+    for (int s = 0; s < kSlots; ++s) draw_slot(s, false);
+}
+
+void re_read() {
+    g_panel.top = 0;
+    g_panel.slot = 0;
+    read_directory();
+    paint_panel();
+    if (!g_panel.entries.empty()) draw_slot(0, true);
+}
+
+int shown_count() { return std::min(kSlots, count() - g_panel.top); }
+
+Entry* highlighted() {
+    const int i = g_panel.top + g_panel.slot;
+    return exists(i) ? &g_panel.entries[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void draw_slot(int slot, bool widebar) {
+    const AttrPair base = widebar ? kBarPair : kEntryPair;
+    set_attr_pair(base);
+    set_write_pos(slot_row(slot), slot_col(slot));
+    const int index = g_panel.top + slot;
+    if (!exists(index)) {
+        write_repeated(' ', kSlotCells);
+    } else {
+        const Entry& e = g_panel.entries[static_cast<std::size_t>(index)];
+        write_char(e.tagged() ? 0x10 : ' ');
+        if (e.is_dir()) set_attr_pair(static_cast<std::uint8_t>(base.mono | 0x08), static_cast<std::uint8_t>(base.colour | 0x0F));
+        write_cells(e.is_parent() ? std::string("<PARENT>    ") : name_field(e.name, kNameCells));
+        write_cells(e.info);
+        write_char(e.tagged() ? 0x11 : ' ');
+    }
+    set_attr_pair(kEntryPair);
+    set_write_pos(slot_row(slot), slot_col(slot));
+}
+
+void draw_all_slots() {
+    for (int s = 0; s < kSlots; ++s) draw_slot(s, false);
+    if (highlighted()) draw_slot(g_panel.slot, true);
+}
+
+int panel_loop() {
+    for (;;) {
+        place_cursor(kMessageRow, kMessageCol);
+        show_command_line();
+        const int k = read_key_with_clock();
+        if (k == kInputGone) return k;
+        const int n = shown_count();
+        switch (k) {
+        case kLeft:
+            if (n > 0) move_bar(g_panel.slot == 0 ? n - 1 : g_panel.slot - 1);
+            break;
+        case kRight:
+        case kSpace:
+            if (n > 0) move_bar((g_panel.slot + 1) % n);
+            break;
+        case kUp:
+            if (n > 0) key_up();
+            break;
+        case kDown:
+            if (n > 0) key_down();
+            break;
+        case kPgUp:
+            if (n > 0) key_pgup();
+            break;
+        case kPgDn:
+            if (n > 0) key_pgdn();
+            break;
+        case kEnter: {
+            const Entry* e = highlighted();
+            if (!e || !e->is_dir()) return k;
+            if (!enter_directory(*e)) return 0;
+            break;
+        }
+        default:
+            return k;
+        }
+    }
+}
+
+void f8_sheet() {
+    PanelState& p = g_panel;
+    p.filter = p.f8_toggle ? "*.WK*" : "*.MRL";
+    p.f8_toggle = !p.f8_toggle;
+    build_path_string();
+}
+
+}  // namespace panel

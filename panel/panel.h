@@ -1,0 +1,82 @@
+#pragma once
+// The directory panel: the frame, the one panel state of the run (entries,
+// top index, widebar slot, filter, path string, free bytes, the F8 toggle and
+// the command line shown on the message line), reading the directory, the
+// slots, the widebar and the panel loop, and F8.
+//
+// Hooks for the commands built elsewhere: `default_line` builds the default
+// command line of the highlighted file (empty while it is not set). The
+// command line text lives here because the panel loop shows it; its editing
+// and running belong to the shell's commands.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "panel/entries.h"
+
+namespace panel {
+
+constexpr int kSlots = 34;
+constexpr int kSlotCells = 38;
+constexpr int kFirstListRow = 5;
+constexpr int kLastListRow = 21;
+constexpr int kPathRow = 1;
+constexpr int kPathCol = 33;
+constexpr int kPathCells = 45;
+constexpr int kFreeRow = 2;
+constexpr int kFreeCol = 69;
+constexpr int kFreeCells = 8;
+
+using DefaultLineFn = std::string (*)(const Entry& highlighted);
+
+struct PanelState {
+    std::vector<Entry> entries;    // in display order, at most kMaxEntries
+    int top = 0;                   // index shown in slot 0; always even
+    int slot = 0;                  // widebar slot, 0 to 33
+    std::string filter = "*.*";    // file filter
+    bool f8_toggle = true;         // set: the next F8 selects "*.WK*"
+    std::string dir;               // the current directory as the system names it
+    std::string path;              // dir, "/" unless it ends with one, the filter
+    std::uint64_t free_bytes = 0;
+    std::string command_line;      // the text on the message line
+    DefaultLineFn default_line = nullptr;
+};
+
+// The one panel of the run.
+PanelState& state();
+// Back to the values of start-up (filter "*.*", toggle set, nothing read).
+void reset_state();
+
+// Clears the screen and draws every fixed element in (07h, 70h).
+void paint_frame();
+// Names the current directory into `dir` and builds the path string.
+void build_path_string();
+// Fills the entry table from the current directory: directories, then files
+// matching the filter, sorted, at most 512, tags applied; and the free bytes.
+// False when the directory cannot be listed (the table is then empty).
+bool read_directory();
+// The path field, the free bytes, the cleared message line, every slot.
+void paint_panel();
+// top index 0, widebar slot 0, read directory, paint panel, the widebar on
+// slot 0 if there is an entry.
+void re_read();
+
+// Number of entries shown: the smaller of 34 and entry count - top index.
+int shown_count();
+// The entry under the widebar, or nullptr when the list is empty.
+Entry* highlighted();
+// Draws one slot normally or with the widebar.
+void draw_slot(int slot, bool widebar);
+// Every slot normally, then the widebar slot with the widebar.
+void draw_all_slots();
+
+// Runs until a key arrives that the panel does not handle and returns it
+// (0 when the input is gone or an operation was abandoned: check
+// screen::abandoned()).
+int panel_loop();
+
+// F8: the filter the toggle names, the toggle flipped, the path string built.
+// The caller re-reads.
+void f8_sheet();
+
+}  // namespace panel

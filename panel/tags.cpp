@@ -1,0 +1,77 @@
+// The tag store and the tag keys.
+#include "panel/tags.h"
+
+#include <map>
+#include <set>
+
+#include "panel/panel.h"
+
+namespace panel {
+namespace {
+
+// std::string compares through char_traits<char>, which orders bytes as
+// unsigned: ascending byte order.
+std::map<std::string, std::set<std::string>> g_store;
+
+void toggle(Entry& e) {
+    const std::string& dir = state().dir;
+    if (find_name(dir, e.name)) {
+        remove_name(dir, e.name);
+        e.flags = static_cast<std::uint8_t>(e.flags & ~kTagFlag);
+    } else {
+        add_name(dir, e.name);
+        e.flags = static_cast<std::uint8_t>(e.flags | kTagFlag);
+    }
+}
+
+}  // namespace
+
+bool find_directory(const std::string& path) { return g_store.count(path) != 0; }
+
+bool find_name(const std::string& path, const std::string& name) {
+    auto it = g_store.find(path);
+    return it != g_store.end() && it->second.count(name) != 0;
+}
+
+void add_name(const std::string& path, const std::string& name) { g_store[path].insert(name); }
+
+void remove_name(const std::string& path, const std::string& name) {
+    auto it = g_store.find(path);
+    if (it == g_store.end()) return;
+    it->second.erase(name);
+    if (it->second.empty()) g_store.erase(it);
+}
+
+bool first_tagged_name(std::string& path, std::string& name) {
+    if (g_store.empty()) return false;
+    path = g_store.begin()->first;
+    name = *g_store.begin()->second.begin();
+    return true;
+}
+
+bool tags_empty() { return g_store.empty(); }
+
+int tag_count() {
+    int n = 0;
+    for (const auto& d : g_store) n += static_cast<int>(d.second.size());
+    return n;
+}
+
+void clear_tags() { g_store.clear(); }
+
+void tag_command() {
+    Entry* e = highlighted();
+    if (!e || e->is_dir()) return;
+    toggle(*e);
+    draw_slot(state().slot, true);
+}
+
+void invert_tags_command() {
+    PanelState& p = state();
+    if (p.entries.empty()) return;
+    for (auto it = p.entries.rbegin(); it != p.entries.rend(); ++it)
+        if (!it->is_dir()) toggle(*it);
+    draw_all_slots();
+}
+
+}  // namespace panel

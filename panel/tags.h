@@ -1,0 +1,33 @@
+#pragma once
+// The tag store: tagged directories in ascending byte order of their path,
+// each with its tagged names in ascending byte order. It lives for the whole
+// run; a tagged directory exists exactly as long as it holds a name. The
+// path of a tagged directory is the current directory as the system names
+// it; names are the files' real bytes.
+//
+// F7 and Shift-F7, the key actions on the panel, are here too. The reading of
+// the directory marks the entries of the current directory from the store.
+#include <string>
+
+namespace panel {
+
+bool find_directory(const std::string& path);
+bool find_name(const std::string& path, const std::string& name);
+void add_name(const std::string& path, const std::string& name);
+void remove_name(const std::string& path, const std::string& name);
+// The first name of the first tagged directory; false when the store is empty.
+bool first_tagged_name(std::string& path, std::string& name);
+bool tags_empty();
+// Number of tagged names in all directories.
+int tag_count();
+// Empties the store (start-up, tests).
+void clear_tags();
+
+// F7: tags or untags the highlighted file (a directory, or an empty list:
+// nothing); the highlighted slot is drawn again with the widebar.
+void tag_command();
+// Shift-F7: every file of the list, from the last to the first, toggled as
+// by F7; then all slots are redrawn and the widebar drawn again.
+void invert_tags_command();
+
+}  // namespace panel

@@ -1,0 +1,87 @@
+// Directory services over POSIX.
+#include "platform/directories.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+struct DirCloser {
+    DIR* d;
+    ~DirCloser() {
+        if (d) closedir(d);
+    }
+};
+
+bool hidden(const char* name) { return name[0] == '.' && std::strcmp(name, "..") != 0; }
+
+}  // namespace
+
+bool list_directory(const std::string& dir, std::vector<DirEntry>& out) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
+    DirCloser closer{d};
+    // At the root ".." is the directory itself.
+    struct stat self {}, parent {};
+    const bool at_root = fstat(fd, &self) == 0 && fstatat(fd, "..", &parent, 0) == 0 &&
+                         self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
+    while (dirent* e = readdir(d)) {
+        if (hidden(e->d_name)) continue;
+        if (at_root && std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st {};
+        if (fstatat(fd, e->d_name, &st, 0) != 0) continue;   // dangling link, vanished
+        const bool is_dir = S_ISDIR(st.st_mode);
+        if (!is_dir && !S_ISREG(st.st_mode)) continue;
+        DirEntry entry;
+        entry.name = e->d_name;
+        entry.is_dir = is_dir;
+        entry.size = is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
+        entry.mtime = st.st_mtime;
+        entry.mtime_known = true;
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool free_space(const std::string& path, std::uint64_t& bytes) {
+    struct statvfs vfs {};
+    if (statvfs(path.c_str(), &vfs) != 0) return false;
+    bytes = static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize);
+    return true;
+}
+
+std::string current_directory() {
+    std::string buf(PATH_MAX, '\0');
+    for (;;) {
+        if (getcwd(buf.data(), buf.size())) {
+            buf.resize(std::strlen(buf.c_str()));
+            return buf;
+        }
+        if (errno != ERANGE || buf.size() > (1u << 20)) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+bool change_directory(const std::string& path) { return !path.empty() && chdir(path.c_str()) == 0; }
+
+bool directory_readable(const std::string& path) {
+    DIR* d = opendir(path.c_str());
+    if (!d) return false;
+    closedir(d);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// The commands the main loop's table calls. Defined here: Convert (F9,
+// convert_command.cpp). Stubs until their modules exist:
+//   file_command_stubs.cpp    F3 MkDir, F4 Copy, F5 Kill, F6 Name: nothing.
+//   command_line_stubs.cpp    the default command lines (none), F1 help and
+//                             F2 path edit (nothing), the command line (keys
+//                             of its rows are ignored).
+// A module that brings one of them removes its stub definitions.
+#include <string>
+
+#include "panel/entries.h"
+
+namespace shell {
+
+// F3 to F6 (they re-read the panel themselves).
+void mkdir_command();
+void copy_command();
+void kill_command();
+void name_command();
+
+// F9: the highlighted file or every tagged file, then the re-read.
+void convert_command();
+
+// F1: the help screens (the main loop then paints the frame and re-reads).
+void help_command();
+// F2: the path edit (the main loop then re-reads).
+void path_command();
+
+// Reads the default command lines (start-up step 4, and after a command).
+void load_default_command_lines();
+// The default command line of the highlighted file (panel hook).
+std::string default_command_line(const panel::Entry& highlighted);
+
+// Enter: runs the command line with its current text, also when empty.
+void run_command_line();
+
+// How an edit of the command line starts.
+enum class EditStart {
+    WithKey,   // `k` is pushed back and becomes the editor's first key
+    AtEnd,     // End: `k` is not passed on; the cursor starts at the end
+};
+// Edits the command line and returns the key that ended the edit (the command
+// has run already if that is Enter). Returning Enter ends the main loop's pass
+// with nothing pushed back.
+int edit_command_line(int k, EditStart how);
+
+}  // namespace shell

@@ -1,0 +1,171 @@
+// Start-up, the main loop and the ending of the file shell.
+#include "shell/shell.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "panel/messages.h"
+#include "panel/panel.h"
+#include "panel/tags.h"
+#include "platform/terminal.h"
+#include "screen/keys.h"
+#include "screen/prompts.h"
+#include "screen/writer.h"
+#include "shell/commands.h"
+
+namespace shell {
+namespace {
+
+using namespace screen;
+
+// Main loop state; an abandoned operation does not reset it.
+struct MainLoop {
+    int last_ending_key = 0;   // 0: none
+    bool ended = false;        // F10
+};
+
+MainLoop g_loop;
+
+enum class After { Nothing, ReRead, FrameAndReRead };
+enum class Kind { Command, EditWithKey, EditAtEnd, EditAnyKey };
+
+struct Row {
+    int key;                 // 0: any other key (the last row)
+    Kind kind;
+    void (*action)();
+    After after;
+};
+
+void exit_command() { g_loop.ended = true; }
+
+constexpr int kAnyKey = 0;
+
+const Row kTable[] = {
+    {kF1, Kind::Command, help_command, After::FrameAndReRead},
+    {kF2, Kind::Command, path_command, After::ReRead},
+    {kF3, Kind::Command, mkdir_command, After::Nothing},
+    {kF4, Kind::Command, copy_command, After::Nothing},
+    {kF5, Kind::Command, kill_command, After::Nothing},
+    {kF6, Kind::Command, name_command, After::Nothing},
+    {kF7, Kind::Command, panel::tag_command, After::Nothing},
+    {kShiftF7, Kind::Command, panel::invert_tags_command, After::Nothing},
+    {kF8, Kind::Command, panel::f8_sheet, After::ReRead},
+    {kF9, Kind::Command, convert_command, After::Nothing},
+    {kF10, Kind::Command, exit_command, After::Nothing},
+    {kEnter, Kind::Command, run_command_line, After::Nothing},
+    {kHome, Kind::EditWithKey, nullptr, After::Nothing},
+    {kDel, Kind::EditWithKey, nullptr, After::Nothing},
+    {kEnd, Kind::EditAtEnd, nullptr, After::Nothing},
+    {kAnyKey, Kind::EditAnyKey, nullptr, After::Nothing},
+};
+
+const Row& row_of(int k) {
+    for (const Row& r : kTable)
+        if (r.key == k) return r;
+    return kTable[std::size(kTable) - 1];
+}
+
+void edit(int k, EditStart how, bool any_key_row) {
+    const int e = edit_command_line(k, how);
+    if (abandoned() || e == kEnter || e == kInputGone) return;
+    push_back_key(e);   // the panel loop receives it first in the next pass
+    if (any_key_row) g_loop.last_ending_key = e;
+}
+
+void dispatch(int k) {
+    const Row& r = row_of(k);
+    switch (r.kind) {
+    case Kind::Command:
+        r.action();
+        if (abandoned()) return;
+        if (r.after == After::FrameAndReRead) panel::paint_frame();
+        if (r.after != After::Nothing) panel::re_read();
+        return;
+    case Kind::EditWithKey:
+        edit(k, EditStart::WithKey, false);
+        return;
+    case Kind::EditAtEnd:
+        edit(k, EditStart::AtEnd, false);
+        return;
+    case Kind::EditAnyKey:
+        if (k == g_loop.last_ending_key) return;
+        edit(k, EditStart::WithKey, true);
+        return;
+    }
+}
+
+void set_snow_flag() {
+    const char* snow = std::getenv("SNOW");
+    if (!snow) return;
+    state().snow_flag = std::toupper(static_cast<unsigned char>(snow[0])) == 'Y' ? 'Y' : 'N';
+}
+
+int ending_code() {
+    if (g_loop.ended) return 0;
+    const int sig = platform::end_signal();
+    return sig != 0 ? 128 + sig : 0;
+}
+
+void main_loop() {
+    for (;;) {
+        if (g_loop.ended || input_gone()) return;
+        if (recover()) panel::re_read();   // the recovery point
+        const int k = panel::panel_loop();
+        if (abandoned() || k == kInputGone) continue;
+        dispatch(k);
+    }
+}
+
+int run_session(bool mono) {
+    // 1. Video initialisation; 2. the monochrome override (no ROM to search
+    // for a maker's signature here: it is never found); 3. SNOW.
+    video_init();
+    if (mono) state().colour_flag = 0;
+    set_snow_flag();
+    // 4. The default command lines.
+    load_default_command_lines();
+    // 5. Filter and F8 toggle; 6. the path string; 7. the frame.
+    panel::reset_state();
+    panel::clear_tags();
+    panel::state().default_line = default_command_line;
+    panel::build_path_string();
+    panel::paint_frame();
+    // 8. The recovery point is the top of the main loop's pass; 9. the
+    // first reading; 10. the main loop.
+    panel::re_read();
+    main_loop();
+    return ending_code();
+}
+
+}  // namespace
+
+int shell_session(bool mono) {
+    g_loop = MainLoop{};
+    int code;
+    try {
+        code = run_session(mono);
+    } catch (const std::bad_alloc&) {
+        set_attr_pair(kEntryPair);
+        show_message(panel::messages::kOutOfMemory);
+        platform::present();
+        code = 1;
+    }
+    restore_video_mode();
+    return code;
+}
+
+int run_shell(bool mono) {
+    std::string error;
+    if (!platform::start(platform::StartOptions{}, error)) {
+        std::fprintf(stderr, "cellbrg: %s\n", error.c_str());
+        return 1;
+    }
+    const int code = shell_session(mono);
+    platform::stop();
+    return code;
+}
+
+}  // namespace shell
