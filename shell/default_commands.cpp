@@ -1,15 +1,13 @@
 #include "shell/default_commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace shell {
@@ -87,29 +85,6 @@ private:
     bool done_ = false;
 };
 
-// Opens an existing regular file for reading without blocking (a named pipe
-// can never hold the shell), close-on-exec; -1 otherwise.
-int open_regular(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = ENXIO;
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
-long read_some(int fd, void* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR) return static_cast<long>(n);
-    }
-}
-
 const DefaultCommand* find_key(const DefaultCommandTable& table, std::string_view key) {
     auto it = std::lower_bound(table.entries.begin(), table.entries.end(), key,
                                [](const DefaultCommand& e, std::string_view k) { return e.key < k; });
@@ -162,13 +137,13 @@ void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) 
 }
 
 bool read_default_command_file(const std::string& path, DefaultCommandTable& table) {
-    const int fd = open_regular(path);
+    const int fd = platform::files::open_regular(path);
     if (fd < 0) return false;
     LineSplitter splitter(table);
     char buffer[4096];
     bool ok = true;
     for (;;) {
-        const long n = read_some(fd, buffer, sizeof buffer);
+        const long n = platform::files::read_some(fd, buffer, sizeof buffer);
         if (n < 0) ok = false;
         if (n <= 0) break;
         if (!splitter.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
@@ -218,10 +193,9 @@ std::string shell_quote(std::string_view text) {
 }
 
 std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    const bool has_dot = dot != std::string_view::npos && dot != 0;
-    const std::string_view name_part = has_dot ? name.substr(0, dot) : name;
-    const std::string_view ext = has_dot ? name.substr(dot + 1) : std::string_view();
+    const bool has_dot = platform::files::extension_dot(name) != std::string_view::npos;
+    const std::string_view name_part = platform::files::without_extension(name);
+    const std::string_view ext = platform::files::extension(name);
     const std::string key = upper_cased(ext);
     const bool program = std::find(std::begin(kProgramExtensions), std::end(kProgramExtensions), key) !=
                          std::end(kProgramExtensions);
