@@ -1,0 +1,194 @@
+#include "panel/help.h"
+
+#include <string>
+
+#include "screen/keys.h"
+#include "screen/writer.h"
+
+namespace panel {
+
+namespace {
+
+// Headings start in column 1, paragraphs are indented by 6 blanks, bullet
+// lines have 7 blanks, the square (FEh) and two blanks. Empty lines separate
+// the paragraphs. Each page is as tall as its content needs, at most 22 rows.
+constexpr std::string_view kPage1[] = {
+    " F1 - Help",
+    "      Shows this screen. PgDn gives more help on three topics:",
+    "       \xFE  the function keys,",
+    "       \xFE  converting files with a shell command,",
+    "       \xFE  running other programs from this program.",
+    "",
+    " F2 - Path",
+    "      Edits the current directory and the file filter in one text: the part",
+    "      after the last \"/\" is the filter unless all of it names a directory.",
+    "",
+    " F3 - MkDir",
+    "      Creates a new directory.",
+    "",
+    " F4 - Copy",
+    "      Without tagged files, the highlighted file is copied to a new file whose",
+    "      name you type.",
+    "      Tagged files are copied to another directory in four steps:",
+    "       \xFE  tag them with F7;",
+    "       \xFE  move the wide bar to the target directory and enter it with Enter;",
+    "       \xFE  press F4, then Enter;",
+    "       \xFE  answer \"A\" to \"Yes/No/All\".",
+};
+
+constexpr std::string_view kPage2[] = {
+    " F5 - Kill",
+    "      Deletes the highlighted file, or all files tagged with F7, asking for",
+    "      confirmation before each deletion.",
+    "",
+    " F6 - Name",
+    "      Renames the highlighted file to the name you type.",
+    "",
+    " F7 - Tag",
+    "      Tags an untagged file or untags a tagged one. Tags let F4, F5 and F9",
+    "      work on several files at once, also across directories. A tagged file",
+    "      is marked by the characters \x10 and \x11 on either side of its name.",
+    "      The tags are cleared after each operation.",
+    "",
+    " Shift F7 - Invert Tags",
+    "      Tags all untagged files and untags all tagged files.",
+    "",
+    " F8 - Sheet ",
+    "      Alternately shows all .MRL files and all .WKS (and .WK1) files; F2 can",
+    "      set the filter back to \"*.*\" to show all files again.",
+};
+
+constexpr std::string_view kPage3[] = {
+    " F9 - Convrt",
+    "      Converts the file under the wide bar, or all tagged files. The old file",
+    "      is left as it was; a new file is made with the same name and the",
+    "      opposite extension (.WKS gives .MRL, .MRL gives .WKS). Conversion",
+    "      errors are listed in MRL2WKS.ERR and WKS2MRL.ERR.",
+    "      Any file can be converted from the shell's command line with the line",
+    "",
+    "                   CELLBRG filename",
+    "",
+    "      where filename is the Lotus or Mirel file (the program itself is named",
+    "      cellbrg, in lower case).",
+    "",
+    " F10 - Exit",
+    "      Ends the program and gives the terminal back as it was.",
+    "",
+    "      The command line, between the date and the \"Filename\" column heading,",
+    "      works like the command line of your shell: any shell command or program",
+    "      can be run from it with Enter. \"cd\" alone, \"cd DIR\" and \"cd -\" there",
+    "      move this program to another directory.",
+};
+
+constexpr std::string_view kPage4[] = {
+    "      The MIREL environment variable tells where CELLBRG.DEF is found: it",
+    "      lists directories separated by \":\" or \";\". The current directory is",
+    "      searched first; in each directory cellbrg.def is tried after CELLBRG.DEF.",
+    "      The file sets up a program to run for each file extension, shown on the",
+    "      command line when the wide bar cursor is on such a file. The rules for",
+    "      these \"default command lines\" follow.",
+    "",
+    " Format:",
+    "                   Ext:(what to do with this file)",
+    "",
+    "       \xFE  Ext is the extension the line applies to, in any case.",
+    "       \xFE  The colon must follow it, or the line is ignored.",
+    "       \xFE  The rest of the line is the command run for such a file.",
+    "       \xFE  \"?\" stands for the name and \"*\" for the extension of the file.",
+    "",
+    "      Examples:   doc:ws ?.*",
+    "                  mrl:mirel ?.*",
+    "                  *:b ?.*",
+    "",
+    "      With SAMPLE.MRL highlighted, the second puts the Mirel command for",
+    "      SAMPLE.MRL on the command line. The third names the extension \"*\", the",
+    "      catch-all for every type not defined in the file, except BAT, COM, EXE.",
+};
+
+constexpr std::string_view kPage5[] = {
+    "      The built-in command lines:  bat:?      com:?      exe:?",
+    "",
+    "      An example CELLBRG.DEF, a plain text file that can be written with the",
+    "      Notepad of Mirel or any other text editor, holding two lines:",
+    "",
+    "                    MRL:MIREL ?.*",
+    "                    MAC:KEYMIX ?.*",
+    "",
+    "      With SAMPLE.MRL highlighted the command line shows the Mirel command for",
+    "      it, and with the macro file SAMPLE.MAC it shows KEYMIX SAMPLE.MAC.",
+    "      Commands are run as written, so their case matters here.",
+    "",
+    "      The SNOW environment variable can be set to Y or N according to whether",
+    "      the display shows snow when the screen is updated quickly. A terminal",
+    "      shows no snow and is written at full speed either way; for a display",
+    "      that is not affected by snow, the advice is: SET SNOW=N",
+};
+
+constexpr std::span<const std::string_view> kPages[kHelpPages] = {kPage1, kPage2, kPage3, kPage4, kPage5};
+
+// The page's text as the writer takes it: a carriage return before each line
+// and after the last, so that the first line is on row 1.
+std::string page_text(int page) {
+    std::string text = "\r";
+    for (std::string_view line : help_page(page)) {
+        text += line;
+        text += '\r';
+    }
+    return text;
+}
+
+void draw_frame() {
+    screen::set_write_pos(0, 0);
+    screen::write_char(0xDA);
+    screen::write_repeated(0xC4, 78);
+    screen::write_char(0xBF);
+    for (int row = 1; row <= 23; ++row) {
+        screen::set_write_pos(row, 0);
+        screen::write_char(0xB3);
+        screen::set_write_pos(row, 79);
+        screen::write_char(0xB3);
+    }
+    screen::set_write_pos(24, 0);
+    screen::write_char(0xC0);
+    screen::write_char(0xC4);
+    screen::set_write_pos(24, 6);
+    screen::write_text(kHelpKeyLine);
+    screen::set_write_pos(24, 78);
+    screen::write_char(0xC4);
+    screen::write_char(0xD9);
+    screen::set_write_pos(25, 0);
+    screen::show_cursor();
+}
+
+}  // namespace
+
+std::span<const std::string_view> help_page(int page) {
+    return (page >= 1 && page <= kHelpPages) ? kPages[page - 1] : std::span<const std::string_view>();
+}
+
+void draw_help_page(int page) {
+    screen::clear_screen();
+    screen::set_attr_pair(screen::kEntryPair);
+    screen::set_write_pos(0, 0);
+    screen::write_text(page_text(page));
+    draw_frame();
+}
+
+void show_help() {
+    int page = 1;
+    draw_help_page(page);
+    for (;;) {
+        const int k = screen::read_key();
+        if (k == screen::kPgDn) {
+            if (page < kHelpPages) draw_help_page(++page);
+            else draw_frame();
+        } else if (k == screen::kPgUp) {
+            if (page > 1) draw_help_page(--page);
+            else draw_frame();
+        } else {
+            return;
+        }
+    }
+}
+
+}  // namespace panel
