@@ -1,9 +1,11 @@
 #pragma once
 // Little-endian byte building shared by the conversion tests of both
 // directions, and the pieces of Lotus formula bytecode they assemble.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace converttest {
@@ -18,6 +20,14 @@ inline void put_double(Bytes& b, double v) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &v, sizeof v);
     for (int i = 0; i < 8; ++i) b.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+}
+
+// A name made of a prefix and a number ("N17"). Built by appending: GCC 12's
+// optimiser raises a false -Wrestrict on "N" + std::to_string(i).
+inline std::string numbered(const char* prefix, std::size_t i) {
+    std::string name(prefix);
+    name += std::to_string(i);
+    return name;
 }
 
 // Lotus formula bytecode pieces.

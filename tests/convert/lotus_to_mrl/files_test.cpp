@@ -85,13 +85,13 @@ TEST_F(LotusFiles, RejectedAndAbandonedConversionsLeaveExistingOutputAlone) {
     EXPECT_FALSE(fs::exists("HUGE.MRL"));
 
     Worksheet names;
-    for (int i = 0; i < 200; ++i) names.name("N" + std::to_string(i), 0, 0, 0, 0);
+    for (int i = 0; i < 200; ++i) names.name(converttest::numbered("N", i), 0, 0, 0, 0);
     spit("PLAN.WKS", names.eof().bytes);
     convert::convert_one_file("PLAN.WKS");
     EXPECT_EQ(slurp("PLAN.MRL"), "my own work");
 
     Bytes cut = Worksheet().integer(0, 0, 1).bytes;
-    cut.resize(cut.size() - 1);
+    cut.pop_back();
     spit("CUT.WK1", cut);
     convert::convert_one_file("CUT.WK1");
     EXPECT_EQ(slurp_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl);
@@ -151,7 +151,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-TEST_F(LotusFiles, RealWorksheetsConvertCompletely) {
+TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
     const fs::path data = fs::path(CELLBRG_TESTDATA) / "lotus";
     if (!fs::is_directory(data)) GTEST_SKIP() << "no shared Lotus worksheets at " << data;
     int seen = 0;

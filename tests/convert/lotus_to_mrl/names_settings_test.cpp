@@ -106,7 +106,7 @@ TEST(RangeNames, ANameGoesInFrontOfOneItAgreesWithOverTheShorterLength) {
 
 TEST(RangeNames, TheTableHolds127EntriesAndThePool1023Characters) {
     Worksheet entries;
-    for (int i = 0; i < 126; ++i) entries.name("N" + std::to_string(i), 0, 0, 0, 0);
+    for (int i = 0; i < 126; ++i) entries.name(converttest::numbered("N", i), 0, 0, 0, 0);
     Result r = convert_sheet(entries);
     EXPECT_EQ(r.outcome, Outcome::Completed);
     EXPECT_EQ(word_at(names_of(r.mrl), 0), 127 * 8);

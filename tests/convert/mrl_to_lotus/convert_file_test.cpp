@@ -79,7 +79,7 @@ TEST_F(MrlFiles, CellMessagesAndWarningsMakeTheEntry) {
     b.formula(7, 3, f::cat({f::function(0, 0x25), Bytes{0x00}}));
     b.label(8, 2, std::string(240, 'z'));
     b.number(3000, 2, "1");
-    for (int i = 0; i < 74; ++i) b.names.push_back({"R" + std::to_string(i), 1, 1, 1, 1});
+    for (int i = 0; i < 74; ++i) b.names.push_back({converttest::numbered("R", i), 1, 1, 1, 1});
     write("BUDGET.MRL", b.build());
     convert::convert_one_file("BUDGET.MRL");
     EXPECT_EQ(log(),

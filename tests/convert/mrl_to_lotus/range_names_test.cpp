@@ -46,12 +46,12 @@ TEST(MrlRangeNames, NamesBecomeNameRecords) {
 TEST(MrlRangeNames, AtMost73NamesFitTheirRoom) {
     for (int count : {72, 73, 74, 100}) {
         MrlBuilder b;
-        for (int i = 0; i < count; ++i) b.names.push_back({"N" + std::to_string(i), 1, 1, 2, 2});
+        for (int i = 0; i < count; ++i) b.names.push_back({converttest::numbered("N", i), 1, 1, 2, 2});
         b.number(3, 3, "1");
         const Result r = run(b.build());
         const auto names = names_of(r);
         EXPECT_EQ(names.size(), static_cast<std::size_t>(count > 73 ? 73 : count)) << count;
-        EXPECT_EQ(names.back().body, name_body("N" + std::to_string(names.size() - 1), 0, 0, 1, 1));
+        EXPECT_EQ(names.back().body, name_body(converttest::numbered("N", names.size() - 1), 0, 0, 1, 1));
         EXPECT_EQ(r.log, count > 73 ? kOverflow : "") << count;
         EXPECT_EQ(r.error_flag, count > 73);
         EXPECT_EQ(of_type(records(r.out), 14).size(), 1u);  // the cells are converted all the same

@@ -39,7 +39,7 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, Cell> cells_of(const Bytes& ws
     return cells;
 }
 
-TEST(MrlRoundTrip, WorksheetsComeBackFromMrl) {
+TEST(MrlRoundTrip, SharedDataWorksheetsComeBackFromMrl) {
     const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared test data";
     int files = 0;
