@@ -29,7 +29,10 @@ endfunction()
 
 # cellbrg_test(NAME LIBS lib...)
 # One GoogleTest program of every .cpp in the current directory.
-# Tests find the shared real-world files through CELLBRG_TESTDATA (may be absent).
+# Tests find the shared real-world files through CELLBRG_TESTDATA (the cache
+# variable CELLBRG_TESTDATA_DIR; may be absent). A test that needs them has
+# "SharedData" in its name: it gets the ctest label "testdata" and skips with
+# GTEST_SKIP when the folder is absent, so ctest lists it as not run.
 function(cellbrg_test name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -42,8 +45,13 @@ function(cellbrg_test name)
   target_compile_definitions(${name} PRIVATE
     CELLBRG_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CELLBRG_BINARY_DIR="${PROJECT_BINARY_DIR}"
-    CELLBRG_TESTDATA="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    CELLBRG_TESTDATA="${CELLBRG_TESTDATA_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "-*SharedData*"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "*SharedData*"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES TIMEOUT 300 LABELS testdata)
 endfunction()

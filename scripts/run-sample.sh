@@ -4,12 +4,14 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh"
-bash "$top/scripts/build.sh" "$top/build" -DCELLBRG_TESTS=OFF -DCELLBRG_BENCH=OFF
+# Its own build tree: the test command's build/ keeps its tests.
+bash "$top/scripts/build.sh" "$top/build-sample" -DCMAKE_BUILD_TYPE=Release \
+  -DCELLBRG_TESTS=OFF -DCELLBRG_BENCH=OFF -DCELLBRG_SANITIZE=OFF
 work=$(mktemp -d)
 cp "$top"/examples/*.MRL "$work"/
 cd "$work"
 for f in *.MRL; do
-  "$top/build/shell/cellbrg" "$f"
+  "$top/build-sample/shell/cellbrg" "$f"
 done
 ls -l "$work"
 echo "--- MRL2WKS.ERR"

@@ -5,11 +5,16 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh"
 export LANG=C.UTF-8
-bash "$top/scripts/build.sh" "$top/build"
-(cd "$top/build" && ctest --output-on-failure -j "$(nproc)")
-bash "$top/scripts/build.sh" "$top/build-asan" -DCELLBRG_SANITIZE=ON -DCELLBRG_BENCH=OFF
-(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$(nproc)")
-bash "$top/scripts/build.sh" "$top/build-fuzz" -DCELLBRG_FUZZ=ON \
+jobs=${CELLBRG_JOBS:-$(nproc)}
+# Every build states its settings: tests on, warnings as errors. ctest fails
+# when it finds no tests, and lists the tests labelled testdata it skipped.
+bash "$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=Release \
+  -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=ON -DCELLBRG_SANITIZE=OFF -DCELLBRG_WERROR=ON
+(cd "$top/build" && ctest --output-on-failure --no-tests=error -j "$jobs")
+bash "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=OFF -DCELLBRG_SANITIZE=ON -DCELLBRG_WERROR=ON
+(cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --no-tests=error -j "$jobs")
+bash "$top/scripts/build.sh" "$top/build-fuzz" -DCELLBRG_FUZZ=ON -DCELLBRG_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
 bash "$top/scripts/fuzz.sh" "$top/build-fuzz" "${FUZZ_SECONDS:-30}"
 echo "all tests passed"
