@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/file_commands.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -235,6 +237,18 @@ bool install(Replacement& r) {
         return false;
     }
     if (::rename(r.temp.c_str(), r.target.c_str()) != 0) return false;
+    clear_pending();
+    r.temp.clear();
+    sync_directory(directory_of(r.target));
+    return true;
+}
+
+bool install_new(Replacement& r) {
+    if (r.temp.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!rename_without_replacing(r.temp, r.target)) return false;
     clear_pending();
     r.temp.clear();
     sync_directory(directory_of(r.target));

@@ -105,6 +105,10 @@ bool finish_temporary(Replacement& r);
 // false with errno set (the temporary stays, for abandon_replace).
 bool install(Replacement& r);
 
+// As install, but only while no entry of the target's name exists (errno
+// EEXIST otherwise): a new file never replaces one that appeared meanwhile.
+bool install_new(Replacement& r);
+
 // finish_temporary and install; on failure the temporary is removed.
 bool commit_replace(Replacement& r);
 

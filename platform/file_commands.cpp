@@ -1,0 +1,194 @@
+#include "platform/file_commands.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "platform/files.h"
+
+namespace platform::files {
+namespace {
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool is_missing(int e) { return e == ENOENT || e == ENOTDIR; }
+
+CopyResult copy_failure(int e) {
+    return e == ENOSPC || e == EDQUOT || e == EFBIG ? CopyResult::disk_full : CopyResult::cannot_access;
+}
+
+// The file system does not know RENAME_NOREPLACE (or the kernel renameat2).
+bool no_replace_unsupported(int e) { return e == EINVAL || e == ENOSYS || e == ENOTSUP || e == EOPNOTSUPP; }
+
+// The file system has no hard links.
+bool no_hard_links(int e) { return e == EPERM || e == ENOTSUP || e == EOPNOTSUPP || e == EMLINK; }
+
+// The last resort: look, then rename. Only a file made in the moment between
+// the two could still be replaced.
+bool checked_rename(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (errno != ENOENT) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+// ---- Copying one file ------------------------------------------------------
+
+SourceOpen open_copy_source(const std::string& s, CopySource& src) {
+    close_copy_source(src);
+    src.fd = open_regular(s, &src.st);
+    if (src.fd >= 0) return SourceOpen::opened;
+    return is_missing(errno) ? SourceOpen::missing : SourceOpen::cannot_access;
+}
+
+void close_copy_source(CopySource& src) {
+    if (src.fd >= 0) ::close(src.fd);
+    src.fd = -1;
+}
+
+Destination look_at_destination(const std::string& d, const CopySource& src) {
+    struct stat st {};
+    if (::stat(d.c_str(), &st) != 0) {
+        // A dangling link is absent: the copy makes its target, as a
+        // replacement does.
+        return is_missing(errno) ? Destination::absent : Destination::not_a_file;
+    }
+    if (same_inode(st, src.st)) return Destination::same_file;
+    if (!S_ISREG(st.st_mode)) return Destination::not_a_file;
+    return ::access(d.c_str(), W_OK) == 0 ? Destination::writable : Destination::protected_file;
+}
+
+CopyResult copy_file(CopySource& src, const std::string& d, bool replace) {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
+    if (!buffer) return CopyResult::out_of_memory;
+
+    Replacement r;
+    if (!begin_replace(d, r)) return copy_failure(errno);
+    if (r.existed && (!replace || same_inode(r.old, src.st) || !S_ISREG(r.old.st_mode))) {
+        abandon_replace(r);
+        return CopyResult::cannot_access;
+    }
+    // A copy is a new file: ordinary permissions, whatever the source or the
+    // file it replaces had.
+    ::fchmod(r.fd, new_file_mode());
+
+    int error = 0;
+    for (;;) {
+        const long n = read_some(src.fd, buffer.get(), kCopyBufferSize);
+        if (n < 0) {
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        if (!write_all(r.fd, buffer.get(), static_cast<std::size_t>(n))) {
+            error = errno;
+            break;
+        }
+    }
+    if (error == 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, src.st.st_mtim};
+        if (::futimens(r.fd, times) != 0) error = errno;
+    }
+    if (error == 0 && !finish_temporary(r)) error = errno;
+    if (error == 0 && !(replace ? install(r) : install_new(r))) error = errno;
+    if (error != 0) {
+        abandon_replace(r);
+        return copy_failure(error);
+    }
+    return CopyResult::copied;
+}
+
+// ---- Renaming ----------------------------------------------------------------
+
+bool rename_without_replacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (!no_replace_unsupported(errno)) return false;
+
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+            if (::unlink(from.c_str()) == 0) return true;
+            const int e = errno;
+            ::unlink(to.c_str());  // the second name goes again; the file keeps its first
+            errno = e;
+            return false;
+        }
+        if (!no_hard_links(errno)) return false;
+    }
+    return checked_rename(from, to);
+}
+
+RenameResult rename_entry(const std::string& from, const std::string& to) {
+    struct stat a {}, b {};
+    if (::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && same_inode(a, b) &&
+        base_of(from) == base_of(to)) {
+        struct stat pa {}, pb {};
+        if (::stat(directory_of(from).c_str(), &pa) == 0 && ::stat(directory_of(to).c_str(), &pb) == 0 &&
+            same_inode(pa, pb))
+            return RenameResult::same_entry;
+    }
+    if (rename_without_replacing(from, to)) return RenameResult::renamed;
+    switch (errno) {
+        case EEXIST:
+        case ENOTEMPTY:
+        case EACCES:
+        case EPERM:
+            return RenameResult::exists;
+        case ENOENT:
+        case ENOTDIR:
+            return RenameResult::not_found;
+        default:
+            return RenameResult::bad_path;
+    }
+}
+
+// ---- Deleting --------------------------------------------------------------
+
+DeleteResult delete_file(const std::string& p) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return is_missing(errno) ? DeleteResult::missing : DeleteResult::failed;
+    if (S_ISDIR(st.st_mode)) return DeleteResult::failed;
+    if (::access(p.c_str(), W_OK) != 0) {
+        // A link whose file is gone is no file the user may write either.
+        return errno == ENOENT ? DeleteResult::failed : DeleteResult::protected_file;
+    }
+    if (::unlink(p.c_str()) == 0) return DeleteResult::deleted;
+    return is_missing(errno) ? DeleteResult::missing : DeleteResult::failed;
+}
+
+// ---- Directories -----------------------------------------------------------
+
+bool make_directory(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+bool remove_directory(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool directory_holds_files(const std::string& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return false;
+    const int dfd = ::dirfd(d);
+    bool found = false;
+    while (!found) {
+        const struct dirent* e = ::readdir(d);
+        if (!e) break;
+        if (e->d_name[0] == '.') continue;
+        struct stat st {};
+        found = ::fstatat(dfd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+    ::closedir(d);
+    return found;
+}
+
+}  // namespace platform::files

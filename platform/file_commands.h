@@ -1,0 +1,114 @@
+#pragma once
+// The file services of the shell's file commands: copying one file, renaming
+// without replacing, deleting a file the user may write, making and removing
+// directories, and asking whether a directory holds files.
+//
+// None of them can lose a file the user did not ask to lose:
+// - A copy goes into a new temporary file beside the destination; only a
+//   complete copy (every byte written, synced and closed, its modification
+//   time set) is renamed over it. Any failure removes the temporary and leaves
+//   the destination as it was. A copy onto the source itself is refused
+//   however the two are named.
+// - A rename never replaces an existing entry.
+// - A file is deleted only when the user may write it, as a read-only file on
+//   DOS could not be deleted.
+// Results are small enums: the screen side maps them to its messages.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+namespace platform::files {
+
+// ---- Copying one file ------------------------------------------------------
+
+constexpr std::size_t kCopyBufferSize = 64 * 1024;
+
+// The open source of a copy.
+struct CopySource {
+    int fd = -1;
+    struct stat st {};
+};
+
+enum class SourceOpen {
+    opened,
+    missing,         // no such file (ENOENT, ENOTDIR)
+    cannot_access,   // anything else: not a regular file, no permission, ...
+};
+
+// Opens `s` without blocking; only a regular file is accepted.
+SourceOpen open_copy_source(const std::string& s, CopySource& src);
+// Closes the source if it is open. Safe to call twice.
+void close_copy_source(CopySource& src);
+
+enum class Destination {
+    absent,          // no entry of that name: the copy makes it
+    writable,        // an existing file the user may write: ask before replacing
+    protected_file,  // an existing file the user may not write
+    same_file,       // the source itself, by this or another name: refuse
+    not_a_file,      // a directory or something else that is no regular file
+};
+
+// What the destination name stands for now, links followed.
+Destination look_at_destination(const std::string& d, const CopySource& src);
+
+enum class CopyResult {
+    copied,
+    disk_full,       // ENOSPC, EDQUOT or EFBIG on the way
+    cannot_access,   // any other failure
+    out_of_memory,   // no room for the copy buffer
+};
+
+// Copies the open source into `d`: contents and modification time, permission
+// bits 0666 less the umask. With `replace` false the copy is installed only
+// where `d` still does not exist (a file that appeared meanwhile is kept:
+// cannot_access); with `replace` true an existing writable `d` is replaced by
+// the complete copy. Every failure leaves `d` as it was and no temporary
+// behind. The source stays open.
+CopyResult copy_file(CopySource& src, const std::string& d, bool replace);
+
+// ---- Renaming ----------------------------------------------------------------
+
+// rename(2) that never replaces: renameat2 with RENAME_NOREPLACE; where the
+// file system lacks it, a hard link and unlink for a file, or an existence
+// check just before the rename for a directory (or a file system without hard
+// links). False with errno set; EEXIST when `to` exists.
+bool rename_without_replacing(const std::string& from, const std::string& to);
+
+enum class RenameResult {
+    renamed,
+    same_entry,      // `to` is `from` itself: nothing to do, a success
+    exists,          // EEXIST, ENOTEMPTY, EACCES, EPERM
+    not_found,       // ENOENT, ENOTDIR
+    bad_path,        // anything else (EXDEV, EINVAL, EBUSY, ...)
+};
+
+RenameResult rename_entry(const std::string& from, const std::string& to);
+
+// ---- Deleting --------------------------------------------------------------
+
+enum class DeleteResult {
+    deleted,
+    missing,         // no such file
+    protected_file,  // the user may not write it: left alone
+    failed,          // a directory, or the unlink failed
+};
+
+// Deletes `p` (a symbolic link itself, not its target) when the user may
+// write the file it names.
+DeleteResult delete_file(const std::string& p);
+
+// ---- Directories -----------------------------------------------------------
+
+// mkdir with 0777 less the umask; false with errno set.
+bool make_directory(const std::string& path);
+
+// rmdir: only an empty directory is removed; false with errno set.
+bool remove_directory(const std::string& path);
+
+// True when `dir` holds a file as the listing counts them: a regular file
+// (links followed) whose name does not start with "." (dot names are the
+// hidden files). A directory that cannot be read holds none.
+bool directory_holds_files(const std::string& dir);
+
+}  // namespace platform::files
