@@ -11,6 +11,7 @@ jobs=${CELLBRG_JOBS:-$(nproc)}
 bash "$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=Release \
   -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=ON -DCELLBRG_SANITIZE=OFF -DCELLBRG_WERROR=ON
 (cd "$top/build" && ctest --output-on-failure --no-tests=error -j "$jobs")
+bash "$top/scripts/check-install.sh" "$top/build"
 bash "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=OFF -DCELLBRG_SANITIZE=ON -DCELLBRG_WERROR=ON
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --no-tests=error -j "$jobs")
