@@ -10,6 +10,7 @@
 #include <string>
 
 #include "convert/convert_file.h"
+#include "convert/listing/listing.h"
 #include "shell/shell.h"
 
 namespace {
@@ -34,6 +35,8 @@ bool selects_mono_shell(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --list FILE...: the listing has its own arguments and exit status.
+    if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) return convert::listing::list_main(argc - 2, argv + 2);
     if (argc < 2) return shell::run_shell(false);
     const char* arg = argv[1];
     if (std::strcmp(arg, "--help") == 0) {

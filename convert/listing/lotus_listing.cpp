@@ -1,0 +1,210 @@
+// The Lotus listing. Records are framed by their lengths and read whole, one
+// at a time, into a fixed buffer, as the Lotus to MRL conversion reads them,
+// so no field is ever read from the next record. The file is read twice:
+// first for the cells, then for the range names and the settings, which are
+// printed after the cells without being held.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "convert/listing/formula_text.h"
+#include "convert/listing/parts.h"
+#include "formats/lotus_format.h"
+
+namespace convert::listing {
+namespace {
+
+constexpr std::string_view kNotValid = "Not a valid Lotus file";
+constexpr std::string_view kTruncated = "file ends before its EOF record";
+constexpr std::size_t kBlankLength = lotus::kCellFixed;
+constexpr std::size_t kLabelLength = lotus::kCellFixed;  // a label without even its prefix is empty
+
+struct Record {
+    std::uint16_t type;
+    const std::uint8_t* body;
+    std::uint16_t length;
+    std::uint8_t u8(std::size_t at) const { return body[at]; }
+    std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8)); }
+    double f64(std::size_t at) const {
+        std::uint64_t bits = 0;
+        for (int i = 7; i >= 0; --i) bits = (bits << 8) | body[at + static_cast<std::size_t>(i)];
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
+    std::uint16_t column() const { return u16(1); }
+    std::uint16_t row() const { return u16(3); }
+};
+
+bool is_worksheet(formats::ByteSource& in) {
+    std::uint16_t type = 0, length = 0;
+    std::uint8_t version[2] = {0, 0};
+    if (!in.read_u16(type) || !in.read_u16(length) || !in.read_bytes(version, 2)) return false;
+    return type == lotus::kBof && length == lotus::kBofLength && version[1] == lotus::kVersionHigh;
+}
+
+enum class Walk { Eof, Truncated, NotWorksheet };
+
+// Hands every record after BOF to f, up to EOF or the end of the input.
+template <class F>
+Walk walk(formats::ByteSource& in, std::uint8_t* body, F&& f) {
+    if (!is_worksheet(in)) return Walk::NotWorksheet;
+    for (;;) {
+        std::uint16_t type = 0, length = 0;
+        if (!in.read_u16(type)) return Walk::Truncated;
+        if (type == lotus::kEof) return Walk::Eof;
+        if (!in.read_u16(length) || !in.read_bytes(body, length)) return Walk::Truncated;
+        f(Record{type, body, length});
+    }
+}
+
+// The text of a 0-terminated field of at most n bytes.
+std::size_t text_length(const std::uint8_t* p, std::size_t n) {
+    const void* end = std::memchr(p, 0, n);
+    return end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - p) : n;
+}
+
+struct CellLister {
+    TextOut& out;
+    FormulaPrinter printer;
+    std::string text;
+
+    void operator()(const Record& r) {
+        switch (r.type) {
+        case lotus::kBlank:
+            if (r.length < kBlankLength) return;
+            cell_head(out, r.column(), r.row(), "blank", r.u8(0));
+            out.line().pop_back();  // no value field
+            break;
+        case lotus::kInteger:
+            if (r.length < lotus::kIntegerLength) return;
+            cell_head(out, r.column(), r.row(), "number", r.u8(0));
+            out.put(std::to_string(static_cast<std::int16_t>(r.u16(5))));
+            break;
+        case lotus::kNumber:
+            if (r.length < lotus::kNumberLength) return;
+            cell_head(out, r.column(), r.row(), "number", r.u8(0));
+            out.number(r.f64(5));
+            break;
+        case lotus::kLabel:
+            if (r.length < kLabelLength) return;
+            cell_head(out, r.column(), r.row(), "label", r.u8(0));
+            out.file_text(r.body + 5, text_length(r.body + 5, r.length - 5u));
+            break;
+        case lotus::kFormula: {
+            if (r.length < lotus::kFormulaFixed) return;
+            cell_head(out, r.column(), r.row(), "formula", r.u8(0));
+            const std::size_t size =
+                std::min<std::size_t>(r.u16(13), static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
+            if (!printer.print(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), text)) out.put("? ");
+            out.put(text).tab().number(r.f64(5));
+            break;
+        }
+        default:
+            return;
+        }
+        out.end_line();
+    }
+};
+
+struct NameAndSettingLister {
+    TextOut& out;
+    Settings settings;
+
+    static std::string page_text(const std::uint8_t* p) {
+        return std::string(reinterpret_cast<const char*>(p), text_length(p, lotus::kPageTextSize));
+    }
+    void margins_at(const Record& r, std::size_t at) {
+        namespace m = lotus::margins;
+        settings.margins = Margins{r.u16(at + m::kLeft), r.u16(at + m::kRight), r.u16(at + m::kTop),
+                                   r.u16(at + m::kBottom), r.u16(at + m::kPageLength)};
+    }
+
+    void operator()(const Record& r) {
+        namespace w = lotus::window1;
+        namespace nr = lotus::name_record;
+        switch (r.type) {
+        case lotus::kName:
+        case lotus::kNamedRange:
+            if (r.length < 24) return;
+            name_line(out, r.body, text_length(r.body, nr::kNameSize), r.u16(nr::kStartColumn),
+                      r.u16(nr::kStartRow), r.u16(nr::kEndColumn), r.u16(nr::kEndRow));
+            return;
+        case lotus::kCalcMode:
+            if (r.length >= 1) settings.automatic = r.u8(0) != 0;
+            return;
+        case lotus::kCalcOrder:
+            if (r.length >= 1) settings.order = r.u8(0);
+            return;
+        case lotus::kCalcCount:
+            if (r.length >= 1) settings.iterations = r.u8(0);
+            return;
+        case lotus::kProtec:
+            if (r.length >= 1) settings.protection = r.u8(0);
+            return;
+        case lotus::kLabelFmt:
+            if (r.length >= 1) settings.label_prefix = r.u8(0);
+            return;
+        case lotus::kWindow1:
+            if (r.length < 31) return;
+            settings.default_format = r.u8(w::kDefaultFormat);
+            settings.default_width = r.u16(w::kColumnWidth);
+            settings.title_rows = Titles{r.u16(w::kTitleRows), r.u16(w::kTopTitleRow)};
+            settings.title_columns = Titles{r.u16(w::kTitleColumns), r.u16(w::kLeftTitleColumn)};
+            return;
+        case lotus::kColW1:
+            if (r.length >= 3 && r.u16(0) < settings.widths.size()) settings.widths[r.u16(0)] = r.u8(2);
+            return;
+        case lotus::kMargins:
+            if (r.length >= 10) margins_at(r, 0);
+            return;
+        case lotus::kHeader:
+            if (r.length >= lotus::kPageTextSize) settings.header = page_text(r.body);
+            return;
+        case lotus::kFooter:
+            if (r.length >= lotus::kPageTextSize) settings.footer = page_text(r.body);
+            return;
+        case lotus::kPrintSettings:
+            if (r.length < lotus::print_record::kLength) return;
+            margins_at(r, lotus::print_record::kMargins);
+            settings.header = page_text(r.body + lotus::print_record::kHeaderText);
+            settings.footer = page_text(r.body + lotus::print_record::kFooterText);
+            return;
+        default:
+            return;
+        }
+    }
+};
+
+}  // namespace
+
+bool list_lotus(const Input& in, TextOut& out, std::string& error) {
+    // One record body at a time: a record length is at most FFFFh.
+    const std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[0xFFFF]);
+    if (!body) {
+        error = "Not enough memory for conversion";
+        return false;
+    }
+    const Walk cells = with_source(in, [&](formats::ByteSource& s) {
+        CellLister lister{out, {}, {}};
+        return walk(s, body.get(), lister);
+    });
+    if (cells == Walk::NotWorksheet) {
+        error = kNotValid;
+        return false;
+    }
+    with_source(in, [&](formats::ByteSource& s) {
+        NameAndSettingLister lister{out, {}};
+        walk(s, body.get(), lister);
+        print_settings(lister.settings, out);
+        return true;
+    });
+    if (cells == Walk::Truncated) {
+        error = kTruncated;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace convert::listing

@@ -1,0 +1,385 @@
+// The MRL listing reads the file front to back through the MRL to Lotus
+// conversion's reader, in the conversion's order: signature, directory,
+// settings blocks, footer and header texts, range-name table, cells. The
+// settings blocks and the range-name block (both bounded by the file's 16-bit
+// offsets) are kept to be printed after the cells; cells are printed as they
+// are read. Formulas go through the conversion's own translation to Lotus
+// bytecode and are printed from that, so an MRL formula and its conversion
+// print the same text.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "convert/conversion_log.h"
+#include "convert/listing/formula_text.h"
+#include "convert/listing/parts.h"
+#include "convert/mrl_to_lotus/conversion.h"
+#include "convert/mrl_to_lotus/decimal_text.h"
+#include "formats/format_map.h"
+#include "formats/lotus_format.h"
+
+namespace convert::listing {
+namespace {
+
+using m2l::MrlReader;
+using m2l::SkipTo;
+
+constexpr std::string_view kEndOfFile = "unexpected end of file";
+constexpr std::string_view kNamesRefused = "too many range names, range names not converted";
+constexpr std::size_t kMaxText = 0xFFFF;  // no text can be longer than the file's offsets reach
+
+enum class Step { Ok, EndOfInput, Rejected };
+
+Step step_of(SkipTo s) {
+    switch (s) {
+    case SkipTo::Done: return Step::Ok;
+    case SkipTo::EndOfInput: return Step::EndOfInput;
+    default: return Step::Rejected;
+    }
+}
+
+std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+struct Header {
+    std::array<std::uint16_t, mrl::kDirectoryWords> words{};
+    bool blocks = false;
+    std::array<std::uint8_t, mrl::kSheetSettingsSize> sheet{};
+    std::array<std::uint8_t, mrl::kColumnWidthSize> widths{};
+    std::array<std::uint8_t, mrl::kPrintSettingsSize> print{};
+    std::array<std::uint8_t, mrl::kCalcSettingsSize> calc{};
+    std::optional<std::string> footer, header;  // in the file's notation
+    std::unique_ptr<std::uint8_t[]> names;      // the range-name block
+    std::size_t names_size = 0;
+    std::uint16_t entry_bytes = 0;
+};
+
+// A text from its section offset, up to its 0 byte or to `limit` (the next
+// section), whichever comes first.
+Step read_text_at(MrlReader& r, std::uint16_t offset, std::uint64_t limit, std::optional<std::string>& text) {
+    if (const Step s = step_of(r.skip_to(offset)); s != Step::Ok) return s;
+    std::string t;
+    for (;;) {
+        if (limit > offset && r.count() >= limit) break;
+        std::uint8_t ch = 0;
+        if (!r.read_byte(ch)) return Step::EndOfInput;
+        if (ch == 0) break;
+        if (t.size() < kMaxText) t.push_back(static_cast<char>(ch));
+    }
+    text = std::move(t);
+    return Step::Ok;
+}
+
+Step read_names(MrlReader& r, Header& h, std::string& error) {
+    const std::uint16_t table = h.words[mrl::kDirRangeNames];
+    const std::uint16_t tag = h.words[mrl::kDirTagString];
+    if (!r.read_word(h.entry_bytes)) return Step::EndOfInput;
+    if (h.entry_bytes / mrl::kNameEntrySize == 0) return Step::Ok;
+    const std::int64_t size = static_cast<std::int64_t>(tag) - static_cast<std::int64_t>(table) - 2;
+    if (size < h.entry_bytes || static_cast<std::uint64_t>(size) > r.remaining()) {
+        error = kNamesRefused;
+        h.entry_bytes = 0;
+        return Step::Ok;
+    }
+    h.names_size = static_cast<std::size_t>(size);
+    h.names.reset(new (std::nothrow) std::uint8_t[h.names_size]);
+    if (!h.names) {
+        error = kNamesRefused;
+        h.entry_bytes = 0;
+        return Step::Ok;
+    }
+    return r.read_block(h.names.get(), h.names_size) ? Step::Ok : Step::EndOfInput;
+}
+
+// The header in file order, as the conversion reads it.
+Step read_header(MrlReader& r, Header& h, std::string& error) {
+    r.set_count(0);  // from here on the counter is the section offset
+    if (!r.skip(2 * mrl::kDirBeginMarker)) return Step::EndOfInput;
+    for (int w = mrl::kDirBeginMarker; w <= mrl::kDirFooterText; ++w)
+        if (!r.read_word(h.words[static_cast<std::size_t>(w)])) return Step::EndOfInput;
+    if (!r.skip(2 * (mrl::kDirText1 - mrl::kDirFooterText)) || !r.read_block(h.sheet.data(), h.sheet.size()) ||
+        !r.read_block(h.widths.data(), h.widths.size()) || !r.read_block(h.print.data(), h.print.size()) ||
+        !r.skip(1) || !r.read_block(h.calc.data(), h.calc.size()) || !r.skip(2))
+        return Step::EndOfInput;
+    h.blocks = true;
+    const std::uint16_t footer = h.words[mrl::kDirFooterText];
+    const std::uint16_t header = h.words[mrl::kDirHeaderText];
+    const std::uint16_t names = h.words[mrl::kDirRangeNames];
+    Step s = read_text_at(r, footer, header, h.footer);
+    if (s == Step::Ok) s = read_text_at(r, header, names, h.header);
+    if (s == Step::Ok) s = step_of(r.skip_to(names));
+    if (s == Step::Ok) s = read_names(r, h, error);
+    if (s == Step::Ok)
+        s = step_of(r.skip_to(static_cast<std::uint64_t>(h.words[mrl::kDirBeginMarker]) + mrl::kMarkerSize));
+    return s;
+}
+
+// A footer or header text in the Lotus notation: %D the date, %P the page
+// number, %% a percent sign; any other percent pair stays as it is.
+std::string lotus_page_text(const std::string& t) {
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '%' && i + 1 < t.size()) {
+            const char next = t[i + 1];
+            if (next == 'D' || next == 'P' || next == '%') {
+                out.push_back(next == 'D' ? static_cast<char>(lotus::kDateChar)
+                              : next == 'P' ? static_cast<char>(lotus::kPageNumberChar) : '%');
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(t[i]);
+    }
+    return out;
+}
+
+Settings settings_of(const Header& h) {
+    namespace s = mrl::sheet;
+    namespace p = mrl::print;
+    Settings st;
+    st.default_format = formats::lotus_format_byte(word_at(h.sheet.data() + s::kDefaultFormat));
+    st.default_width = h.widths[mrl::kDefaultWidthIndex];
+    for (std::size_t n = 1; n <= mrl::kMaxColumn; ++n)
+        if (h.widths[n] != 0) st.widths[n - 1] = h.widths[n];
+    st.title_rows = Titles{h.sheet[s::kTitleRows], static_cast<std::uint16_t>(word_at(h.sheet.data() + s::kTitleRow) - 1)};
+    st.title_columns = Titles{h.sheet[s::kTitleColumns], static_cast<std::uint16_t>(h.sheet[s::kTitleColumn] - 1)};
+    st.margins = Margins{h.print[p::kLeftMargin], h.print[p::kRightMargin], h.print[p::kTopMargin],
+                         h.print[p::kBottomMargin], h.print[p::kPageLength]};
+    if (h.header) st.header = lotus_page_text(*h.header);
+    if (h.footer) st.footer = lotus_page_text(*h.footer);
+    st.automatic = h.calc[mrl::calc::kRecalc] != 0;
+    st.iterations = word_at(h.calc.data() + mrl::calc::kIterations);
+    st.protection = h.sheet[s::kProtection];
+    const std::uint8_t align = h.sheet[s::kLabelAlign];
+    st.label_prefix = align <= mrl::kAlignCentre ? lotus::kPrefixByAlign[align] : lotus::kPrefixLeft;
+    return st;
+}
+
+void print_names(const Header& h, TextOut& out) {
+    namespace e = mrl::name_entry;
+    const std::size_t count = h.entry_bytes / mrl::kNameEntrySize;
+    if (!h.names) return;
+    constexpr std::size_t kMaxName = 255;
+    std::uint8_t name[kMaxName];
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint8_t* entry = h.names.get() + k * mrl::kNameEntrySize;
+        std::size_t at = h.entry_bytes + static_cast<std::size_t>(word_at(entry + e::kPoolPosition));
+        std::size_t n = 0;
+        while (n < kMaxName && at < h.names_size) {
+            const std::uint8_t ch = h.names[at++];
+            name[n++] = ch & static_cast<std::uint8_t>(~mrl::kNameEndBit);
+            if (ch & mrl::kNameEndBit) break;
+        }
+        name_line(out, name, n, static_cast<std::uint16_t>(entry[e::kFirstColumn] - 1),
+                  static_cast<std::uint16_t>(word_at(entry + e::kFirstRow) - 1),
+                  static_cast<std::uint16_t>(entry[e::kLastColumn] - 1),
+                  static_cast<std::uint16_t>(word_at(entry + e::kLastRow) - 1));
+    }
+}
+
+// The first message a translation wrote to its log, without "Error: ".
+std::string first_message(const std::string& log) {
+    std::size_t from = 0;
+    while (from < log.size() && (log[from] == '\r' || log[from] == '\n')) ++from;
+    std::size_t to = log.find('\r', from);
+    if (to == std::string::npos) to = log.size();
+    std::string m = log.substr(from, to - from);
+    constexpr std::string_view kPrefix = "Error: ";
+    if (m.compare(0, kPrefix.size(), kPrefix) == 0) m.erase(0, kPrefix.size());
+    return m;
+}
+
+// Label prefix by bits 0-2 of the cell type byte; 4 to 7 read as left.
+constexpr std::uint8_t kLabelPrefix[8] = {
+    lotus::kPrefixLeft, lotus::kPrefixRight, lotus::kPrefixCentre, lotus::kPrefixRepeat,
+    lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft,
+};
+
+constexpr std::string_view kFramingMessage[] = {
+    "Fatal error in framing number",
+    "Fatal error in framing label",
+    "Fatal error in framing formula",
+};
+
+class CellLister {
+public:
+    CellLister(m2l::Conversion& c, std::string& log, TextOut& out, std::string& error)
+        : c_(c), r_(c.reader), log_(log), out_(out), error_(error) {}
+
+    // Lists cells up to the end marker; false when the file is damaged.
+    bool run() {
+        for (;;) {
+            std::uint16_t length = 0;
+            if (!r_.read_word(length)) return end_of_input();
+            if (length == 0) return true;  // the end marker
+            r_.set_count(2);
+            std::uint16_t row = 0;
+            std::uint8_t column = 0, type = 0;
+            if (!r_.read_word(row) || !r_.read_byte(column) || !r_.read_byte(type)) return end_of_input();
+            c_.row = static_cast<std::uint16_t>(row - 1);
+            c_.column = static_cast<std::uint16_t>(column - 1);
+            line_.clear();
+            Kind kind;
+            bool ok;
+            if (!(type & mrl::kCellNotLabel)) {
+                kind = kLabel;
+                ok = label(type);
+            } else if (type & mrl::kCellFormulaBit) {
+                kind = kFormula;
+                ok = formula(type);
+            } else {
+                kind = kNumber;
+                ok = number();
+            }
+            if (!ok) return end_of_input();
+            // The rest of the record must still hold its trailing length.
+            const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(r_.count());
+            if (rest < 2) {
+                error_ = std::string(kFramingMessage[kind]) + " in cell " + cell_address(c_.column, c_.row);
+                return false;
+            }
+            if (!r_.skip(static_cast<std::uint64_t>(rest))) return end_of_input();
+            out_.line().append(line_);
+            out_.end_line();
+        }
+    }
+
+private:
+    enum Kind { kNumber, kLabel, kFormula };
+
+    bool end_of_input() {
+        error_ = kEndOfFile;
+        return false;
+    }
+
+    // Reads a 0-terminated text, keeping at most `room` characters.
+    bool read_text(std::string* kept, std::size_t room) {
+        for (;;) {
+            std::uint8_t ch = 0;
+            if (!r_.read_byte(ch)) return false;
+            if (ch == 0) return true;
+            if (kept && kept->size() < room) kept->push_back(static_cast<char>(ch));
+        }
+    }
+
+    void head(std::string_view kind, std::uint8_t format) {
+        std::swap(line_, out_.line());
+        cell_head(out_, c_.column, c_.row, kind, format);
+        std::swap(line_, out_.line());
+    }
+
+    bool number() {
+        std::uint16_t format = 0;
+        if (!r_.read_word(format)) return false;
+        text_.clear();
+        if (!read_text(&text_, mrl::kMaxNumberText)) return false;
+        head("number", formats::lotus_format_byte(format));
+        append_number(line_, m2l::decimal_text_value(text_.data(), text_.size()));
+        return true;
+    }
+
+    bool label(std::uint8_t type) {
+        text_.clear();
+        text_.push_back(static_cast<char>(kLabelPrefix[type & mrl::kLabelAlignMask]));
+        if (!read_text(&text_, kMaxText)) return false;
+        head("label", lotus::kFormatNone);
+        append_file_text(line_, reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size());
+        return true;
+    }
+
+    bool formula(std::uint8_t type) {
+        std::uint16_t format = 0;
+        std::uint8_t value[8];
+        if (!r_.read_word(format) || !r_.read_block(value, sizeof value)) return false;
+        double cached;
+        {
+            std::uint64_t bits = 0;
+            for (int i = 7; i >= 0; --i) bits = (bits << 8) | value[i];
+            std::memcpy(&cached, &bits, sizeof cached);
+        }
+        head("formula", formats::lotus_format_byte(format));
+        std::string reason;
+        if (type & mrl::kCellTextsBit) {
+            // Two texts instead of a formula: the cell stands for its value.
+            if (!read_text(nullptr, 0) || !read_text(nullptr, 0)) return false;
+            c_.code[0] = lotus::kOpNumber;
+            std::copy(value, value + sizeof value, c_.code.begin() + 1);
+            c_.code_size = 1 + sizeof value;
+        } else {
+            log_.clear();
+            const m2l::Formula result = m2l::translate_formula(c_);
+            if (result == m2l::Formula::EndOfInput) return false;
+            // A reference to a row past the worksheet is translated with
+            // placeholder words: its text would name another cell.
+            if (result == m2l::Formula::Failed || !log_.empty()) reason = first_message(log_);
+        }
+        if (reason.empty()) {
+            c_.code[c_.code_size++] = lotus::kOpEnd;
+            if (!printer_.print(c_.code.data(), c_.code_size, c_.column, c_.row, text_)) reason = text_;
+        }
+        if (!reason.empty()) {
+            line_.append("? ");
+            line_.append(reason);
+        } else {
+            line_.append(text_);
+        }
+        line_.push_back('\t');
+        append_number(line_, cached);
+        return true;
+    }
+
+    m2l::Conversion& c_;
+    MrlReader& r_;
+    std::string& log_;
+    TextOut& out_;
+    std::string& error_;
+    FormulaPrinter printer_;
+    std::string line_;
+    std::string text_;
+};
+
+}  // namespace
+
+bool list_mrl(const Input& in, TextOut& out, std::string& error) {
+    return with_source(in, [&](formats::ByteSource& source) {
+        std::vector<std::uint8_t> nothing;
+        formats::ByteSink sink(nothing);  // the translation writes no record
+        std::string log_text;
+        ConversionLog log(log_text);
+        const std::unique_ptr<m2l::Conversion> c(new (std::nothrow) m2l::Conversion(source, sink, log));
+        const std::unique_ptr<Header> h(new (std::nothrow) Header);
+        if (!c || !h) {
+            error = "Not enough memory for conversion";
+            return false;
+        }
+        for (const std::uint8_t expected : mrl::kSignature) {
+            std::uint8_t b = 0;
+            if (!c->reader.read_byte(b) || b != expected) {
+                error = "Not a valid Mirel spreadsheet";
+                return false;
+            }
+        }
+        std::string names_error;
+        const Step s = read_header(c->reader, *h, names_error);
+        if (s == Step::Rejected) {
+            error = "Not a valid Mirel spreadsheet";
+            return false;
+        }
+        bool whole = s == Step::Ok;
+        if (!whole) error = kEndOfFile;
+        if (whole) {
+            CellLister cells(*c, log_text, out, error);
+            whole = cells.run();
+        }
+        print_names(*h, out);
+        if (h->blocks) print_settings(settings_of(*h), out);
+        if (!names_error.empty() && whole) {
+            error = names_error;
+            whole = false;
+        }
+        return whole;
+    });
+}
+
+}  // namespace convert::listing
