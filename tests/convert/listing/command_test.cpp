@@ -1,0 +1,110 @@
+// cellbrg --list as a command: its exit status, standard output and error,
+// and that it leaves the directory as it was (no output file, no log).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "tests/convert/mrl_to_lotus/mrl_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string out;
+};
+
+class ListCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/cellbrg-list-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        mrltest::MrlBuilder b;
+        b.number(1, 1, "42");
+        write("GOOD.MRL", b.build());
+        const converttest::Bytes ws = {0x00, 0x00, 0x02, 0x00, 0x06, 0x04, 0x01, 0x00, 0x00, 0x00};
+        write("EMPTY.WK1", ws);
+        write("CUT.WKS", converttest::Bytes(ws.begin(), ws.begin() + 7));
+        mkfifo((dir_ / "PIPE.MRL").c_str(), 0600);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const converttest::Bytes& b) {
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> s;
+        for (const auto& e : fs::directory_iterator(dir_)) s.insert(e.path().filename().string());
+        return s;
+    }
+    // Runs cellbrg with the arguments in the scratch directory; standard
+    // error goes to the file ERR there, which is removed afterwards.
+    Ran run(const std::string& args) {
+        const std::string cmd = "cd " + dir_.string() + " && " + std::string(CELLBRG_BINARY_DIR) +
+                                "/shell/cellbrg " + args + " 2>" + (dir_ / "ERR").string();
+        Ran r{-1, {}};
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
+        const int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::ifstream e(dir_ / "ERR");
+        err_.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+        fs::remove(dir_ / "ERR");
+        return r;
+    }
+    fs::path dir_;
+    std::string err_;
+};
+
+TEST_F(ListCommand, ExitStatusOutputAndNoFilesWritten) {
+    const std::set<std::string> before = names();
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;  // the whole standard output
+        bool message;     // something on standard error
+    } cases[] = {
+        {"--list GOOD.MRL EMPTY.WK1", 0,
+         "file\tGOOD.MRL\tMRL spreadsheet\nA1\tnumber\tdefault\t42\nfile\tEMPTY.WK1\tLotus worksheet\n", false},
+        {"--list CUT.WKS GOOD.MRL", 1,
+         "file\tCUT.WKS\tLotus worksheet\nerror: file ends before its EOF record\nfile\tGOOD.MRL\tMRL spreadsheet\n"
+         "A1\tnumber\tdefault\t42\n", false},
+        {"--list MISSING.MRL", 1, "file\tMISSING.MRL\tMRL spreadsheet\nerror: Cannot open MISSING.MRL\n", false},
+        {"--list PIPE.MRL", 1, "file\tPIPE.MRL\tMRL spreadsheet\nerror: Cannot open PIPE.MRL\n", false},
+        {"--list .", 1, "file\t.\tMRL spreadsheet\nerror: Cannot open .\n", false},
+        {"--list", 2, "", true},
+        {"--list -x GOOD.MRL", 2, "", true},
+        {"--list -- -x", 1, "file\t-x\tMRL spreadsheet\nerror: Cannot open -x\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Ran r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        // Settings lines are the listing's own business here; the framing is checked.
+        std::string shown;
+        std::size_t from = 0;
+        while (from < r.out.size()) {
+            const std::size_t end = r.out.find('\n', from);
+            const std::string line = r.out.substr(from, end - from + 1);
+            if (line.compare(0, 8, "setting\t") != 0) shown += line;
+            from = end + 1;
+        }
+        EXPECT_EQ(shown, c.out);
+        EXPECT_EQ(!err_.empty(), c.message) << err_;
+    }
+    EXPECT_EQ(names(), before);
+}
+
+}  // namespace

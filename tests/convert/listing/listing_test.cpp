@@ -1,0 +1,330 @@
+// Listings of both formats: the same content listed from an MRL file and from
+// its conversion (and the other way round) gives the same cell lines; damaged
+// files list what can be read and end with the error line; the real
+// worksheets of the shared test data list every cell record with its value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "convert/listing/listing.h"
+#include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/convert/mrl_to_lotus/test_support.h"
+
+namespace fs = std::filesystem;
+namespace l = l2mtest;
+namespace m = mrltest;
+namespace f = mrltest::f;
+using converttest::Bytes;
+using convert::listing::Kind;
+
+namespace {
+
+struct Listing {
+    bool whole;
+    std::string text;
+};
+
+Listing list(Kind kind, const Bytes& b) {
+    Listing r{false, {}};
+    {
+        convert::listing::TextOut out(r.text);
+        r.whole = convert::listing::list_memory(kind, b.data(), b.size(), out);
+    }
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) v.push_back(line);
+    return v;
+}
+
+bool starts(const std::string& s, std::string_view p) { return s.compare(0, p.size(), p) == 0; }
+
+// Cell lines: everything but names, settings and the error line.
+std::vector<std::string> cell_lines(const std::string& text) {
+    std::vector<std::string> v;
+    for (const std::string& s : lines(text))
+        if (!starts(s, "name\t") && !starts(s, "setting\t") && !starts(s, "error: ")) v.push_back(s);
+    return v;
+}
+
+std::vector<std::string> other_lines(const std::string& text) {
+    std::vector<std::string> v;
+    for (const std::string& s : lines(text))
+        if (starts(s, "name\t") || starts(s, "setting\t")) v.push_back(s);
+    return v;
+}
+
+m::MrlBuilder sample_mrl() {
+    m::MrlBuilder b;
+    b.label(1, 1, "Budget", mrl::kAlignCentre);
+    b.label(2, 1, "Right", mrl::kAlignRight);
+    b.label(3, 1, "-", mrl::kAlignRepeat);
+    b.label(4, 1, "tab\there");
+    b.number(1, 2, "12.50", 0x0002);        // fixed 2
+    b.number(2, 2, "1E3", 0x5400);          // currency 0
+    b.number(3, 2, "0.125", 0x8001);        // percent 1
+    b.number(4, 2, "36000", 0x0502);        // date dmy
+    // B5: A1+2; SUM(A1..B2)*-C1; -(A1*3); ROUND(A1); VLOOKUP(A1,B1..C5); $A$1.
+    b.formula(5, 2, f::cat({f::cell(0, 1, 1), f::number(1, "2")}), 14.5);
+    b.formula(6, 2, f::cat({f::function(0, 0x21), f::range(0, f::corner(1, 1), f::corner(2, 2)), {0x29},
+                            f::cell(3, 1, 3, 0, true)}), -3, 0x4002);
+    b.formula(7, 2, f::cat({f::function(0, 0x06, true), f::cell(0, 1, 1), f::number(3, "3"), {0x29}}));
+    b.formula(8, 2, f::cat({f::function(0, 0x18), f::cell(0, 1, 1), {0x29}}));
+    b.formula(9, 2, f::cat({f::function(0, 0x2B), f::cell(0, 1, 1), {0x2C}, f::corner(1, 2), f::corner(5, 3),
+                            {0x29}}));
+    b.formula(10, 2, f::cell(0, 1, 1, mrl::kRefAbsColumn | mrl::kRefAbsRow), 1.0 / 3);
+    b.names = {{"SALES", 1, 1, 3, 3}, {"COSTS", 2, 2, 9, 2}};
+    b.widths[2] = 14;
+    b.footer = "Page %P of %D, 50%%";
+    b.header = "Plan";
+    return b;
+}
+
+TEST(Listing, AnMrlFileAndItsConversionListTheSameCells) {
+    const Bytes mrl_file = sample_mrl().build();
+    const m::Result lotus = m::run(mrl_file);
+    ASSERT_EQ(lotus.outcome, convert::Outcome::Completed);
+    const Listing from_mrl = list(Kind::Mrl, mrl_file);
+    const Listing from_lotus = list(Kind::Lotus, lotus.out);
+    ASSERT_TRUE(from_mrl.whole) << from_mrl.text;
+    ASSERT_TRUE(from_lotus.whole) << from_lotus.text;
+    EXPECT_EQ(cell_lines(from_mrl.text), cell_lines(from_lotus.text));
+    const std::vector<std::string> expect = {
+        "A1\tlabel\tdefault\t^Budget",
+        "A2\tlabel\tdefault\t\"Right",
+        "A3\tlabel\tdefault\t\\-",
+        "A4\tlabel\tdefault\t'tab\u25CBhere",
+        "B1\tnumber\tfixed 2\t12.5",
+        "B2\tnumber\tcurrency 0\t1000",
+        "B3\tnumber\tpercent 1\t0.125",
+        "B4\tnumber\tdate dmy\t36000",
+        "B5\tformula\tdefault\tA1+2\t14.5",
+        "B6\tformula\tcomma 2\t@SUM(A1..B2)*-C1\t-3",
+        "B7\tformula\tdefault\t-(A1*3)\t0",
+        "B8\tformula\tdefault\t@ROUND(A1,0)\t0",
+        "B9\tformula\tdefault\t@VLOOKUP(A1,B1..C5,1)\t0",
+        "B10\tformula\tdefault\t$A$1\t0.3333333333333333",
+    };
+    EXPECT_EQ(cell_lines(from_mrl.text), expect);
+
+    // Names and settings: the same lines, but for what the worksheet cannot
+    // hold or the MRL file does not carry.
+    std::vector<std::string> mrl_other = other_lines(from_mrl.text);
+    std::vector<std::string> lotus_other = other_lines(from_lotus.text);
+    const std::vector<std::string> expect_other = {
+        "name\tSALES\tA1..C3",
+        "name\tCOSTS\tB2..B9",
+        "setting\tdefault format\tcomma 2",
+        "setting\tdefault column width\t10",
+        "setting\tcolumn width\tB\t14",
+        "setting\ttitle rows\t0",
+        "setting\ttitle columns\t0",
+        "setting\tleft margin\t8",
+        "setting\tright margin\t72",
+        "setting\ttop margin\t3",
+        "setting\tbottom margin\t3",
+        "setting\tpage length\t66",
+        "setting\theader\tPlan",
+        "setting\tfooter\tPage # of @, 50%",
+        "setting\trecalculation\tautomatic",
+        "setting\titerations\t1",
+        "setting\tprotection\toff",
+        "setting\tlabel prefix\t'",
+    };
+    EXPECT_EQ(mrl_other, expect_other);
+    // The worksheet carries a calculation order, which MRL files do not.
+    auto order = std::find(lotus_other.begin(), lotus_other.end(), "setting\tcalculation order\tnatural");
+    ASSERT_NE(order, lotus_other.end());
+    lotus_other.erase(order);
+    EXPECT_EQ(lotus_other, expect_other);
+}
+
+TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
+    namespace op = converttest::lotus_code;
+    l::Worksheet w;
+    w.record(2, {0x00});                                  // manual recalculation
+    w.record(8, {0x03, 0x00, 0x11});                      // column D width 17
+    w.name("TOTAL", 0, 0, 3, 9);
+    w.integer(0, 0, -32768, 0x82)
+        .number(1, 0, 2.5, 0x21)
+        .number(2, 0, 1e-3, 0x12)
+        .label(0, 1, "'Total", 0xFF)
+        .label(1, 1, "^Mid", 0xFF)
+        .formula(2, 2, l::cat({op::cell(op::rel(-2), op::rel(-2)), op::number(2), {0x0D, 0x08}}), 4, 0x02)
+        .formula(3, 2, l::cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}),
+                 1, 0x71)
+        .eof();
+    const l::Result mrl_file = l::convert_bytes(w.bytes);
+    ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
+    const Listing from_lotus = list(Kind::Lotus, w.bytes);
+    const Listing from_mrl = list(Kind::Mrl, mrl_file.mrl);
+    ASSERT_TRUE(from_lotus.whole) << from_lotus.text;
+    ASSERT_TRUE(from_mrl.whole) << from_mrl.text;
+    const std::vector<std::string> expect = {
+        "A1\tnumber\tfixed 2\t-32768",
+        "B1\tnumber\tcurrency 1\t2.5",
+        "C1\tnumber\tscientific 2\t0.001",
+        "A2\tlabel\tdefault\t'Total",
+        "B2\tlabel\tdefault\t^Mid",
+        "C3\tformula\tfixed 2\t-(A1^2)\t4",
+        // A format of "general" has no MRL counterpart.
+        "D3\tformula\tgeneral\t@SUM($A$1..C3)/7\t1",
+    };
+    EXPECT_EQ(cell_lines(from_lotus.text), expect);
+    std::vector<std::string> back = expect;
+    back.back() = "D3\tformula\tdefault\t@SUM($A$1..C3)/7\t1";
+    EXPECT_EQ(cell_lines(from_mrl.text), back);
+    const std::string l_text = from_lotus.text, m_text = from_mrl.text;
+    for (const char* both : {"name\tTOTAL\tA1..D10\n", "setting\tcolumn width\tD\t17\n",
+                             "setting\trecalculation\tmanual\n"}) {
+        EXPECT_NE(l_text.find(both), std::string::npos) << both;
+        EXPECT_NE(m_text.find(both), std::string::npos) << both;
+    }
+    EXPECT_NE(m_text.find("name\tAll\tA1..IT9999\n"), std::string::npos);
+}
+
+TEST(Listing, OtherLotusCellKinds) {
+    l::Worksheet w;
+    w.record(12, l::Worksheet::cell_head(0x75, 4, 6));     // BLANK, format special 5
+    w.formula(0, 0, {0x06, 'h', 'i', 0x00}, 0.0, 0xFF);
+    w.formula(1, 0, {0x46}, 2.0, 0xFF);                     // outside the opcode set
+    w.label(2, 0, "", 0x00);
+    const Listing r = list(Kind::Lotus, w.eof().bytes);
+    EXPECT_TRUE(r.whole);
+    EXPECT_EQ(cell_lines(r.text), (std::vector<std::string>{
+                                      "E7\tblank\tspecial 5",
+                                      "A1\tformula\tdefault\t\"hi\"\t0",
+                                      "B1\tformula\tdefault\t? unknown opcode 46h\t2",
+                                      "C1\tlabel\tfixed 0\t",
+                                  }));
+}
+
+TEST(Listing, MrlFormulasThatCannotBeTranslatedShowTheReason) {
+    m::MrlBuilder b;
+    b.formula(1, 1, f::cat({f::function(0, 0x25), f::cell(0, 1, 1), {0x29}}));  // no Lotus counterpart
+    b.formula(2, 1, f::cell(0, 3000, 1), 5);                                      // past the last row
+    b.formula(3, 1, {0xA0, 0x00}, 0, 0xFF0F);                                     // TRUE
+    const Listing r = list(Kind::Mrl, b.build());
+    EXPECT_TRUE(r.whole);
+    EXPECT_EQ(cell_lines(r.text), (std::vector<std::string>{
+                                      "A1\tformula\tdefault\t? formula decoding failed\t0",
+                                      "A2\tformula\tdefault\t? reference to row greater than 2048\t5",
+                                      "A3\tformula\tdefault\t@TRUE\t0",
+                                  }));
+}
+
+struct Damage {
+    const char* what;
+    Kind kind;
+    Bytes bytes;
+    std::vector<std::string> cells;  // the cell lines before the error
+    const char* error;
+};
+
+TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
+    m::MrlBuilder two;
+    two.number(1, 1, "1");
+    two.number(2, 1, "2");
+    const Bytes good = two.build();
+    Bytes cut = good;
+    cut.resize(good.size() - 7 - 5);  // inside the second cell record
+    m::MrlBuilder framing;
+    framing.number(1, 1, "1");
+    framing.raw({0x0A, 0x00, 0x02, 0x00, 0x01, 0x80, 0x0F, 0xFF, '2', 0x00});  // length 10, body ends at 10
+    Bytes backward = good;
+    m::MrlBuilder::set_directory_word(backward, mrl::kDirFooterText, 10);
+    Bytes bad_names = good;
+    m::MrlBuilder named;
+    named.names = {{"A", 1, 1, 1, 1}};
+    bad_names = named.build();
+    m::MrlBuilder::set_directory_word(bad_names, mrl::kDirTagString,
+                                      m::MrlBuilder::directory_word(bad_names, mrl::kDirRangeNames) + 4);
+
+    l::Worksheet lotus;
+    lotus.integer(0, 0, 1).integer(0, 1, 2);
+    Bytes lotus_cut = lotus.bytes;
+    lotus_cut.resize(lotus_cut.size() - 3);
+
+    const Damage cases[] = {
+        {"MRL cut inside a cell", Kind::Mrl, cut, {"A1\tnumber\tdefault\t1"}, "error: unexpected end of file"},
+        {"MRL cell framing", Kind::Mrl, framing.build(), {"A1\tnumber\tdefault\t1"},
+         "error: Fatal error in framing number in cell A2"},
+        {"MRL header cut", Kind::Mrl, Bytes(good.begin(), good.begin() + 100), {}, "error: unexpected end of file"},
+        {"not MRL", Kind::Mrl, l::text_bytes("plain text"), {}, "error: Not a valid Mirel spreadsheet"},
+        {"MRL offset behind", Kind::Mrl, backward, {}, "error: Not a valid Mirel spreadsheet"},
+        {"MRL name table too small", Kind::Mrl, bad_names, {},
+         "error: too many range names, range names not converted"},
+        {"Lotus cut", Kind::Lotus, lotus_cut, {"A1\tnumber\tdefault\t1"}, "error: file ends before its EOF record"},
+        {"not Lotus", Kind::Lotus, good, {}, "error: Not a valid Lotus file"},
+        {"empty", Kind::Lotus, {}, {}, "error: Not a valid Lotus file"},
+    };
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.what);
+        const Listing r = list(d.kind, d.bytes);
+        EXPECT_FALSE(r.whole);
+        const std::vector<std::string> all = lines(r.text);
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.back(), d.error);
+        std::vector<std::string> cells = cell_lines(r.text);
+        EXPECT_EQ(cells, d.cells);
+    }
+}
+
+// The real worksheets: every cell record is listed, in order, with its value.
+TEST(Listing, RealWorksheetsListEveryCellRecord) {
+    const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared test data";
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Listing r = list(Kind::Lotus, b);
+        EXPECT_TRUE(r.whole) << lines(r.text).back();
+        const std::vector<std::string> cells = cell_lines(r.text);
+        std::size_t next = 0;
+        for (const m::Record& rec : m::records(b)) {
+            if (rec.type < 12 || rec.type > 16 || rec.body.size() < 5) continue;
+            ASSERT_LT(next, cells.size());
+            const std::string& line = cells[next++];
+            std::string address;
+            convert::listing::append_address(address, static_cast<std::uint16_t>(rec.body[1] | rec.body[2] << 8),
+                                             static_cast<std::uint16_t>(rec.body[3] | rec.body[4] << 8));
+            ASSERT_TRUE(starts(line, address + "\t")) << line;
+            if (rec.type == 14 || rec.type == 16) {
+                double v;
+                std::memcpy(&v, rec.body.data() + 5, 8);
+                const double listed = std::strtod(line.substr(line.rfind('\t') + 1).c_str(), nullptr);
+                if (std::isnan(v)) {
+                    EXPECT_TRUE(std::isnan(listed)) << line;
+                } else {
+                    EXPECT_EQ(listed, v) << line;
+                }
+            } else if (rec.type == 13) {
+                const auto v = static_cast<std::int16_t>(rec.body[5] | rec.body[6] << 8);
+                EXPECT_EQ(line.substr(line.rfind('\t') + 1), std::to_string(v));
+            } else if (rec.type == 15) {
+                const std::string text(rec.body.begin() + 5, std::find(rec.body.begin() + 5, rec.body.end(), 0));
+                bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+                if (ascii) {
+                    EXPECT_EQ(line.substr(line.find('\t', line.find('\t', address.size() + 1) + 1) + 1), text);
+                }
+            }
+        }
+        EXPECT_EQ(next, cells.size());
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
+
+}  // namespace
