@@ -1,13 +1,10 @@
 #include "convert/listing/listing.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "convert/convert_file.h"
 #include "convert/listing/parts.h"
+#include "platform/files.h"
 
 namespace convert::listing {
 namespace {
@@ -18,23 +15,6 @@ bool list_input(Kind kind, const Input& in, TextOut& out) {
     if (whole) return true;
     out.put("error: ").put(error).end_line();
     return false;
-}
-
-// Opens a regular file for reading without waiting on it (a named pipe or a
-// device is not a file to list).
-std::FILE* open_regular(const std::string& name) {
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
 }
 
 constexpr const char* kUsage = "usage: cellbrg --list [--] FILE...\n";
@@ -56,7 +36,8 @@ bool list_stream(Kind kind, std::FILE* file, TextOut& out) { return list_input(k
 bool list_file(const std::string& name, TextOut& out) {
     const Kind kind = kind_of(name);
     out.put("file").tab().put(name).tab().put(kind_text(kind)).end_line();
-    std::FILE* f = open_regular(name);
+    // A named pipe or a device is not a file to list: it is refused, never waited on.
+    std::FILE* f = platform::files::open_regular_stream(name);
     if (!f) {
         out.put("error: Cannot open ").put(name).end_line();
         return false;
