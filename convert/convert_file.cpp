@@ -9,6 +9,7 @@
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
+#include "platform/files.h"
 
 namespace convert {
 namespace {
@@ -66,19 +67,7 @@ int create_temporary(const std::string& output, std::string& temp_name) {
 
 // The input is opened without blocking and must be a regular file: a FIFO or
 // a device is refused (through "Cannot open ") instead of waiting for it.
-std::FILE* open_input(const std::string& name) {
-    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(fd);
-        return nullptr;
-    }
-    std::FILE* f = fdopen(fd, "rb");
-    if (!f) close(fd);
-    return f;
-}
+std::FILE* open_input(const std::string& name) { return platform::files::open_regular_stream(name); }
 
 }  // namespace
 

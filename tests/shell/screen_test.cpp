@@ -1,0 +1,263 @@
+// The shell on the headless back end: start-up frames in both schemes, the
+// widebar's moves and scrolling, directories, F8, the empty list and the
+// ways of ending.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "panel/panel.h"
+#include "panel/tags.h"
+#include "support.h"
+
+namespace cellbrg::test {
+namespace {
+
+// One directory and three files besides <PARENT>; a long name and one that
+// is not valid UTF-8 are not among them (the unit tests have those).
+void small_tree(ScratchDir& d) {
+    d.make("SUB/");
+    d.make("BUDGET.MRL", std::string(1436, 'x'));
+    d.make("notes.txt");
+    d.make("GRADES.WK1", std::string(99, 'y'));
+}
+
+// The clock is the headless one; the path field, the free bytes and the
+// parent's date (that of the temporary directory) are masked.
+const std::vector<std::string> kStartupText = {
+    "╔═══════════════════════ CELLBRG 1.04  Spreadsheet Bridge ════════════════════╗",
+    "║ Dec 04,1993 Sat 14:05:09   Dir ~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~║",
+    "║                                                       Bytes Free:  ~~~~~~~~ ║",
+    "║ Filename         Size  Date   Time    Filename          Size   Date   Time  ║",
+    "╠══════════════════════════════════════╤══════════════════════════════════════╣",
+    "║ <PARENT>       <DIR> ~~~~~~~~~~~~~~~ │ SUB            <DIR> 12-04-93 12:05a ║",
+    "║ BUDGET.MRL      1436 12-04-93 12:05a │ GRADES.WK1        99 12-04-93 12:05a ║",
+    "║ notes.txt          0 12-04-93 12:05a │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "║                                      │                                      ║",
+    "╟──────────────────────────────────────┴──────────────────────────────────────╢",
+    "║     Help   Path   MkDir  Copy   Kill   Name   Tag   Sheet  Convrt  Exit     ║",
+    "╚═════[F1]═══[F2]═══[F3]═══[F4]═══[F5]═══[F6]═══[F7]═══[F8]═══[F9]═══[F10]════╝",
+};
+
+// Letters: F frame 70h, e entry 71h, p path 74h, d directory 7Fh, b widebar
+// 17h, B directory under the widebar 1Fh; mono: . 07h, D 0Fh, R 78h.
+std::vector<std::string> colour_attrs() {
+    const std::string list = "FeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeFeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeFe";
+    std::vector<std::string> a = {
+        "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFe",
+        "FeeeeeeeeeeeeeeeeeeeeeeeeeeeeFFFFpppppppppppppppppppppppppppppppppppppppppppppFe",
+        "FeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeFFFFFFFFFFFFFppppppppeFe",
+        "FeFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFeeFe",
+        "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFe",
+        "FbBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBFedddddddddddddddddddddddddddddddddddddFe",
+    };
+    for (int r = 6; r <= 21; ++r) a.push_back(list);
+    a.push_back("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFe");
+    a.push_back("FeeeeeFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFeeeeeFe");
+    a.push_back("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFe");
+    return a;
+}
+
+std::vector<std::string> mono_attrs() {
+    std::vector<std::string> a(25, std::string(80, '.'));
+    a[5] = ".FRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR..DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD..";
+    return a;
+}
+
+TEST(Startup, FrameAndListInBothSchemes) {
+    ScratchDir d;
+    small_tree(d);
+    struct Case {
+        const char* what;
+        bool mono, colour_adapter;
+        std::vector<std::string> attrs;
+    };
+    const Case cases[] = {
+        {"colour", false, true, colour_attrs()},
+        {"/M on a colour terminal", true, true, mono_attrs()},
+        {"monochrome terminal", false, false, mono_attrs()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShellRun run = run_shell(d.path(), "", c.mono, c.colour_adapter);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(page_difference(kStartupText, c.attrs), "");
+        EXPECT_EQ(row(1).substr(row(1).find("Dir ") + 4, d.path().string().size() + 4), d.path().string() + "/*.*");
+    }
+}
+
+// A directory of `n` entries: <PARENT> and files F000, F001, ...
+const ScratchDir& tree_of(int n) {
+    static std::map<int, std::unique_ptr<ScratchDir>> trees;
+    auto& t = trees[n];
+    if (!t) {
+        t = std::make_unique<ScratchDir>();
+        for (int i = 0; i + 1 < n; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%03d", i);
+            t->make(name);
+        }
+    }
+    return *t;
+}
+
+std::string name_of_entry(int index) {
+    if (index == 0) return "<PARENT>";
+    char name[16];
+    std::snprintf(name, sizeof name, "F%03d", index - 1);
+    return name;
+}
+
+// Every slot shows the entry the state says, and only the widebar slot has
+// the widebar.
+void expect_slots_match(int count) {
+    const panel::PanelState& p = panel::state();
+    for (int s = 0; s < panel::kSlots; ++s) {
+        const int index = p.top + s;
+        EXPECT_EQ(slot_name(s), index < count ? name_of_entry(index) : "") << "slot " << s;
+    }
+    EXPECT_EQ(widebar_slot(), p.slot);
+}
+
+TEST(Widebar, MovesAndScrolling) {
+    struct Case {
+        int entries;
+        const char* script;
+        int top, slot;
+    };
+    const Case cases[] = {
+        {10, "Left", 0, 9},
+        {10, "Left Right", 0, 0},
+        {10, "Shift-Right Shift-Down", 0, 3},   // Shift with a keypad key is the plain key
+        {10, "Space Space Up", 0, 0},
+        {10, "PgDn", 0, 8},
+        {10, "Right PgDn", 0, 9},
+        {10, "PgDn PgUp", 0, 0},
+        {34, "PgDn Right", 0, 33},
+        {34, "PgDn Right Down", 0, 33},
+        {34, "PgDn Right PgDn", 0, 33},
+        {34, "PgDn Right Right", 0, 0},
+        {35, "PgDn Right PgDn", 2, 31},
+        {35, "PgDn Right Down", 2, 31},
+        {36, "PgDn Right Down", 2, 33},
+        {36, "PgDn Right Down PgUp Up", 0, 1},
+        {513, "PgDn PgDn", 34, 32},
+        {513, "PgDn PgDn PgUp Up", 32, 0},
+        {513, "PgDn PgDn PgUp PgUp", 0, 0},
+        {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 478, 32},
+        {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Right Down", 478, 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + " entries: " + c.script);
+        run_shell(tree_of(c.entries).path(), c.script);
+        const int kept = std::min(c.entries, 512);
+        ASSERT_EQ(static_cast<int>(panel::state().entries.size()), kept);
+        EXPECT_EQ(panel::state().top, c.top);
+        EXPECT_EQ(panel::state().slot, c.slot);
+        expect_slots_match(kept);
+    }
+}
+
+TEST(Directories, EnterAndBackThroughParent) {
+    ScratchDir d;
+    small_tree(d);
+    d.make("SUB/inner.MRL");
+    run_shell(d.path(), "Right Enter");
+    const std::string path = d.path().string() + "/SUB/*.*";
+    EXPECT_EQ(panel::state().path, path);
+    // The path field shows the path, or its tail behind "«" when it is longer.
+    const std::string field = path.size() <= 45 ? path : "«" + path.substr(path.size() - 44);
+    EXPECT_NE(row(1).find("Dir " + field), std::string::npos) << row(1);
+    EXPECT_EQ(slot_name(0), "<PARENT>");
+    EXPECT_EQ(slot_name(1), "inner.MRL");
+    EXPECT_EQ(widebar_slot(), 0);
+
+    run_shell(d.path(), "Right Enter Enter");
+    EXPECT_NE(row(1).find(d.path().string() + "/*.*"), std::string::npos) << row(1);
+    EXPECT_EQ(slot_name(1), "SUB");
+    EXPECT_EQ(widebar_slot(), 0);
+}
+
+TEST(Directories, AnUnlistableDirectoryIsLeftWithBadPathName) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may list every directory";
+    ScratchDir d;
+    d.make("LOCKED/");
+    fs::permissions(d / "LOCKED", fs::perms::owner_exec);
+    run_shell(d.path(), "Right Enter");   // the script ends at the error pause
+    EXPECT_EQ(message_line(), "Bad path name");
+    EXPECT_NE(row(1).find(d.path().string() + "/*.*"), std::string::npos) << row(1);
+}
+
+TEST(Filter, F8ThreeTimesAndAltDigits) {
+    ScratchDir d;
+    small_tree(d);
+    d.make("lower.wks");
+    d.make("x.wk1.bak");
+    struct Case {
+        const char* script;
+        const char* filter;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"F8", "*.WK*", {"<PARENT>", "SUB", "GRADES.WK1", "lower.wks"}},
+        {"F8 F8", "*.MRL", {"<PARENT>", "SUB", "BUDGET.MRL"}},
+        {"F8 F8 F8", "*.WK*", {"<PARENT>", "SUB", "GRADES.WK1", "lower.wks"}},
+        {"Alt-8", "*.WK*", {"<PARENT>", "SUB", "GRADES.WK1", "lower.wks"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        run_shell(d.path(), c.script);
+        EXPECT_NE(row(1).find(d.path().string() + "/" + c.filter), std::string::npos) << row(1);
+        std::vector<std::string> names;
+        for (int s = 0; s < panel::kSlots && !slot_name(s).empty(); ++s) names.push_back(slot_name(s));
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(widebar_slot(), 0);
+    }
+}
+
+TEST(EmptyList, FrameWithoutWidebarAndKeysDoNothing) {
+    ScratchDir d;
+    d.make("gone/");
+    fs::current_path(d / "gone");
+    fs::remove(d / "gone");   // a removed directory lists nothing, not even ".."
+    const ShellRun run = run_shell({}, "Down Right PgDn F7 Shift-F7 F9 Enter");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.keys_left, 0);
+    EXPECT_EQ(widebar_slot(), -1);
+    for (int s = 0; s < panel::kSlots; ++s) EXPECT_EQ(slot_text(s), std::string(38, ' ')) << s;
+    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_EQ(message_line(), "");
+    EXPECT_EQ(row(0).substr(0, 3), "╔");
+}
+
+TEST(Ending, F10AndTheEndOfTheScriptEndWithCodeZero) {
+    ScratchDir d;
+    small_tree(d);
+    ShellRun run = run_shell(d.path(), "Down F10 Down Down");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.keys_left, 2);
+    run = run_shell(d.path(), "Down");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.keys_left, 0);
+    run = run_shell(d.path(), "Alt-0 Down");   // Alt-0 is F10
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.keys_left, 1);
+}
+
+}  // namespace
+}  // namespace cellbrg::test

@@ -1,0 +1,57 @@
+#pragma once
+// The shell in-process: a scratch directory tree, the shell run there on the
+// headless back end with a key script, and the page read back cell by cell.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace cellbrg::test {
+
+namespace fs = std::filesystem;
+
+// 4 December 1993 0:05 local time: files made by the fixtures carry it.
+std::time_t fixture_time();
+
+void write_file(const fs::path& p, const std::string& bytes);
+std::string read_file(const fs::path& p);
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+    // A file (or a directory when the name ends with "/") with the fixture time.
+    fs::path make(const std::string& name, const std::string& bytes = "");
+
+private:
+    fs::path path_;
+};
+
+// Runs the shell in `dir` (the current directory is restored afterwards); an
+// empty `dir` runs it where the process is (and then returns to $HOME).
+struct ShellRun {
+    int exit_code = -1;
+    int keys_left = 0;   // keys of the script the shell did not read
+};
+ShellRun run_shell(const fs::path& dir, const std::string& script, bool mono = false, bool colour_adapter = true);
+
+// The page: one row as UTF-8 text, one slot's 38 cells as UTF-8 text, one
+// cell's attribute; the slot that shows the widebar (-1: none).
+std::string row(int r);
+std::string slot_text(int slot);
+std::string slot_name(int slot);   // the name field without trailing blanks
+std::uint8_t attr(int r, int c);
+int widebar_slot();
+std::string message_line();        // without trailing blanks
+
+// A golden page: 25 rows of text (UTF-8; "~" matches any cell) and 25 rows of
+// attribute letters (see support.cpp; "~" matches any attribute). Gives ""
+// when the page matches, else the first differing cell, readably.
+std::string page_difference(const std::vector<std::string>& text, const std::vector<std::string>& attrs);
+
+}  // namespace cellbrg::test
