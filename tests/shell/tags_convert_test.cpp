@@ -1,0 +1,141 @@
+// Tags across directories, Shift-F7, and F9 on one file, on tagged files,
+// stopped by Esc, on a directory and on a tagged file that vanished.
+#include <gtest/gtest.h>
+
+#include "panel/panel.h"
+#include "panel/tags.h"
+#include "shell/commands.h"
+#include "support.h"
+
+namespace cellbrg::test {
+namespace {
+
+std::string sample_mrl() { return read_file(fs::path(CELLBRG_SOURCE_DIR) / "examples" / "BUDGET.MRL"); }
+
+// Root: <PARENT>, A, B; A: <PARENT>, a1.MRL, a2.MRL, a3.MRL; B: <PARENT>, b1.MRL.
+void two_dirs(ScratchDir& d) {
+    for (const char* f : {"A/a1.MRL", "A/a2.MRL", "A/a3.MRL", "B/b1.MRL"}) d.make(f, sample_mrl());
+}
+
+// From the widebar on slot 0 of the root (or of A, B: "Left Enter" goes
+// back from slot 1).
+constexpr const char* kIntoA = "Right Enter ";
+
+int slot_of(const std::string& name) {
+    for (int s = 0; s < panel::kSlots; ++s)
+        if (slot_name(s) == name) return s;
+    return -1;
+}
+
+bool marked(int slot) {
+    const std::string t = slot_text(slot);
+    return t.rfind("►", 0) == 0 && t.size() >= 3 && t.substr(t.size() - 3) == "◄";
+}
+
+TEST(Tags, KeptAcrossDirectoriesAndMarked) {
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), "Right Enter Right F7 Left Enter Right Right Enter Right F7 Left Enter Right Enter");
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    EXPECT_EQ(panel::tag_count(), 2);
+    EXPECT_TRUE(panel::find_name((d / "A").string(), "a1.MRL"));
+    EXPECT_TRUE(panel::find_name((d / "B").string(), "b1.MRL"));
+    EXPECT_EQ(widebar_slot(), 0);
+
+    // F7 on a directory does nothing; F7 twice leaves no trace.
+    run_shell(d.path(), std::string(kIntoA) + "F7 Right F7 F7");
+    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_FALSE(marked(1));
+}
+
+TEST(Tags, ShiftF7InvertsEveryFile) {
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), std::string(kIntoA) + "Right Right F7 Shift-F7");
+    EXPECT_EQ(panel::tag_count(), 2);
+    const std::string a = (d / "A").string();
+    EXPECT_TRUE(panel::find_name(a, "a1.MRL"));
+    EXPECT_FALSE(panel::find_name(a, "a2.MRL"));
+    EXPECT_TRUE(panel::find_name(a, "a3.MRL"));
+    EXPECT_FALSE(marked(0));   // <PARENT> is a directory
+    EXPECT_TRUE(marked(1));
+    EXPECT_FALSE(marked(2));
+    EXPECT_TRUE(marked(3));
+    EXPECT_EQ(widebar_slot(), 2);
+}
+
+TEST(Convert, TheHighlightedFile) {
+    ScratchDir d;
+    d.make("BUDGET.MRL", sample_mrl());
+    const ShellRun run = run_shell(d.path(), "Right F9");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(fs::exists(d / "BUDGET.WKS"));
+    EXPECT_EQ(read_file(d / "MRL2WKS.ERR"), "\r\nBUDGET.MRL:\r\nNo errors.\r\n");
+    // The re-read shows the new files, the widebar on the first entry.
+    EXPECT_EQ(slot_name(2), "BUDGET.WKS");
+    EXPECT_EQ(slot_name(3), "MRL2WKS.ERR");
+    EXPECT_EQ(widebar_slot(), 0);
+    EXPECT_EQ(message_line(), "");
+}
+
+TEST(Convert, TaggedFilesInTagStoreOrder) {
+    ScratchDir d;
+    two_dirs(d);
+    // b1 in B first, then a2 and a1 in A: A's path sorts first.
+    run_shell(d.path(), "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter F9");
+    EXPECT_TRUE(panel::tags_empty());
+    for (const char* f : {"A/a1.WKS", "A/a2.WKS", "B/b1.WKS"}) EXPECT_TRUE(fs::exists(d / f)) << f;
+    EXPECT_FALSE(fs::exists(d / "A/a3.WKS"));
+    const std::string a = (d / "A").string(), b = (d / "B").string();
+    EXPECT_EQ(read_file(d / "MRL2WKS.ERR"), "\r\n" + a + "/a1.MRL:\r\nNo errors.\r\n" + "\r\n" + a +
+                                                "/a2.MRL:\r\nNo errors.\r\n" + "\r\n" + b +
+                                                "/b1.MRL:\r\nNo errors.\r\n");
+    EXPECT_EQ(slot_name(1), "A");
+    EXPECT_EQ(widebar_slot(), 0);
+}
+
+TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), std::string(kIntoA) + "Shift-F7 F9 Esc");
+    EXPECT_TRUE(fs::exists(d / "A/a1.WKS"));
+    EXPECT_FALSE(fs::exists(d / "A/a2.WKS"));
+    EXPECT_FALSE(fs::exists(d / "A/a3.WKS"));
+    EXPECT_EQ(panel::tag_count(), 2);
+    // The recovery point re-read the panel: the rest is still marked.
+    EXPECT_FALSE(marked(slot_of("a1.MRL")));
+    EXPECT_TRUE(marked(slot_of("a2.MRL")));
+    EXPECT_TRUE(marked(slot_of("a3.MRL")));
+    EXPECT_EQ(widebar_slot(), 0);
+}
+
+TEST(Convert, ADirectoryIsRefused) {
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), "F9");   // the script ends at the error pause
+    EXPECT_EQ(message_line(), "Cannot convert a directory");
+    EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
+
+    run_shell(d.path(), "Right F9 Wait-10 x Right");   // a key ends the pause; the panel is re-read
+    EXPECT_EQ(message_line(), "");
+    EXPECT_EQ(panel::state().slot, 1);
+    EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
+}
+
+TEST(Convert, AVanishedTaggedFileIsDroppedSilently) {
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), std::string(kIntoA) + "Right F7 Right F7");
+    ASSERT_EQ(panel::tag_count(), 2);
+    fs::remove(d / "A/a1.MRL");
+    fs::current_path(d / "A");
+    shell::convert_command();
+    fs::current_path(d.path());
+    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(fs::exists(d / "A/a2.WKS"));
+    EXPECT_EQ(read_file(d / "A/MRL2WKS.ERR"), "\r\n" + (d / "A").string() + "/a2.MRL:\r\nNo errors.\r\n");
+}
+
+}  // namespace
+}  // namespace cellbrg::test
