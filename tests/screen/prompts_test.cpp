@@ -40,6 +40,20 @@ TEST_F(Prompts, KeyCodesFromWords) {
     for (const Row& r : rows) EXPECT_EQ(key_code({r.word, 0}), r.code) << std::hex << r.word;
 }
 
+TEST_F(Prompts, ShiftedKeypadKeysArePlainAndAltDigitsAreFunctionKeys) {
+    struct Row {
+        std::uint16_t word;
+        std::uint8_t shift;
+        int code;
+    };
+    const Row rows[] = {{0x4838, platform::kShiftLeft, kUp},   {0x5032, platform::kShiftRight, kDown},
+                        {0x4737, platform::kShiftLeft, kHome}, {0x532E, platform::kShiftLeft, kDel},
+                        {0x5130, platform::kShiftLeft, kPgDn}, {0x4838, 0, '8'},
+                        {0x0938, platform::kShiftLeft, '8'},   {0x7800, platform::kAlt, kF1},
+                        {0x8000, platform::kAlt, kF9},         {0x8100, platform::kAlt, kF10}};
+    for (const Row& r : rows) EXPECT_EQ(key_code({r.word, r.shift}), r.code) << std::hex << r.word;
+}
+
 TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
     script("F1");
     push_back_key(kF4);
