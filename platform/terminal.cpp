@@ -410,8 +410,9 @@ bool terminal_start(const StartOptions& options, std::string& error) {
         return false;
     }
     install(SIGWINCH, on_resize);   // before curses, which then keeps its own away
-    int out_dup = dup(g.out_fd);
-    int in_dup = dup(g.in_fd);
+    // Curses' own copies of the descriptors are not passed to commands.
+    int out_dup = fcntl(g.out_fd, F_DUPFD_CLOEXEC, 0);
+    int in_dup = fcntl(g.in_fd, F_DUPFD_CLOEXEC, 0);
     g.out = out_dup >= 0 ? fdopen(out_dup, "w") : nullptr;
     g.in = in_dup >= 0 ? fdopen(in_dup, "r") : nullptr;
     g.screen = (g.out && g.in) ? newterm(term, g.out, g.in) : nullptr;

@@ -1,10 +1,8 @@
 #pragma once
 // The commands the main loop's table calls. Defined here: Convert (F9,
-// convert_command.cpp). Stubs until their modules exist:
+// convert_command.cpp); the default command lines, F1 help, F2 path edit and
+// the command line (command_line.cpp). Stubs until their modules exist:
 //   file_command_stubs.cpp    F3 MkDir, F4 Copy, F5 Kill, F6 Name: nothing.
-//   command_line_stubs.cpp    the default command lines (none), F1 help and
-//                             F2 path edit (nothing), the command line (keys
-//                             of its rows are ignored).
 // A module that brings one of them removes its stub definitions.
 #include <string>
 

@@ -97,12 +97,6 @@ void dispatch(int k) {
     }
 }
 
-void set_snow_flag() {
-    const char* snow = std::getenv("SNOW");
-    if (!snow) return;
-    state().snow_flag = std::toupper(static_cast<unsigned char>(snow[0])) == 'Y' ? 'Y' : 'N';
-}
-
 int ending_code() {
     if (g_loop.ended) return 0;
     const int sig = platform::end_signal();
@@ -141,6 +135,12 @@ int run_session(bool mono) {
 }
 
 }  // namespace
+
+void set_snow_flag() {
+    const char* snow = std::getenv("SNOW");
+    if (!snow) return;
+    state().snow_flag = std::toupper(static_cast<unsigned char>(snow[0])) == 'Y' ? 'Y' : 'N';
+}
 
 int shell_session(bool mono) {
     g_loop = MainLoop{};

@@ -18,4 +18,8 @@ int shell_session(bool mono);
 // standard error with exit code 1.
 int run_shell(bool mono);
 
+// Sets the snow flag from the first character of SNOW, when it is set (at
+// start-up and after every command).
+void set_snow_flag();
+
 }  // namespace shell

@@ -1,0 +1,68 @@
+#include "panel/path_edit.h"
+
+#include <climits>
+#include <string>
+
+#include "panel/messages.h"
+#include "panel/panel.h"
+#include "panel/text_edit.h"
+#include "platform/directories.h"
+#include "screen/keys.h"
+#include "screen/line_editor.h"
+#include "screen/prompts.h"
+#include "screen/writer.h"
+
+namespace panel {
+
+namespace {
+
+constexpr int kPathTextMax = PATH_MAX - 1;
+
+// The readability probe: the directory must open for listing once it is
+// current; otherwise the previous one is current again.
+bool change_to_readable(const std::string& dir) {
+    const std::string before = state().dir;
+    if (!platform::change_directory(dir)) return false;
+    if (platform::directory_readable(".")) return true;
+    platform::change_directory(before);
+    return false;
+}
+
+void bad_path_name() {
+    build_path_string();
+    screen::set_attr_pair(screen::kEntryPair);
+    screen::show_message(messages::kBadPathName);
+    screen::error_pause();
+}
+
+}  // namespace
+
+void apply_path_text(std::string_view text) {
+    if (!text.empty()) {
+        const std::string whole(text);
+        if (!change_to_readable(whole)) {
+            const std::size_t slash = text.rfind('/');
+            if (slash != std::string_view::npos) {
+                const std::string dir = slash == 0 ? std::string("/") : std::string(text.substr(0, slash));
+                if (!change_to_readable(dir)) {
+                    bad_path_name();
+                    return;
+                }
+            }
+            state().filter = std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
+        }
+    }
+    build_path_string();
+}
+
+void path_edit() {
+    screen::set_attr_pair(screen::kPathPair);
+    screen::place_cursor(kPathRow, kPathCol);
+    screen::set_upper_casing(false);
+    std::string text = state().path;
+    const int key = edit_bytes(text, kPathCells, kPathTextMax);
+    if (screen::abandoned()) return;
+    apply_path_text(key == screen::kEnter ? text : state().path);
+}
+
+}  // namespace panel

@@ -1,0 +1,231 @@
+// The command line: editing, running through the interpreter, the built-in
+// cd, and the rebuild afterwards. Also the hooks of the main loop's table for
+// the default command lines, help and the path edit.
+#include "shell/command_line.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "panel/help.h"
+#include "panel/panel.h"
+#include "panel/path_edit.h"
+#include "panel/text_edit.h"
+#include "platform/directories.h"
+#include "screen/keys.h"
+#include "screen/line_editor.h"
+#include "screen/prompts.h"
+#include "screen/writer.h"
+#include "shell/commands.h"
+#include "shell/default_commands.h"
+#include "shell/shell.h"
+
+extern char** environ;
+
+namespace shell {
+
+namespace {
+
+// The directory `cd -` goes back to; empty until a cd of the shell's own.
+std::string g_previous_dir;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Characters that make a word mean something else than its letters.
+constexpr std::string_view kSpecial = " \t\r\n'\"\\$`;&|<>()*?[{#!";
+
+bool quoted_word(std::string_view word, std::string& out) {
+    const char q = word.front();
+    if (word.size() < 3 || word.back() != q) return false;
+    const std::string_view inner = word.substr(1, word.size() - 2);
+    if (inner.find(q) != std::string_view::npos) return false;
+    if (q == '"' && inner.find_first_of("$`\\") != std::string_view::npos) return false;
+    out = std::string(inner);
+    return true;
+}
+
+// Runs `line` with SIGINT and SIGQUIT ignored here and at their defaults in
+// the child.
+bool spawn_and_wait(const char* program, const std::string& line) {
+    struct sigaction ignore {}, old_int {}, old_quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::string prog(program);
+    std::string dash_c = "-c";
+    std::string text = line;
+    char* argv[] = {prog.data(), dash_c.data(), text.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc == 0) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return rc == 0;
+}
+
+std::string parent_of(const std::string& dir) {
+    const std::size_t slash = dir.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return dir.substr(0, slash);
+}
+
+}  // namespace
+
+std::string interpreter() {
+    for (const char* var : {"COMSPEC", "SHELL"}) {
+        const char* v = std::getenv(var);
+        if (v != nullptr && *v != '\0') return v;
+    }
+    return "/bin/sh";
+}
+
+CdRequest parse_cd(std::string_view line, const char* home) {
+    CdRequest none;
+    line = trimmed(line);
+    if (line.substr(0, 2) != "cd") return none;
+    std::string_view rest = line.substr(2);
+    if (rest.empty()) return {CdRequest::Kind::Home, {}};
+    if (!is_blank(rest.front())) return none;
+    const std::string_view word = trimmed(rest);
+    if (word == "-") return {CdRequest::Kind::Previous, {}};
+    CdRequest r{CdRequest::Kind::Dir, {}};
+    if (word.front() == '\'' || word.front() == '"') return quoted_word(word, r.dir) ? r : none;
+    if (word.front() == '-' || word.find_first_of(kSpecial) != std::string_view::npos) return none;
+    if (word.front() == '~') {
+        if (word.size() > 1 && word[1] != '/') return none;   // ~user
+        if (home == nullptr || *home == '\0') return none;
+        r.dir = std::string(home) + std::string(word.substr(1));
+        return r;
+    }
+    r.dir = std::string(word);
+    return r;
+}
+
+bool change_directory_builtin(const CdRequest& cd) {
+    std::string target = cd.dir;
+    if (cd.kind == CdRequest::Kind::Home) {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') {
+            std::fputs("cd: HOME not set\n", stderr);
+            return false;
+        }
+        target = home;
+    } else if (cd.kind == CdRequest::Kind::Previous) {
+        const char* old = std::getenv("OLDPWD");
+        target = !g_previous_dir.empty() ? g_previous_dir : (old != nullptr ? old : "");
+        if (target.empty()) {
+            std::fputs("cd: OLDPWD not set\n", stderr);
+            return false;
+        }
+    }
+    const std::string before = platform::current_directory();
+    if (!platform::change_directory(target)) {
+        std::fprintf(stderr, "cd: %s: %s\n", target.c_str(), std::strerror(errno));
+        return false;
+    }
+    const std::string now = platform::current_directory();
+    if (cd.kind == CdRequest::Kind::Previous) std::printf("%s\n", now.c_str());
+    std::fflush(stdout);
+    g_previous_dir = before;
+    if (!before.empty()) setenv("OLDPWD", before.c_str(), 1);
+    if (!now.empty()) setenv("PWD", now.c_str(), 1);
+    return true;
+}
+
+bool run_interpreter(const std::string& line) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return spawn_and_wait(interpreter().c_str(), line);
+}
+
+std::string settle_current_directory(const std::string& dir) {
+    std::string now = platform::current_directory();
+    if (!now.empty()) return now;
+    std::string d = dir.empty() ? std::string("/") : dir;
+    for (;;) {
+        if (platform::change_directory(d)) {
+            now = platform::current_directory();
+            if (!now.empty()) return now;
+        }
+        if (d == "/") return platform::current_directory();
+        d = parent_of(d);
+    }
+}
+
+// ---- The main loop's hooks --------------------------------------------------
+
+void run_command_line() {
+    panel::PanelState& p = panel::state();
+    const std::string line = p.command_line;
+    const std::string dir_before = p.dir;
+    // 1-2. No entries held while the command runs; the terminal given back.
+    p.entries.clear();
+    screen::clear_screen();
+    screen::place_cursor(0, 0);
+    screen::restore_video_mode();
+    // 3. The command; its result is not examined.
+    const CdRequest cd = parse_cd(line, std::getenv("HOME"));
+    if (cd.kind != CdRequest::Kind::None) change_directory_builtin(cd);
+    else run_interpreter(line);
+    // 4. The pause, the terminal taken again.
+    screen::continue_pause();
+    // 5-8. Everything built again from what the command left.
+    set_snow_flag();
+    settle_current_directory(dir_before);
+    load_default_command_lines();
+    panel::build_path_string();
+    panel::paint_frame();
+    panel::re_read();
+}
+
+int edit_command_line(int k, EditStart how) {
+    if (how == EditStart::WithKey) screen::push_back_key(k);
+    screen::set_attr_pair(screen::kEntryPair);
+    screen::set_write_pos(screen::kMessageRow, screen::kMessageCol);
+    screen::set_upper_casing(false);
+    std::string& line = panel::state().command_line;
+    const int e = panel::edit_bytes(line, kCommandWindow, kCommandLineMax);
+    if (e == screen::kEnter && !line.empty()) run_command_line();
+    return e;
+}
+
+void load_default_command_lines() { read_default_commands(); }
+
+std::string default_command_line(const panel::Entry& highlighted) {
+    return build_default_command_line(default_commands(), highlighted.name);
+}
+
+void help_command() { panel::show_help(); }
+
+void path_command() { panel::path_edit(); }
+
+}  // namespace shell
