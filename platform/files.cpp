@@ -80,6 +80,19 @@ std::string_view base_of(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string with_suffix(std::string_view path, std::string_view suffix) {
+    const std::size_t base = path.size() - base_of(path).size();
+    std::size_t end = path.size();
+    if (suffix.size() < NAME_MAX && end - base + suffix.size() > NAME_MAX) {
+        end = base + (NAME_MAX - suffix.size());
+        // Back to the first byte of a character: UTF-8 continuation bytes are 10xxxxxx.
+        while (end > base && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    }
+    std::string out(path.substr(0, end));
+    out.append(suffix);
+    return out;
+}
+
 mode_t new_file_mode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -168,6 +181,22 @@ bool write_all(int fd, const void* data, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool write_new_file(const std::string& path, std::string_view data, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+    int e = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(path.c_str());
+        errno = e;
+    }
+    return ok;
 }
 
 std::string resolve_links(const std::string& path) {

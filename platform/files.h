@@ -42,6 +42,11 @@ std::string directory_of(std::string_view path);
 // The last component of a path.
 std::string_view base_of(std::string_view path);
 
+// `path` with `suffix` added to its last component. When the component would
+// pass NAME_MAX bytes, its end is cut first (never inside a UTF-8 character),
+// so that the suffix always fits.
+std::string with_suffix(std::string_view path, std::string_view suffix);
+
 // 0666 less the umask: the permission bits of a newly made file.
 mode_t new_file_mode();
 
@@ -67,6 +72,12 @@ long read_some(int fd, void* buffer, std::size_t size);
 // Writes all of `data`, retrying short writes and EINTR; false with errno set.
 bool write_all(int fd, const void* data, std::size_t size);
 inline bool write_all(int fd, std::string_view data) { return write_all(fd, data.data(), data.size()); }
+
+// Creates `path` as a new file (never replacing a file and never following a
+// link: errno EEXIST when the name is taken), writes all of `data`, syncs and
+// closes it, with permission bits `mode` (less the umask). On failure the new
+// file is removed; false with errno set.
+bool write_new_file(const std::string& path, std::string_view data, mode_t mode);
 
 // ---- Replacing a file --------------------------------------------------------
 

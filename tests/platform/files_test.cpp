@@ -196,6 +196,46 @@ TEST_F(Scratch, TheLongestNameCanBeReplaced) {
     EXPECT_EQ(get(name), "y");
 }
 
+TEST(FileNames, SuffixesFitTheLongestName) {
+    const std::string n251(251, 'n');
+    const std::string u = "\xC3\xA9";  // two-byte UTF-8 character
+    struct Case {
+        std::string path, suffix, expected;
+    };
+    const Case cases[] = {
+        {"PLAN.MAC", ".save", "PLAN.MAC.save"},
+        {"/d.x/plan", ".save1", "/d.x/plan.save1"},
+        {"d/" + n251 + ".MAC", ".save", "d/" + std::string(250, 'n') + ".save"},  // 260 cut to 255
+        {std::string(252, 'a') + u, ".s", std::string(252, 'a') + ".s"},  // never half a character
+        {std::string(300, 'a') + "/x", ".save", std::string(300, 'a') + "/x.save"},  // only the last component counts
+    };
+    for (const Case& c : cases) {
+        const std::string got = files::with_suffix(c.path, c.suffix);
+        EXPECT_EQ(got, c.expected) << c.path;
+        EXPECT_LE(files::base_of(got).size(), 255u) << c.path;
+    }
+}
+
+TEST_F(Scratch, NewFilesNeverReplaceOrFollowLinks) {
+    const mode_t old_mask = ::umask(022);
+    EXPECT_TRUE(files::write_new_file(at("new"), "data", 0600));
+    ::umask(old_mask);
+    EXPECT_EQ(get("new"), "data");
+    struct stat st {};
+    ASSERT_EQ(::stat(at("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    errno = 0;
+    EXPECT_FALSE(files::write_new_file(at("new"), "lost", 0600));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(get("new"), "data");
+    fs::create_symlink("elsewhere", dir_ / "link");
+    EXPECT_FALSE(files::write_new_file(at("link"), "lost", 0600));
+    EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+    EXPECT_FALSE(files::write_new_file(at("missing/new"), "lost", 0600));
+    EXPECT_EQ(entries(), 2);
+}
+
 TEST_F(Scratch, ADirectoryIsNeverReplaced) {
     fs::create_directory(dir_ / "d");
     files::Replacement r;
