@@ -75,6 +75,9 @@ void show_page(Editor& ed, Template t) {
     write_template(ed, template_text(t), 3);
 }
 
+// The file that a save replaces: the one loaded, links followed.
+const std::string& saved_file(const Editor& ed) { return ed.real_file.empty() ? ed.file_name : ed.real_file; }
+
 void back_to_editing(Editor& ed) {
     clear_screen(ed);
     draw_screen(ed);
@@ -151,7 +154,7 @@ void cmd_exit_dialog(Editor& ed) {
         return;
     }
     if (c == 'Y' || c == 'y') {
-        const SaveError err = save_macro_file(ed, ed.file_name);
+        const SaveError err = save_macro_file(ed, saved_file(ed));
         if (err == SaveError::None) {
             ed.modified = false;
             ed.stop = Stop::Saved;
@@ -198,7 +201,7 @@ Ending finish_editor(Editor& ed) {
         break;
     case Stop::InputGone:
         if (ed.modified) {
-            const std::string rescue = save_rescue_copy(ed, ed.file_name);
+            const std::string rescue = save_rescue_copy(ed, saved_file(ed));
             end = rescue.empty() ? Ending{1, "Unsaved changes could not be written"}
                                  : Ending{1, "Unsaved changes written to " + rescue};
         }

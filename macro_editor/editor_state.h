@@ -81,6 +81,7 @@ struct Editor {
     Mode mode = Mode::Command;
     Attributes attrs;
     std::string file_name;     // as formed at start-up
+    std::string real_file;     // the file loaded: file_name with its links followed
     platform::Page* page = nullptr;
     Stop stop = Stop::None;
 };

@@ -2,14 +2,19 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/files.h"
+
 namespace keymix {
 namespace {
+
+namespace files = platform::files;
 
 constexpr std::uint16_t kSignature = 0x6D6D;  // "mm"
 
@@ -46,38 +51,6 @@ bool check_record(const ByteReader& r, std::size_t pos, std::size_t& next) {
     return true;
 }
 
-bool write_all(int fd, const std::vector<std::uint8_t>& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes, syncs and closes; false when any of them failed.
-bool write_sync_close(int fd, const std::vector<std::uint8_t>& data) {
-    const bool ok = write_all(fd, data) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    return ok && closed;
-}
-
-std::string directory_of(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-void sync_directory(const std::string& path) {
-    const int fd = ::open(directory_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A file the user may not write is read-only; deleting it fails silently.
 bool read_only(const std::string& path, const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
@@ -94,10 +67,17 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return 0;
 }
 
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+std::string_view as_text(const std::vector<std::uint8_t>& data) {
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+// Renaming a read-only file keeps its bits, so the backup of a read-only
+// macro file would itself be read-only, and the next save could not delete
+// it. The backup gets the owner's write bit, as the saved file does.
+void backup_owner_writable(const std::string& backup) {
+    struct stat st {};
+    if (::stat(backup.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        ::chmod(backup.c_str(), (st.st_mode & 07777) | S_IWUSR);
 }
 
 }  // namespace
@@ -155,25 +135,23 @@ LoadError load_macro_bytes(Editor& ed, std::span<const std::uint8_t> file) {
 }
 
 LoadError load_macro_file(Editor& ed, const std::string& path) {
-    // Non-blocking, so that a named pipe cannot hold the start waiting for a
-    // writer; it is no regular file and is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return LoadError::NotFound;
+    // Links are followed once, here: the save goes to the file itself.
+    const std::string real = files::resolve_links(path);
+    if (real.empty()) return LoadError::NotFound;
+    // Regular files only, opened without blocking, so that a named pipe
+    // cannot hold the start waiting for a writer.
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return LoadError::NotFound;
-    }
+    const int fd = files::open_regular(real, &st);
+    if (fd < 0) return LoadError::NotFound;
     if (st.st_size > kBufferSize) {
         ::close(fd);
         return LoadError::TooBig;
     }
-    // One read more than the size tells a file that grew since fstat.
+    // One read more than the size tells a file that grew since it was opened.
     std::vector<std::uint8_t> data(kBufferSize + 1);
     std::size_t got = 0;
     while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = files::read_some(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             ::close(fd);
             return LoadError::NotFound;
@@ -184,7 +162,9 @@ LoadError load_macro_file(Editor& ed, const std::string& path) {
     ::close(fd);
     if (got > kBufferSize) return LoadError::TooBig;
     data.resize(got);
-    return load_macro_bytes(ed, data);
+    const LoadError err = load_macro_bytes(ed, data);
+    if (err == LoadError::None) ed.real_file = real;
+    return err;
 }
 
 std::vector<std::uint8_t> macro_file_bytes(const Editor& ed) {
@@ -200,61 +180,70 @@ std::vector<std::uint8_t> macro_file_bytes(const Editor& ed) {
 }
 
 std::string backup_name(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const auto dot = path.rfind('.');
-    if (dot != std::string::npos && dot > start) return path.substr(0, dot) + ".BAK";
-    return path + ".BAK";
+    const std::size_t dot = files::extension_dot(path);
+    return files::with_suffix(dot == std::string::npos ? std::string_view(path) : std::string_view(path).substr(0, dot),
+                              ".BAK");
 }
 
 SaveError save_macro_file(const Editor& ed, const std::string& path) {
     const std::vector<std::uint8_t> data = macro_file_bytes(ed);
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return SaveError::Create;
-    struct stat old {};
-    const bool old_exists = ::stat(path.c_str(), &old) == 0;
-    ::fchmod(fd, old_exists ? (old.st_mode & 07777) : new_file_mode());
-    if (!write_sync_close(fd, data)) {
-        ::unlink(tmp.c_str());
+    // The new file is complete before the old one is touched. It goes beside
+    // the file itself (a link is followed and left as it is), keeps the owner
+    // and group, and gets the old bits with the owner's write bit: the saved
+    // file is not read-only.
+    files::ReplaceOptions options;
+    options.owner_writable = true;
+    options.require_writable = false;
+    files::Replacement r;
+    if (!files::begin_replace(path, r, options)) return SaveError::Create;
+    if (!files::write_all(r.fd, as_text(data)) || !files::finish_temporary(r)) {
+        files::abandon_replace(r);
         return SaveError::Create;
     }
 
-    const std::string backup = backup_name(path);
+    const std::string& real = r.target;
+    const std::string backup = backup_name(real);
     bool moved_old = false;
-    if (backup != path) {
+    if (backup != real) {
         struct stat bst {};
         if (::lstat(backup.c_str(), &bst) == 0 && !read_only(backup, bst)) ::unlink(backup.c_str());
-        if (rename_no_replace(path, backup) == 0) {
+        if (rename_no_replace(real, backup) == 0) {
             moved_old = true;
+            backup_owner_writable(backup);
         } else if (errno != ENOENT) {
-            ::unlink(tmp.c_str());
+            files::abandon_replace(r);
             return SaveError::Rename;
         }
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        if (moved_old) rename_no_replace(backup, path);
+    if (!files::install(r)) {
+        files::abandon_replace(r);
+        if (moved_old) rename_no_replace(backup, real);
         return SaveError::Create;
     }
-    sync_directory(path);
     return SaveError::None;
 }
 
 std::string save_rescue_copy(const Editor& ed, const std::string& path) {
     const std::vector<std::uint8_t> data = macro_file_bytes(ed);
-    for (int i = 0; i < 1000; ++i) {
-        const std::string name = path + ".save" + (i == 0 ? std::string() : std::to_string(i));
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
+    struct Place {
+        std::string name;  // the file's name in that directory
+        mode_t mode;
+    };
+    // Beside the file first; then, under the file's base name, in the home
+    // directory and in the directory for temporary files (private there).
+    std::vector<Place> places = {{path, 0666}};
+    const std::string base(files::base_of(path));
+    const char* home = std::getenv("HOME");
+    if (home && *home) places.push_back({std::string(home) + "/" + base, 0666});
+    const char* tmp = std::getenv("TMPDIR");
+    places.push_back({std::string(tmp && *tmp ? tmp : "/tmp") + "/" + base, 0600});
+    for (const Place& place : places) {
+        for (int i = 0; i < 1000; ++i) {
+            const std::string name =
+                files::with_suffix(place.name, ".save" + (i == 0 ? std::string() : std::to_string(i)));
+            if (files::write_new_file(name, as_text(data), place.mode)) return name;
+            if (errno != EEXIST) break;
         }
-        if (!write_sync_close(fd, data)) {
-            ::unlink(name.c_str());
-            return {};
-        }
-        return name;
     }
     return {};
 }

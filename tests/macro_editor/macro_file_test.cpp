@@ -181,6 +181,77 @@ TEST_F(SaveTest, UncreatableFileKeepsEverything) {
     EXPECT_EQ(read_file(path), original);
 }
 
+// Each save loads the file by the name given, changes the first keystroke to
+// the save's letter and saves as the exit dialog does.
+TEST(MacroFileSave, ThroughLinksLongNamesReadOnlyAndOtherUsersFiles) {
+    const std::string n251(251, 'n');
+    struct Case {
+        const char* what;
+        std::string given;        // the name the editor is started with
+        std::string real;         // the file itself
+        std::string link_target;  // "" or: `given` is a link with this target
+        mode_t mode;
+        int saves;
+        std::string backup;       // where the previous version must be
+        mode_t saved_mode, backup_mode;
+        bool other_owner;         // the file belongs to another user (root only)
+    };
+    const Case cases[] = {
+        {"link to a file elsewhere", "PLAN.MAC", "real/PLAN.MAC", "real/PLAN.MAC", 0640, 1, "real/PLAN.BAK", 0640, 0640,
+         false},
+        {"chain of relative links", "a/PLAN.MAC", "real/x.v2.mac", "../b/L.MAC", 0644, 2, "real/x.v2.BAK", 0644, 0644,
+         false},
+        {"a 255-byte name", n251 + ".MAC", n251 + ".MAC", "", 0644, 2, n251 + ".BAK", 0644, 0644, false},
+        {"a 0444 file saved twice", "RO.MAC", "RO.MAC", "", 0444, 2, "RO.BAK", 0644, 0644, false},
+        {"another user's file", "THEIRS.MAC", "THEIRS.MAC", "", 0664, 1, "THEIRS.BAK", 0664, 0664, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.other_owner && ::geteuid() != 0) continue;  // only root may save another user's file
+        [&] {  // an ASSERT ends this case only
+            ScratchDir dir;
+            for (const char* d : {"a", "b", "real"}) fs::create_directory(dir / d);
+            const auto first = macro_file({{0x3200, "Go", text_keys("A")}});
+            write_file(dir / c.real, first);
+            ::chmod((dir / c.real).c_str(), c.mode);
+            if (c.other_owner) {
+                ASSERT_EQ(::chown((dir / c.real).c_str(), 65534, 65534), 0);
+            }
+            if (!c.link_target.empty()) fs::create_symlink(c.link_target, dir / c.given);
+            if (c.link_target == "../b/L.MAC") fs::create_symlink("../real/x.v2.mac", dir / "b/L.MAC");
+
+            std::vector<std::uint8_t> previous = first, saved;
+            for (int i = 0; i < c.saves; ++i) {
+                auto ed = std::make_unique<Editor>();
+                ASSERT_EQ(load_macro_file(*ed, (dir / c.given).string()), LoadError::None);
+                EXPECT_EQ(fs::canonical(ed->real_file), fs::canonical(dir / c.real));
+                saved = macro_file({{0x3200, "Go", text_keys(std::string(1, static_cast<char>('B' + i)))}});
+                ASSERT_EQ(load_macro_bytes(*ed, saved), LoadError::None);
+                ASSERT_EQ(save_macro_file(*ed, ed->real_file), SaveError::None) << "save " << i + 1;
+                EXPECT_EQ(read_file(dir / c.backup), previous);
+                previous = saved;
+            }
+            EXPECT_EQ(read_file(dir / c.real), saved);
+            if (!c.link_target.empty()) {
+                EXPECT_TRUE(fs::is_symlink(dir / c.given));
+                EXPECT_FALSE(fs::exists(fs::symlink_status(dir / backup_name(c.given))));
+            }
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / c.real).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.saved_mode);
+            if (c.other_owner) {
+                EXPECT_EQ(st.st_uid, 65534u);
+            }
+            ASSERT_EQ(::stat((dir / c.backup).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.backup_mode);
+            // Nothing else beside the file itself: no temporary left, no backup of a link.
+            const fs::path real_dir = (dir / c.real).parent_path();
+            EXPECT_EQ(std::distance(fs::directory_iterator(real_dir), fs::directory_iterator()),
+                      real_dir == dir.path() ? 5 : 2);
+        }();
+    }
+}
+
 TEST_F(SaveTest, RescueCopyNeverTakesTheFileOrItsBackup) {
     const std::string first = save_rescue_copy(*ed, path.string());
     const std::string second = save_rescue_copy(*ed, path.string());
