@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
+#include <sys/wait.h>
 
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/macro_file.h"
@@ -259,6 +261,93 @@ TEST_F(SaveTest, RescueCopyNeverTakesTheFileOrItsBackup) {
     EXPECT_EQ(second, path.string() + ".save1");
     EXPECT_EQ(read_file(first), changed);
     EXPECT_EQ(read_file(path), original);
+}
+
+// Sets HOME and TMPDIR for one case ("" unsets) and gives them back after.
+class Environment {
+public:
+    Environment(const std::string& home, const std::string& tmpdir) {
+        for (const char* name : {"HOME", "TMPDIR"}) {
+            const char* v = std::getenv(name);
+            saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
+        }
+        set("HOME", home);
+        set("TMPDIR", tmpdir);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name, value->c_str(), 1);
+            else ::unsetenv(name);
+        }
+    }
+
+private:
+    static void set(const char* name, const std::string& value) {
+        if (value.empty()) ::unsetenv(name);
+        else ::setenv(name, value.c_str(), 1);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
+    fs::create_directory(dir / "home");
+    fs::create_directory(dir / "tmp");
+    write_file(dir / "file", {1});
+    const std::string n251(251, 'n');
+    const std::string home = (dir / "home").string(), tmp = (dir / "tmp").string();
+    const std::string gone = (dir / "missing").string(), a_file = (dir / "file").string();
+    struct Case {
+        const char* what;
+        std::string file, home, tmpdir;
+        std::string expected;  // "" when nothing can be written
+    };
+    const Case cases[] = {
+        {"beside the file", path.string(), home, tmp, path.string() + ".save"},
+        {"no such directory: home", gone + "/PLAN.MAC", home, tmp, home + "/PLAN.MAC.save"},
+        {"a file where the directory should be: home", a_file + "/PLAN.MAC", home, tmp, home + "/PLAN.MAC.save"},
+        {"home unusable: TMPDIR", gone + "/PLAN.MAC", gone, tmp, tmp + "/PLAN.MAC.save"},
+        {"no home: TMPDIR", gone + "/PLAN.MAC", "", tmp, tmp + "/PLAN.MAC.save"},
+        {"nowhere", gone + "/PLAN.MAC", gone, gone, ""},
+        {"a 255-byte name is cut to fit", (dir / (n251 + ".MAC")).string(), home, tmp,
+         (dir / std::string(250, 'n')).string() + ".save"},
+        {"cut in home too", gone + "/" + n251 + ".MAC", home, tmp, home + "/" + std::string(250, 'n') + ".save"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Environment env(c.home, c.tmpdir);
+        const std::string got = save_rescue_copy(*ed, c.file);
+        EXPECT_EQ(got, c.expected);
+        if (!got.empty()) {
+            EXPECT_EQ(read_file(got), changed);
+            fs::remove(got);
+        }
+    }
+}
+
+// A directory that is really read-only: only for a user other than root, so
+// the case runs in a child that gives up root where it can.
+TEST_F(SaveTest, RescueCopyOfAnUnprivilegedUserLeavesAReadOnlyDirectoryForHome) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t kNobody = 65534;
+    fs::create_directory(dir / "home");
+    fs::create_directory(dir / "tmp");
+    ASSERT_EQ(::chown((dir / "home").c_str(), kNobody, kNobody), 0);
+    ::chmod(dir.path().c_str(), 0755);  // the file's directory: root's, not writable to the child
+    const Environment env((dir / "home").string(), (dir / "tmp").string());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(2);
+        const std::string got = save_rescue_copy(*ed, path.string());
+        std::_Exit(got == (dir / "home" / "PLAN.MAC.save").string() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot act as another user here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(dir / "home" / "PLAN.MAC.save"), changed);
+    EXPECT_FALSE(fs::exists(path.string() + ".save"));
 }
 
 }  // namespace
