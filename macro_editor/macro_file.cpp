@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/file_commands.h"
 #include "platform/files.h"
 
 namespace keymix {
@@ -54,17 +54,6 @@ bool check_record(const ByteReader& r, std::size_t pos, std::size_t& next) {
 // A file the user may not write is read-only; deleting it fails silently.
 bool read_only(const std::string& path, const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
-// Renames without ever replacing an existing file.
-int rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // File systems without the no-replace rename: a hard link fails when the
-    // target exists.
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
-    ::unlink(from.c_str());
-    return 0;
 }
 
 std::string_view as_text(const std::vector<std::uint8_t>& data) {
@@ -206,8 +195,8 @@ SaveError save_macro_file(const Editor& ed, const std::string& path) {
     bool moved_old = false;
     if (backup != real) {
         struct stat bst {};
-        if (::lstat(backup.c_str(), &bst) == 0 && !read_only(backup, bst)) ::unlink(backup.c_str());
-        if (rename_no_replace(real, backup) == 0) {
+        if (::lstat(backup.c_str(), &bst) == 0 && !read_only(backup, bst)) files::delete_file(backup);
+        if (files::rename_without_replacing(real, backup)) {
             moved_old = true;
             backup_owner_writable(backup);
         } else if (errno != ENOENT) {
@@ -217,7 +206,7 @@ SaveError save_macro_file(const Editor& ed, const std::string& path) {
     }
     if (!files::install(r)) {
         files::abandon_replace(r);
-        if (moved_old) rename_no_replace(backup, real);
+        if (moved_old) files::rename_without_replacing(backup, real);
         return SaveError::Create;
     }
     return SaveError::None;
