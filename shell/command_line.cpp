@@ -169,8 +169,8 @@ bool run_interpreter(const std::string& line) {
 
 std::string settle_current_directory(const std::string& dir) {
     std::string now = platform::current_directory();
-    if (!now.empty()) return now;
-    std::string d = dir.empty() ? std::string("/") : dir;
+    if (!now.empty() || dir.empty()) return now;   // still there, or unknown before the command too
+    std::string d = dir;
     for (;;) {
         if (platform::change_directory(d)) {
             now = platform::current_directory();

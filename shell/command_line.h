@@ -45,7 +45,8 @@ bool run_interpreter(const std::string& line);
 
 // Makes the nearest existing ancestor of `dir` (or `dir` itself) current when
 // the current directory can no longer be named; returns the directory now
-// current.
+// current. An empty `dir` (the directory had no name before either) changes
+// nothing.
 std::string settle_current_directory(const std::string& dir);
 
 }  // namespace shell
