@@ -1,20 +1,13 @@
 #pragma once
 // The commands the main loop's table calls. Defined here: Convert (F9,
 // convert_command.cpp); the default command lines, F1 help, F2 path edit and
-// the command line (command_line.cpp). Stubs until their modules exist:
-//   file_command_stubs.cpp    F3 MkDir, F4 Copy, F5 Kill, F6 Name: nothing.
-// A module that brings one of them removes its stub definitions.
+// the command line (command_line.cpp). F3 to F6 are the panel's
+// (panel/file_commands.h).
 #include <string>
 
 #include "panel/entries.h"
 
 namespace shell {
-
-// F3 to F6 (they re-read the panel themselves).
-void mkdir_command();
-void copy_command();
-void kill_command();
-void name_command();
 
 // F9: the highlighted file or every tagged file, then the re-read.
 void convert_command();

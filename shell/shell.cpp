@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "panel/file_commands.h"
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
@@ -46,10 +47,10 @@ constexpr int kAnyKey = 0;
 const Row kTable[] = {
     {kF1, Kind::Command, help_command, After::FrameAndReRead},
     {kF2, Kind::Command, path_command, After::ReRead},
-    {kF3, Kind::Command, mkdir_command, After::Nothing},
-    {kF4, Kind::Command, copy_command, After::Nothing},
-    {kF5, Kind::Command, kill_command, After::Nothing},
-    {kF6, Kind::Command, name_command, After::Nothing},
+    {kF3, Kind::Command, panel::mkdir_command, After::Nothing},
+    {kF4, Kind::Command, panel::copy_command, After::Nothing},
+    {kF5, Kind::Command, panel::kill_command, After::Nothing},
+    {kF6, Kind::Command, panel::name_command, After::Nothing},
     {kF7, Kind::Command, panel::tag_command, After::Nothing},
     {kShiftF7, Kind::Command, panel::invert_tags_command, After::Nothing},
     {kF8, Kind::Command, panel::f8_sheet, After::ReRead},

@@ -1,0 +1,289 @@
+// F3 MkDir, F4 Copy, F5 Kill, F6 Name.
+#include "panel/file_commands.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <new>
+
+#include "panel/entries.h"
+#include "panel/messages.h"
+#include "panel/panel.h"
+#include "panel/tags.h"
+#include "platform/cp437.h"
+#include "platform/file_commands.h"
+#include "screen/keys.h"
+#include "screen/line_editor.h"
+#include "screen/prompts.h"
+
+namespace panel {
+namespace {
+
+namespace files = platform::files;
+using screen::abandoned;
+
+constexpr int kMkDirWindow = 33;
+constexpr int kNewNameWindow = 43;
+constexpr int kTaggedNameWindow = 15;
+constexpr const char* kYesNoAll = " (Yes/No/All) ? ";
+
+// A name or path as the message line shows it.
+std::string shown(const std::string& bytes) { return display_text(bytes); }
+
+// The name typed on the screen as the bytes of the file system.
+std::string on_disk(const std::string& typed) { return platform::cp437_to_utf8(typed); }
+
+// A directory's path, "/" unless it ends with one, then the name.
+std::string full_path(const std::string& dir, const std::string& name) {
+    std::string p = dir;
+    if (p.empty() || p.back() != '/') p += '/';
+    return p + name;
+}
+
+bool vanished(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Shows a message and waits in the error pause, which abandons.
+void fail(const std::string& message) {
+    screen::show_message(message);
+    screen::error_pause();
+}
+
+// The source of a copy, closed on every way out.
+struct OpenSource {
+    files::CopySource src;
+    ~OpenSource() { files::close_copy_source(src); }
+};
+
+// Copies the file `s` to `d` (both relative to the current directory or
+// full paths), asking before an existing file is replaced. A failure goes
+// through the error pause. In a tagged loop a source that is gone is left
+// out without a word (`missing_is_silent`).
+void copy_one_file(const std::string& d, const std::string& s, bool missing_is_silent) {
+    OpenSource source;
+    switch (files::open_copy_source(s, source.src)) {
+    case files::SourceOpen::opened:
+        break;
+    case files::SourceOpen::missing:
+        if (missing_is_silent) return;
+        [[fallthrough]];
+    case files::SourceOpen::cannot_access:
+        return fail(messages::kCantAccess + shown(s));
+    }
+
+    bool replace = false;
+    switch (files::look_at_destination(d, source.src)) {
+    case files::Destination::absent:
+        break;
+    case files::Destination::writable: {
+        screen::show_message("Kill previous " + shown(d));
+        const bool yes = screen::yes_no_prompt();
+        if (abandoned() || !yes) return;
+        replace = true;
+        break;
+    }
+    case files::Destination::protected_file:
+        return fail("File " + shown(d) + " is protected.");
+    case files::Destination::same_file:
+    case files::Destination::not_a_file:
+        return fail(messages::kCantAccess + shown(d));
+    }
+
+    switch (files::copy_file(source.src, d, replace)) {
+    case files::CopyResult::copied:
+        return;
+    case files::CopyResult::disk_full:
+        return fail(messages::kDiskFull);
+    case files::CopyResult::cannot_access:
+        return fail(messages::kCantAccess + shown(d));
+    case files::CopyResult::out_of_memory:
+        throw std::bad_alloc();
+    }
+}
+
+// The Yes/No/All question of a tagged loop. `ask` and `last` are the loop's
+// state; false when the user abandoned.
+bool ask_yes_no_all(const std::string& question, bool& ask, int& last) {
+    if (!ask) return true;
+    screen::show_message(question);
+    const int answer = screen::key_prompt(kYesNoAll, "YNA");
+    if (abandoned()) return false;
+    last = answer;
+    if (answer == 'A') ask = false;
+    return true;
+}
+
+// The end of one pass of a tagged loop: the tag goes, Esc waiting abandons,
+// the clock is refreshed once. False when abandoned.
+bool next_tag(const std::string& dir, const std::string& name) {
+    remove_name(dir, name);
+    if (screen::esc_waiting_abandons()) return false;
+    screen::refresh_clock();
+    return true;
+}
+
+void tagged_copy() {
+    screen::clear_message_line();
+    const std::string here = state().dir;   // the destination directory
+    bool ask = true;
+    int last = 'Y';
+    std::string dir, name;
+    while (first_tagged_name(dir, name)) {
+        const std::string source = full_path(dir, name);
+        if (!vanished(source)) {
+            if (!ask_yes_no_all("Copy " + shown(source), ask, last)) return;
+            if (last != 'N') {
+                if (dir == here) {
+                    std::string text;
+                    const int n = screen::prompt_and_edit("Copying " + shown(name) + "--new name: ", text,
+                                                          kTaggedNameWindow, name_length_limit());
+                    if (abandoned()) return;
+                    if (n > 0) copy_one_file(on_disk(text), source, true);
+                } else {
+                    screen::show_message("Copying " + shown(source));
+                    copy_one_file(name, source, true);
+                }
+                if (abandoned()) return;
+            }
+        }
+        if (!next_tag(dir, name)) return;
+    }
+    screen::clear_message_line();
+}
+
+void tagged_kill() {
+    screen::clear_message_line();
+    bool ask = true;
+    int last = 'Y';
+    std::string dir, name;
+    while (first_tagged_name(dir, name)) {
+        const std::string p = full_path(dir, name);
+        if (!vanished(p)) {
+            if (!ask_yes_no_all("Kill " + shown(p), ask, last)) return;
+            if (last != 'N') {
+                screen::show_message("Killing " + shown(p));
+                files::delete_file(p);   // a file the user may not write stays, silently
+            }
+        }
+        if (!next_tag(dir, name)) return;
+    }
+    screen::clear_message_line();
+}
+
+// F5 on a directory: asks, refuses one that holds files, removes an empty one.
+void remove_command(const std::string& name) {
+    screen::show_message("Remove " + shown(full_path(state().dir, name)));
+    const bool yes = screen::yes_no_prompt();
+    if (abandoned() || !yes) return;
+    if (files::directory_holds_files(name)) return fail(messages::kDirectoryContainsFiles);
+    files::remove_directory(name);   // hidden files or subdirectories: it stays, silently
+}
+
+}  // namespace
+
+int path_length_limit() { return PATH_MAX - 1; }
+int name_length_limit() { return NAME_MAX; }
+
+std::string initial_name_text(const std::string& name) {
+    std::string text = display_text(name);
+    return on_disk(text) == name ? text : std::string();
+}
+
+void mkdir_command() {
+    std::string text;
+    const int n = screen::prompt_and_edit("Name of Directory:  ", text, kMkDirWindow, path_length_limit());
+    if (abandoned()) return;
+    if (n > 0) files::make_directory(on_disk(text));   // an existing name: nothing, silently
+    re_read();
+    screen::clear_message_line();
+}
+
+void copy_command() {
+    const Entry* e = highlighted();
+    if (!e && tags_empty()) return;   // an empty list and no tags: nothing
+    const std::string name = e ? e->name : std::string();
+    const bool is_dir = e && e->is_dir();
+    state().entries.clear();   // the table stays empty until the re-read
+
+    if (!tags_empty()) {
+        tagged_copy();
+        if (!abandoned()) re_read();
+        return;
+    }
+    if (is_dir) {
+        re_read();
+        return;
+    }
+    std::string text;
+    const int n = screen::prompt_and_edit("New Name:  ", text, kNewNameWindow, path_length_limit());
+    if (abandoned()) return;
+    if (n > 0) {
+        copy_one_file(on_disk(text), name, false);
+        if (abandoned()) return;
+    }
+    re_read();
+    screen::clear_message_line();
+}
+
+void kill_command() {
+    if (!tags_empty()) {
+        tagged_kill();
+        if (!abandoned()) re_read();
+        return;
+    }
+    const Entry* e = highlighted();
+    if (!e) return;
+    const std::string name = e->name;
+    if (e->is_dir()) {
+        remove_command(name);
+        if (!abandoned()) re_read();
+        return;
+    }
+    screen::show_message("Kill " + shown(full_path(state().dir, name)));
+    const bool yes = screen::yes_no_prompt();
+    if (abandoned()) return;
+    if (yes) {
+        files::delete_file(name);   // a file the user may not write stays, silently
+        re_read();
+    }
+    screen::clear_message_line();
+}
+
+void name_command() {
+    const Entry* e = highlighted();
+    if (!e) return;
+    const std::string name = e->name;
+    const bool parent = e->is_parent();
+    const bool is_dir = e->is_dir();
+    std::string text = initial_name_text(name);
+    const int n = screen::prompt_and_edit("New Name:  ", text, kNewNameWindow, path_length_limit());
+    if (abandoned()) return;
+    if (n == 0) {
+        screen::clear_message_line();
+        return;
+    }
+    // <PARENT> stands for the parent itself, which cannot be renamed from here.
+    const files::RenameResult r =
+        parent ? files::RenameResult::bad_path : files::rename_entry(name, on_disk(text));
+    switch (r) {
+    case files::RenameResult::renamed:
+        if (!is_dir && find_name(state().dir, name)) remove_name(state().dir, name);
+        break;
+    case files::RenameResult::same_entry:
+        break;
+    case files::RenameResult::exists:
+        return fail(messages::kFileAlreadyExists);
+    case files::RenameResult::not_found:
+        return fail(messages::kFileNotFound);
+    case files::RenameResult::bad_path:
+        build_path_string();
+        return fail(messages::kBadPathName);
+    }
+    re_read();
+    screen::clear_message_line();
+}
+
+}  // namespace panel
