@@ -1,0 +1,348 @@
+// F3 MkDir, F4 Copy, F5 Kill and F6 Name in the shell, in process: each
+// command's main path, its prompts and messages, the tagged loops with Yes,
+// No, All and Esc, and the failures that must leave every file as it was.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "panel/file_commands.h"
+#include "panel/panel.h"
+#include "panel/tags.h"
+#include "support.h"
+
+namespace cellbrg::test {
+namespace {
+
+// Root: <PARENT> (slot 0), SUB (1), A.TXT (2), B.TXT (3); SUB holds one file.
+void small_tree(ScratchDir& d) {
+    d.make("SUB/inside.txt", "inside");
+    d.make("A.TXT", "alpha");
+    d.make("B.TXT", "beta");
+}
+
+// Root: <PARENT>, DST, SRC; SRC: <PARENT>, s1.TXT, s2.TXT, s3.TXT.
+void two_dirs(ScratchDir& d) {
+    d.make("DST/");
+    for (const char* f : {"s1.TXT", "s2.TXT", "s3.TXT"}) d.make(std::string("SRC/") + f, std::string("text of ") + f);
+}
+// From the root's slot 0: into SRC and tag its three files; back to the root.
+constexpr const char* kTagSrc = "Down Enter Shift-F7 Enter ";
+// From the root's slot 0: into DST.
+constexpr const char* kIntoDst = "Right Enter ";
+
+bool ends_with(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::time_t mtime_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
+// Names beginning with "." anywhere in the tree: temporaries left behind.
+int hidden_files(const ScratchDir& d) {
+    int n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(d.path()))
+        if (e.path().filename().string()[0] == '.') ++n;
+    return n;
+}
+
+TEST(MkDir, MakesTheTypedDirectoryAndSaysNothingWhenItExists) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"a new name", "F3 \"New dir\" Enter", "New dir"},
+        {"typed text is UTF-8 on disk", "F3 \"café\" Enter", "café"},
+        {"an existing name", "F3 \"SUB\" Enter", "SUB"},
+        {"Esc", "F3 \"X\" Esc Esc", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        small_tree(d);
+        const ShellRun run = run_shell(d.path(), c.script);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(message_line(), "");
+        if (c.made) {
+            EXPECT_TRUE(fs::is_directory(d / c.made));
+        }
+        EXPECT_EQ(read_file(d / "SUB/inside.txt"), "inside");
+        EXPECT_FALSE(fs::exists(d / "X"));
+    }
+}
+
+TEST(Copy, TheHighlightedFile) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* message;   // the message line at the end of the script
+        const char* b_after;   // B.TXT afterwards
+        bool copy_made;        // COPY.TXT holds alpha
+    };
+    const Case cases[] = {
+        {"a new name", "Down F4 \"COPY.TXT\" Enter", "", "beta", true},
+        {"the prompt", "Down F4", "New Name:", "beta", false},
+        {"onto itself", "Down F4 \"A.TXT\" Enter", "Can't access A.TXT", "beta", false},
+        {"onto itself by another path", "Down F4 \"SUB/../A.TXT\" Enter", "Can't access SUB/../A.TXT", "beta", false},
+        {"onto a directory", "Down F4 \"SUB\" Enter", "Can't access SUB", "beta", false},
+        {"Kill previous asks", "Down F4 \"B.TXT\" Enter", "Kill previous B.TXT (Yes/No) ?", "beta", false},
+        {"Kill previous N", "Down F4 \"B.TXT\" Enter N", "", "beta", false},
+        {"Kill previous Esc", "Down F4 \"B.TXT\" Enter Esc", "", "beta", false},
+        {"Kill previous Y", "Down F4 \"B.TXT\" Enter Y", "", "alpha", false},
+        {"on a directory", "Right F4", "", "beta", false},
+        {"an empty name", "Down F4 Enter", "", "beta", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        small_tree(d);
+        run_shell(d.path(), c.script);
+        EXPECT_EQ(message_line(), c.message);
+        EXPECT_EQ(read_file(d / "A.TXT"), "alpha");
+        EXPECT_EQ(read_file(d / "B.TXT"), c.b_after);
+        EXPECT_EQ(fs::exists(d / "COPY.TXT"), c.copy_made);
+        if (c.copy_made) {
+            EXPECT_EQ(read_file(d / "COPY.TXT"), "alpha");
+            EXPECT_EQ(mtime_of(d / "COPY.TXT"), fixture_time()) << "the date and time are carried";
+            EXPECT_EQ(slot_name(4), "COPY.TXT") << "the panel is read again";
+        }
+        EXPECT_EQ(hidden_files(d), 0);
+    }
+}
+
+TEST(Copy, AReadOnlyDestinationIsProtected) {
+    ScratchDir d;
+    small_tree(d);
+    fs::permissions(d / "B.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root may write any file: the shell then runs as a user without privileges.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        run_shell(d.path(), "Down F4 \"B.TXT\" Enter");
+        const std::string m = message_line();
+        ::_exit(::write(fds[1], m.data(), m.size()) == static_cast<ssize_t>(m.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(got, "File B.TXT is protected.");
+    EXPECT_EQ(read_file(d / "B.TXT"), "beta");
+}
+
+TEST(Copy, TaggedFilesFromAnotherDirectory) {
+    struct Case {
+        const char* what;
+        const char* answers;
+        std::vector<const char*> copied;
+        int tags_left;
+    };
+    const Case cases[] = {
+        {"Yes, No, Yes", "Y Wait-1 N Wait-1 Y", {"s1.TXT", "s3.TXT"}, 0},
+        {"All", "A", {"s1.TXT", "s2.TXT", "s3.TXT"}, 0},
+        {"Esc at the second", "Y Wait-1 Esc", {"s1.TXT"}, 2},
+        {"Esc waiting after the first", "Y Esc", {"s1.TXT"}, 2},
+        {"Esc at the first", "Esc", {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        two_dirs(d);
+        run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 " + c.answers);
+        for (const char* f : {"s1.TXT", "s2.TXT", "s3.TXT"}) {
+            const bool want = std::find(c.copied.begin(), c.copied.end(), std::string(f)) != c.copied.end();
+            EXPECT_EQ(fs::exists(d / "DST" / f), want) << f;
+            if (want) {
+                EXPECT_EQ(read_file(d / "DST" / f), std::string("text of ") + f);
+            }
+            EXPECT_TRUE(fs::exists(d / "SRC" / f));
+        }
+        EXPECT_EQ(panel::tag_count(), c.tags_left);
+        EXPECT_EQ(message_line(), "");
+    }
+
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4");
+    EXPECT_TRUE(ends_with(message_line(), "/SRC/s1.TXT (Yes/No/All) ?")) << message_line();
+    run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 N");
+    EXPECT_TRUE(ends_with(message_line(), "/SRC/s2.TXT (Yes/No/All) ?")) << message_line();
+    EXPECT_EQ(panel::tag_count(), 2) << "No still takes the tag";
+}
+
+TEST(Copy, TaggedOntoExistingFiles) {
+    ScratchDir d;
+    two_dirs(d);
+    d.make("DST/s1.TXT", "old s1");
+    d.make("DST/s2.TXT", "old s2");
+    run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 A");
+    EXPECT_EQ(message_line(), "Kill previous s1.TXT (Yes/No) ?");
+    run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 A Y Wait-1 N");
+    EXPECT_EQ(read_file(d / "DST/s1.TXT"), "text of s1.TXT");
+    EXPECT_EQ(read_file(d / "DST/s2.TXT"), "old s2");
+    EXPECT_EQ(read_file(d / "DST/s3.TXT"), "text of s3.TXT");
+    EXPECT_TRUE(panel::tags_empty());
+
+    // Esc at "Kill previous" stops the loop with that file's tag kept.
+    d.make("DST/s3.TXT", "old s3");
+    run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 A Y Wait-1 N Wait-1 Esc");
+    EXPECT_EQ(read_file(d / "DST/s3.TXT"), "old s3");
+    EXPECT_EQ(panel::tag_count(), 1);
+    EXPECT_EQ(hidden_files(d), 0);
+}
+
+TEST(Copy, TaggedFilesInTheCurrentDirectoryAskForNewNames) {
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), "Down Enter Shift-F7 F4 Y");
+    EXPECT_EQ(message_line(), "Copying s1.TXT--new name:");
+    // s1 under a new name; s2 left with an empty name (untagged); s3 onto
+    // itself is refused and stays tagged.
+    run_shell(d.path(), "Down Enter Shift-F7 F4 A \"n1.TXT\" Enter Wait-1 Enter Wait-1 \"s3.TXT\" Enter");
+    EXPECT_EQ(message_line(), "Can't access s3.TXT");
+    EXPECT_EQ(read_file(d / "SRC/n1.TXT"), "text of s1.TXT");
+    EXPECT_EQ(read_file(d / "SRC/s3.TXT"), "text of s3.TXT");
+    EXPECT_EQ(panel::tag_count(), 1);
+    EXPECT_TRUE(panel::find_name((d / "SRC").string(), "s3.TXT"));
+}
+
+TEST(Kill, TheHighlightedFile) {
+    ScratchDir d;
+    small_tree(d);
+    run_shell(d.path(), "Down F5");
+    EXPECT_TRUE(ends_with(message_line(), "/A.TXT (Yes/No) ?")) << message_line();
+    run_shell(d.path(), "Down F5 N");
+    EXPECT_TRUE(fs::exists(d / "A.TXT"));
+    EXPECT_EQ(message_line(), "");
+    run_shell(d.path(), "Down F5 Y");
+    EXPECT_FALSE(fs::exists(d / "A.TXT"));
+    EXPECT_EQ(slot_name(2), "B.TXT");
+}
+
+TEST(Kill, TaggedFiles) {
+    struct Case {
+        const char* what;
+        const char* answers;
+        std::vector<const char*> kept;
+        int tags_left;
+    };
+    const Case cases[] = {
+        {"Yes, No, Yes", "Y Wait-1 N Wait-1 Y", {"s2.TXT"}, 0},
+        {"All", "A", {}, 0},
+        {"Esc at the second", "Y Wait-1 Esc", {"s2.TXT", "s3.TXT"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        two_dirs(d);
+        run_shell(d.path(), std::string(kTagSrc) + "F5 " + c.answers);
+        for (const char* f : {"s1.TXT", "s2.TXT", "s3.TXT"}) {
+            const bool want = std::find(c.kept.begin(), c.kept.end(), std::string(f)) != c.kept.end();
+            EXPECT_EQ(fs::exists(d / "SRC" / f), want) << f;
+        }
+        EXPECT_EQ(panel::tag_count(), c.tags_left);
+    }
+}
+
+TEST(Kill, RemoveADirectory) {
+    struct Case {
+        const char* what;
+        const char* fill;   // a file to put in SUB, or nullptr; SUB/ for a subdirectory
+        const char* answer;
+        const char* message;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"with a file", "SUB/inside.txt", "Y", "Directory contains files", false},
+        {"with only a hidden file", "SUB/.hidden", "Y", "", false},
+        {"with only a subdirectory", "SUB/deeper/", "Y", "", false},
+        {"empty", nullptr, "Y", "", true},
+        {"empty, answered No", nullptr, "N", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        d.make("SUB/");
+        d.make("A.TXT", "alpha");
+        if (c.fill) d.make(c.fill, "x");
+        run_shell(d.path(), std::string("Right F5 ") + c.answer);
+        EXPECT_EQ(message_line(), c.message);
+        EXPECT_EQ(fs::exists(d / "SUB"), !c.removed);
+        if (c.fill) {
+            EXPECT_TRUE(fs::exists(d / c.fill));
+        }
+    }
+
+    // <PARENT>: asks about the path ending in "/..", removes nothing.
+    ScratchDir d;
+    small_tree(d);
+    run_shell(d.path(), "F5");
+    EXPECT_TRUE(ends_with(message_line(), "/.. (Yes/No) ?")) << message_line();
+    run_shell(d.path(), "F5 Y");
+    EXPECT_TRUE(fs::exists(d.path()));
+}
+
+TEST(Name, RenamesAndItsThreeFailures) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* message;
+        const char* a_now;   // where alpha is afterwards
+    };
+    const Case cases[] = {
+        {"a new name", "Down F6 Esc \"Z.TXT\" Enter", "", "Z.TXT"},
+        {"into a directory", "Down F6 Esc \"SUB/A.TXT\" Enter", "", "SUB/A.TXT"},
+        {"the prompt with the name", "Down F6", "New Name:  A.TXT", "A.TXT"},
+        {"the name unchanged", "Down F6 Enter", "", "A.TXT"},
+        {"Esc", "Down F6 Esc Esc", "", "A.TXT"},
+        {"an existing file", "Down F6 Esc \"B.TXT\" Enter", "File already exists", "A.TXT"},
+        {"an existing directory", "Down F6 Esc \"SUB\" Enter", "File already exists", "A.TXT"},
+        {"a missing directory", "Down F6 Esc \"NONE/A.TXT\" Enter", "File not found", "A.TXT"},
+        {"<PARENT>", "F6 Enter", "Bad path name", "A.TXT"},
+        {"a directory into itself", "Right F6 Esc \"SUB/SUB\" Enter", "Bad path name", "A.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        small_tree(d);
+        run_shell(d.path(), c.script);
+        EXPECT_EQ(message_line(), c.message);
+        EXPECT_EQ(read_file(d / c.a_now), "alpha");
+        EXPECT_EQ(read_file(d / "B.TXT"), "beta");
+        EXPECT_EQ(read_file(d / "SUB/inside.txt"), "inside");
+    }
+}
+
+TEST(Name, ARenamedFileLosesItsTagAndNamesAreBytes) {
+    ScratchDir d;
+    small_tree(d);
+    run_shell(d.path(), "Down F7 F6 Esc \"Z.TXT\" Enter");
+    EXPECT_TRUE(fs::exists(d / "Z.TXT"));
+    EXPECT_TRUE(panel::tags_empty());
+
+    EXPECT_EQ(panel::initial_name_text("caf\xC3\xA9"), "caf\x82");
+    EXPECT_EQ(panel::initial_name_text("bad\xFF"), "") << "a name shown with ? does not map back";
+
+    ScratchDir u;
+    u.make("caf\xC3\xA9.txt", "x");
+    run_shell(u.path(), "Right F6 End \"2\" Enter");
+    EXPECT_TRUE(fs::exists(u / "caf\xC3\xA9.txt2"));
+}
+
+}  // namespace
+}  // namespace cellbrg::test
