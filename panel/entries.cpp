@@ -138,13 +138,42 @@ bool filter_matches(std::string_view pattern, std::string_view name) {
     return wild(pattern.substr(0, pdot), base) && wild(pattern.substr(pdot + 1), ext);
 }
 
+namespace {
+// Directories first, ".." first among them, then byte order (char_traits<char>
+// compares as unsigned). Listed names that begin with "." are only "..".
+bool before(bool a_dir, const std::string& a, bool b_dir, const std::string& b) {
+    if (a_dir != b_dir) return a_dir;
+    const bool a_parent = !a.empty() && a[0] == '.' && a == "..";
+    const bool b_parent = !b.empty() && b[0] == '.' && b == "..";
+    if (a_parent != b_parent) return a_parent;
+    return a < b;
+}
+
+bool listing_before(const platform::DirEntry& a, const platform::DirEntry& b) {
+    return before(a.is_dir, a.name, b.is_dir, b.name);
+}
+}  // namespace
+
 void sort_and_cut(std::vector<Entry>& entries) {
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.is_dir() != b.is_dir()) return a.is_dir();
-        if (a.is_parent() != b.is_parent()) return a.is_parent();
-        return a.name < b.name;   // byte order: char_traits<char> compares as unsigned
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return before(a.is_dir(), a.name, b.is_dir(), b.name); });
     if (entries.size() > static_cast<std::size_t>(kMaxEntries)) entries.resize(kMaxEntries);
+}
+
+void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first) {
+    if (entries.size() > first) {
+        // Only the first ones need their order: pick them, then sort them.
+        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
+                         listing_before);
+        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), listing_before);
+    } else {
+        std::sort(entries.begin(), entries.end(), listing_before);
+    }
+}
+
+void sort_listing_from(std::vector<platform::DirEntry>& entries, std::size_t from) {
+    if (from < entries.size())
+        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from), entries.end(), listing_before);
 }
 
 }  // namespace panel

@@ -215,16 +215,22 @@ void build_path_string() {
 bool read_directory() {
     PanelState& p = g_panel;
     p.entries.clear();
+    // Names and kinds first (most cost no stat), filtered and sorted; then
+    // the details of the first 512 only.
     std::vector<platform::DirEntry> found;
-    const bool ok = platform::list_directory(".", found);
+    const bool ok = platform::list_directory(".", found, false);
+    std::erase_if(found, [&](const platform::DirEntry& d) { return !d.is_dir && !filter_matches(p.filter, d.name); });
+    sort_listing(found, kMaxEntries);
+    const bool tagged_dir = find_directory(p.dir);
     std::vector<Entry> entries;
-    entries.reserve(found.size());
-    for (const platform::DirEntry& d : found)
-        if (d.is_dir || filter_matches(p.filter, d.name)) entries.push_back(make_entry(d));
-    sort_and_cut(entries);
-    if (find_directory(p.dir)) {
-        for (Entry& e : entries)
-            if (!e.is_dir() && find_name(p.dir, e.name)) e.flags |= kTagFlag;
+    entries.reserve(std::min(found.size(), static_cast<std::size_t>(kMaxEntries)));
+    for (std::size_t i = 0; i < found.size() && entries.size() < static_cast<std::size_t>(kMaxEntries); ++i) {
+        if (i == static_cast<std::size_t>(kMaxEntries)) sort_listing_from(found, i);   // some vanished
+        platform::DirEntry& d = found[i];
+        if (!platform::entry_details(".", d)) continue;   // vanished meanwhile
+        Entry e = make_entry(d);
+        if (tagged_dir && !e.is_dir() && find_name(p.dir, e.name)) e.flags |= kTagFlag;
+        entries.push_back(std::move(e));
     }
     p.entries = std::move(entries);
     std::uint64_t free = 0;

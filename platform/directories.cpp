@@ -25,7 +25,7 @@ bool hidden(const char* name) { return name[0] == '.' && std::strcmp(name, "..")
 
 }  // namespace
 
-bool list_directory(const std::string& dir, std::vector<DirEntry>& out) {
+bool list_directory(const std::string& dir, std::vector<DirEntry>& out, bool details) {
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     DIR* d = fdopendir(fd);
@@ -41,18 +41,37 @@ bool list_directory(const std::string& dir, std::vector<DirEntry>& out) {
     while (dirent* e = readdir(d)) {
         if (hidden(e->d_name)) continue;
         if (at_root && std::strcmp(e->d_name, "..") == 0) continue;
-        struct stat st {};
-        if (fstatat(fd, e->d_name, &st, 0) != 0) continue;   // dangling link, vanished
-        const bool is_dir = S_ISDIR(st.st_mode);
-        if (!is_dir && !S_ISREG(st.st_mode)) continue;
         DirEntry entry;
+        struct stat st {};
+        bool have_stat = false;
+        if (details || (e->d_type != DT_DIR && e->d_type != DT_REG)) {
+            // Links are followed; a dangling link or a vanished entry is left out.
+            if (fstatat(fd, e->d_name, &st, 0) != 0) continue;
+            if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+            entry.is_dir = S_ISDIR(st.st_mode);
+            have_stat = true;
+        } else {
+            entry.is_dir = e->d_type == DT_DIR;
+        }
         entry.name = e->d_name;
-        entry.is_dir = is_dir;
-        entry.size = is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
-        entry.mtime = st.st_mtime;
-        entry.mtime_known = true;
+        if (have_stat && details) {
+            entry.size = entry.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
+            entry.mtime = st.st_mtime;
+            entry.mtime_known = true;
+        }
         out.push_back(std::move(entry));
     }
+    return true;
+}
+
+bool entry_details(const std::string& dir, DirEntry& entry) {
+    const std::string path = dir.empty() || dir == "." ? entry.name : dir + "/" + entry.name;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode) != entry.is_dir || (!entry.is_dir && !S_ISREG(st.st_mode))) return false;
+    entry.size = entry.is_dir ? 0 : static_cast<std::uint64_t>(st.st_size);
+    entry.mtime = st.st_mtime;
+    entry.mtime_known = true;
     return true;
 }
 

@@ -24,8 +24,14 @@ struct DirEntry {
 };
 
 // Appends the entries of `dir` to `out`. False when the directory cannot be
-// opened for listing (`out` is then unchanged).
-bool list_directory(const std::string& dir, std::vector<DirEntry>& out);
+// opened for listing (`out` is then unchanged). Without `details` only the
+// name and the kind are filled (the kind from the directory itself where it
+// tells, so that most entries cost no stat); entry_details adds the rest.
+bool list_directory(const std::string& dir, std::vector<DirEntry>& out, bool details = true);
+
+// Fills size and modification time of `entry` of `dir`; false when it is
+// gone or is no longer a directory or regular file of the same kind.
+bool entry_details(const std::string& dir, DirEntry& entry);
 
 // Free bytes of the file system holding `path`, as the user may use them
 // (statvfs: available blocks times the fragment size). False on failure.

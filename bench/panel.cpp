@@ -1,0 +1,196 @@
+// The directory panel: reading, sorting and painting a directory of 512
+// entries and of 10,000 (of which 512 are kept), in process; and the bytes
+// the presenter sends to a pseudo-terminal (80 x 25, TERM=xterm-256color) for
+// one widebar move through the panel loop and for a full repaint of frame and
+// panel. Targets: under 5 ms for the reading; under 200 bytes for a move.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "panel/panel.h"
+#include "platform/page.h"
+#include "platform/terminal.h"
+#include "screen/writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of `n` files, made once per size and removed at exit.
+struct Tree {
+    fs::path path;
+    explicit Tree(int n) {
+        std::random_device rd;
+        path = fs::temp_directory_path() / ("cellbrg-bench-" + std::to_string(rd()));
+        fs::create_directories(path);
+        for (int i = 0; i < n; ++i) std::ofstream(path / ("FILE" + std::to_string(n - i) + ".MRL")) << "x";
+    }
+    ~Tree() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& tree(int n) {
+    static std::map<int, std::unique_ptr<Tree>> trees;
+    auto& t = trees[n];
+    if (!t) t = std::make_unique<Tree>(n);
+    return t->path;
+}
+
+void open_panel(const fs::path& dir) {
+    fs::current_path(dir);
+    panel::reset_state();
+    panel::build_path_string();
+    panel::paint_frame();
+    panel::re_read();
+}
+
+void BM_ReadSortPaint(benchmark::State& state) {
+    const fs::path before = fs::current_path();
+    open_panel(tree(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        panel::re_read();
+        benchmark::DoNotOptimize(panel::state().entries.data());
+    }
+    state.counters["entries"] = static_cast<double>(panel::state().entries.size());
+    fs::current_path(before);
+}
+BENCHMARK(BM_ReadSortPaint)->Arg(512)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The floor the system sets: readdir over the same directory, and stat of 512
+// of its files, with nothing else done.
+void BM_ReaddirAndStatOnly(benchmark::State& state) {
+    const fs::path& dir = tree(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        DIR* d = opendir(dir.c_str());
+        int n = 0;
+        while (dirent* e = readdir(d)) {
+            struct stat st {};
+            if (n++ < 512) fstatat(dirfd(d), e->d_name, &st, 0);
+            benchmark::DoNotOptimize(st);
+        }
+        closedir(d);
+    }
+}
+BENCHMARK(BM_ReaddirAndStatOnly)->Arg(512)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+struct Pty {
+    int master = -1;
+    int slave = -1;
+    std::atomic<long> received{0};
+    std::atomic<bool> stop{false};
+    std::thread drain;
+    bool ok = false;
+
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0) return;
+        winsize ws{};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        ioctl(master, TIOCSWINSZ, &ws);
+        drain = std::thread([this] {
+            char buf[65536];
+            while (!stop) {
+                pollfd p{master, POLLIN, 0};
+                if (poll(&p, 1, 10) > 0) {
+                    ssize_t n = read(master, buf, sizeof buf);
+                    if (n > 0) received += n;
+                }
+            }
+        });
+        setenv("LANG", "C.UTF-8", 1);
+        setenv("CELLBRG_TEST_TIME", "754000000", 1);   // the clock does not tick between two presents
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        platform::StartOptions options;
+        options.in_fd = slave;
+        options.out_fd = slave;
+        options.term = "xterm-256color";
+        std::string error;
+        ok = platform::start(options, error);
+        if (ok) screen::video_init();
+    }
+    ~Pty() {
+        platform::stop();
+        stop = true;
+        if (drain.joinable()) drain.join();
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+    long measure_present() {
+        settle();
+        long before = received;
+        platform::present();
+        settle();
+        return received - before;
+    }
+    void settle() {
+        long last = -1;
+        while (last != received) {
+            last = received;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    }
+};
+
+// Right, then a key the panel loop returns: the loop moves the widebar,
+// rebuilds the message line and gives the key back; then the page goes out.
+void BM_WidebarMove(benchmark::State& state) {
+    const fs::path before = fs::current_path();
+    Pty pty;
+    if (!pty.ok) return state.SkipWithError("no pseudo-terminal");
+    open_panel(tree(512));
+    pty.measure_present();
+    long bytes = 0;
+    for (auto _ : state) {
+        const std::string keys = "\x1b[Cx";
+        if (write(pty.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+            return state.SkipWithError("cannot type");
+        pty.settle();
+        panel::panel_loop();
+        bytes = pty.measure_present();
+    }
+    state.counters["bytes_per_update"] = static_cast<double>(bytes);
+    fs::current_path(before);
+}
+BENCHMARK(BM_WidebarMove)->Iterations(16)->Unit(benchmark::kMillisecond);
+
+// The frame and the panel painted over a page that showed something else.
+void BM_FullRepaint(benchmark::State& state) {
+    const fs::path before = fs::current_path();
+    Pty pty;
+    if (!pty.ok) return state.SkipWithError("no pseudo-terminal");
+    open_panel(tree(512));
+    long bytes = 0;
+    for (auto _ : state) {
+        for (auto& row : platform::page().cells)
+            for (auto& cell : row) cell = {' ', 0x07};
+        pty.measure_present();
+        panel::paint_frame();
+        panel::re_read();
+        bytes = pty.measure_present();
+    }
+    state.counters["bytes_per_update"] = static_cast<double>(bytes);
+    fs::current_path(before);
+}
+BENCHMARK(BM_FullRepaint)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
