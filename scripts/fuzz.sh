@@ -3,7 +3,7 @@
 # from its seed corpus for SECONDS seconds each; any crash, leak or timeout fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$1; secs=${2:-30}
+build=$(cd "$1" && pwd); secs=${2:-30}
 status=0
 for bin in "$build"/fuzz/fuzz_*; do
   [ -x "$bin" ] || continue
@@ -11,6 +11,8 @@ for bin in "$build"/fuzz/fuzz_*; do
   seeds="$top/fuzz/corpus/$name"
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
+  # Inputs that once failed start the run too (they are also replayed by ctest).
+  [ -d "$top/fuzz/regressions/$name" ] && cp "$top/fuzz/regressions/$name"/* "$work"/ 2>/dev/null || true
   # The Lotus reader also starts from the shared real worksheets, when present.
   shared="$top/../shared/testdata/lotus"
   if [ "$name" = lotus_reader ] && [ -d "$shared" ]; then cp "$shared"/*.[wW][kK]* "$work"/ 2>/dev/null || true; fi
