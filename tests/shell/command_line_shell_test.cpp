@@ -1,0 +1,193 @@
+// The command line, F2 and F1 in the running shell: typing onto a default
+// command line, the keys that end an edit, running commands and cd, and
+// the path edit and help screens, in process on the headless back end.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "panel/panel.h"
+#include "support.h"
+
+namespace cellbrg::test {
+namespace {
+
+// The interpreter and the places CELLBRG.DEF is looked for are the test's.
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* v : {"COMSPEC", "SHELL", "MIREL", "HOME"}) {
+            const char* s = std::getenv(v);
+            saved_.push_back({v, s ? std::optional<std::string>(s) : std::nullopt});
+        }
+        unsetenv("COMSPEC");
+        unsetenv("MIREL");
+        setenv("SHELL", "/bin/sh", 1);
+        d_.make("CELLBRG.DEF", "MRL:mirel ?.*\nMAC:./rec ?.*\n");
+        d_.make("A.MRL");
+        d_.make("B.MRL");
+        d_.make("C.MRL");
+        d_.make("sub/");
+        // slots: 0 <PARENT>, 1 sub, 2 A.MRL, 3 B.MRL, 4 C.MRL, 5 CELLBRG.DEF
+    }
+    void TearDown() override {
+        for (auto& [name, value] : saved_) {
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
+    }
+    ShellRun run(const std::string& script) { return run_shell(d_.path(), script); }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (int s = 0; s < panel::kSlots && !slot_name(s).empty(); ++s) out.push_back(slot_name(s));
+        return out;
+    }
+    ScratchDir d_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(CommandLine, KeysWhileEditing) {
+    struct Case {
+        const char* script;
+        const char* message;   // the message line at the end
+        int widebar;
+    };
+    const Case cases[] = {
+        {"Right Right", "mirel A.MRL", 2},
+        {"Right Right x", "mirel A.MRLx", 2},
+        {"Right", "", 1},
+        {"Right \"ls\"", "ls", 1},
+        {"Right Right Right Right x Up", "mirel A.MRL", 2},            // Up ends the edit and moves
+        {"Right Right x Tab Tab Tab y", "mirel A.MRLy", 2},           // Tab is ignored once it bounced
+        {"Right Right Esc Esc Esc y", "mirel A.MRLy", 2},             // Esc empties, Esc ends, then ignored
+        {"Right Right x Tab Esc y", "y", 2},                          // Esc is not Tab: it edits, and empties
+        {"Right Right Home Esc Esc", "", 2},                          // a Home edit sets no last ending key
+        {"Right Right Home z", "zmirel A.MRL", 2},
+        {"Right Right End z", "mirel A.MRLz", 2},
+        {"Right Right Del", "mirel A.MRL", 2},
+    };
+    for (const auto& c : cases) {
+        const ShellRun r = run(c.script);
+        EXPECT_EQ(r.keys_left, 0) << c.script;
+        EXPECT_EQ(message_line(), c.message) << c.script;
+        EXPECT_EQ(widebar_slot(), c.widebar) << c.script;
+    }
+}
+
+TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
+    run("Right Right x F8");
+    EXPECT_EQ(panel::state().filter, "*.WK*");
+    EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "sub"}));
+}
+
+TEST_F(CommandLine, EnterRunsTheDefaultCommandOnExactlyTheFile) {
+    d_.make("rec", "#!/bin/sh\nprintf '<%s>' \"$@\" > args.txt\n");
+    fs::permissions(d_ / "rec", fs::perms::owner_all);
+    d_.make("my 'plan'.MAC");
+    // slots: ... 5 CELLBRG.DEF, 6 my 'plan'.MAC
+    const ShellRun r = run("Right Right Right Right Right Right Enter Space");
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(read_file(d_ / "args.txt"), "<my 'plan'.MAC>");
+    // Rebuilt: the frame, the list with the new file, the widebar on the first entry.
+    EXPECT_EQ(row(0).substr(0, 3), "╔");
+    EXPECT_EQ(widebar_slot(), 0);
+    EXPECT_EQ(names().back(), "rec");
+}
+
+TEST_F(CommandLine, TypedCommandRunsAndThePanelShowsWhatItMade) {
+    const ShellRun r = run("\"echo hi > made.txt\" Enter Space");
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(read_file(d_ / "made.txt"), "hi\n");
+    const auto n = names();
+    EXPECT_NE(std::find(n.begin(), n.end(), "made.txt"), n.end());
+    EXPECT_EQ(message_line(), "");
+}
+
+TEST_F(CommandLine, EmptyLineRunsAndPauses) {
+    // Enter on a directory: the empty line runs, the pause takes one key.
+    const ShellRun r = run("Enter Space F8");
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(panel::state().filter, "*.WK*");
+}
+
+TEST_F(CommandLine, CdMovesTheShell) {
+    setenv("HOME", (d_ / "sub").c_str(), 1);
+    d_.make("sub/inner.MRL");
+    run("\"cd sub\" Enter Space");
+    EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
+    EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "inner.MRL"}));
+    run("\"cd sub\" Enter Space \"cd ..\" Enter Space");
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    run("\"cd\" Enter Space");
+    EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
+    // A cd inside a longer line is the child's.
+    run("\"cd sub && touch x\" Enter Space");
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_TRUE(fs::exists(d_ / "sub/x"));
+}
+
+TEST_F(CommandLine, CommandRemovingTheCurrentDirectory) {
+    d_.make("sub/deeper/");
+    run("\"cd sub/deeper\" Enter Space \"rm -r ../../sub\" Enter Space");
+    EXPECT_FALSE(fs::exists(d_ / "sub"));
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(names().front(), "<PARENT>");
+}
+
+TEST_F(CommandLine, PathEdit) {
+    d_.make("sub/S.WK1");
+    d_.make("L.WK1");
+    struct Case {
+        const char* script;
+        std::string dir;
+        const char* filter;
+        const char* message;
+    };
+    const std::string top = d_.path().string();
+    const Case cases[] = {
+        {"F2 Esc \"*.WK1\" Enter", top, "*.WK1", ""},
+        {"F2 Esc \"/*.*\" Enter", "/", "*.*", ""},
+        {"F2 Esc \"sub/\" Enter", top + "/sub", "*.*", ""},
+        {"F8 F2 Esc \"sub/\" Enter", top + "/sub", "*.WK*", ""},
+        {"F2 Esc \"sub/*.WK1\" Enter", top + "/sub", "*.WK1", ""},
+        {"F2 Esc \"sub/\" Esc", top, "*.*", ""},                // not Enter: the path string unchanged
+        {"F2 Esc Enter", top, "*.*", ""},
+        {"F2 Esc \"nowhere/*.*\" Enter", top, "*.*", "Bad path name"},
+        {"F2 Esc \"nowhere/*.*\" Enter Wait-10 Space", top, "*.*", ""},  // the key after the pause: re-read
+        {"F2 Backspace Backspace \".WK1\" Enter", top, "*.WK1", ""},
+    };
+    for (const auto& c : cases) {
+        run(c.script);
+        EXPECT_EQ(panel::state().dir, c.dir) << c.script;
+        EXPECT_EQ(panel::state().filter, c.filter) << c.script;
+        EXPECT_EQ(message_line(), c.message) << c.script;
+    }
+}
+
+TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "every directory is readable for root";
+    d_.make("locked/");
+    fs::permissions(d_ / "locked", fs::perms::owner_exec);
+    run("F2 Esc \"locked/\" Enter");
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(message_line(), "Bad path name");
+}
+
+TEST_F(CommandLine, HelpPagesAndBack) {
+    run("F1 PgDn PgDn PgDn PgDn PgDn");
+    EXPECT_NE(row(1).find("The built-in command lines"), std::string::npos) << row(1);
+    run("F1 PgDn PgDn PgUp");
+    EXPECT_NE(row(1).find("F5 - Kill"), std::string::npos) << row(1);
+    const ShellRun r = run("Right Right F1 PgDn PgDn PgDn PgDn PgUp x");
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(row(0).substr(0, 3), "╔");
+    EXPECT_NE(row(3).find("Filename"), std::string::npos);
+    EXPECT_EQ(widebar_slot(), 0);
+    EXPECT_EQ(names().front(), "<PARENT>");
+}
+
+}  // namespace
+}  // namespace cellbrg::test
