@@ -31,11 +31,16 @@ constexpr std::array<BinaryPriority, 13> kBinary = {{
     {0x14, 1}, {0x15, 1},
 }};
 
-int binary_priority(std::uint8_t opcode) {
-    for (const BinaryPriority& b : kBinary)
-        if (b.opcode == opcode) return b.priority;
-    return 0;
-}
+// The opcode table by opcode, so that each element is found at once.
+struct OpcodeIndex {
+    std::array<const lotus::OpcodeInfo*, 256> info{};
+    std::array<std::int8_t, 256> binary{};
+    OpcodeIndex() {
+        for (const lotus::OpcodeInfo& o : lotus::kOpcodes) info[o.opcode] = &o;
+        for (const BinaryPriority& b : kBinary) binary[b.opcode] = static_cast<std::int8_t>(b.priority);
+    }
+};
+const OpcodeIndex kIndex;
 
 std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -101,7 +106,7 @@ bool FormulaPrinter::print(const std::uint8_t* code, std::size_t size, std::uint
         if (at >= size) return fail("bytecode ends before its end opcode");
         const std::uint8_t op = code[at++];
         if (op == lotus::kOpEnd) break;
-        const lotus::OpcodeInfo* info = lotus::find_opcode(op);
+        const lotus::OpcodeInfo* info = kIndex.info[op];
         if (info == nullptr) return fail(hex_opcode(op));
         if (op == lotus::kOpString) {
             const void* end = std::memchr(code + at, 0, size - at);
@@ -169,7 +174,7 @@ bool FormulaPrinter::print(const std::uint8_t* code, std::size_t size, std::uint
                 first->priority = op == 0x16 ? kNot : kUnary;
                 first->operation = true;
             } else if (info->kind == lotus::OpKind::Binary) {
-                const int p = binary_priority(op);
+                const int p = kIndex.binary[op];
                 Operand& right = stack_[depth_ - 1];
                 if (first->priority < p) {
                     first->text.insert(0, 1, '(');
