@@ -17,6 +17,15 @@ bool list_input(Kind kind, const Input& in, TextOut& out) {
     return false;
 }
 
+// The name as given, except that a control character (a tab or a line end in
+// a file name) shows as "?" and cannot break the listing's lines.
+std::string shown_name(const std::string& name) {
+    std::string s = name;
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return s;
+}
+
 constexpr const char* kUsage = "usage: cellbrg --list [--] FILE...\n";
 
 }  // namespace
@@ -35,11 +44,12 @@ bool list_stream(Kind kind, std::FILE* file, TextOut& out) { return list_input(k
 
 bool list_file(const std::string& name, TextOut& out) {
     const Kind kind = kind_of(name);
-    out.put("file").tab().put(name).tab().put(kind_text(kind)).end_line();
+    const std::string shown = shown_name(name);
+    out.put("file").tab().put(shown).tab().put(kind_text(kind)).end_line();
     // A named pipe or a device is not a file to list: it is refused, never waited on.
     std::FILE* f = platform::files::open_regular_stream(name);
     if (!f) {
-        out.put("error: Cannot open ").put(name).end_line();
+        out.put("error: Cannot open ").put(shown).end_line();
         return false;
     }
     const bool whole = list_stream(kind, f, out);
