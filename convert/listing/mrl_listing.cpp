@@ -89,7 +89,10 @@ Step read_names(MrlReader& r, Header& h, std::string& error) {
         h.entry_bytes = 0;
         return Step::Ok;
     }
-    return r.read_block(h.names.get(), h.names_size) ? Step::Ok : Step::EndOfInput;
+    if (r.read_block(h.names.get(), h.names_size)) return Step::Ok;
+    h.names.reset();  // cut off: no name is printed from a partial block
+    h.entry_bytes = 0;
+    return Step::EndOfInput;
 }
 
 // The header in file order, as the conversion reads it.

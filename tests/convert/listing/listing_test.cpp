@@ -279,7 +279,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
 }
 
 // The real worksheets: every cell record is listed, in order, with its value.
-TEST(Listing, RealWorksheetsListEveryCellRecord) {
+TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
     const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared test data";
     int files = 0;
@@ -328,3 +328,93 @@ TEST(Listing, RealWorksheetsListEveryCellRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> v;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', from);
+        v.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos) return v;
+        from = tab + 1;
+    }
+}
+
+// Formats that an MRL file carries; the others come back as "default".
+bool mrl_has_format(const std::string& words) {
+    for (const char* kind : {"fixed ", "scientific ", "currency ", "percent ", "comma ", "date "})
+        if (starts(words, kind)) return true;
+    return words == "default";
+}
+
+// Equal to the 14 significant digits an MRL number text keeps.
+bool same_number(const std::string& a, const std::string& b) {
+    const double x = std::strtod(a.c_str(), nullptr), y = std::strtod(b.c_str(), nullptr);
+    if (std::isnan(y)) return x == 0;  // an MRL number text has no NaN: it is written as 0
+    return x == y || std::fabs(x - y) <= 1e-13 * std::fmax(std::fabs(x), std::fabs(y));
+}
+
+}  // namespace
+
+// A real worksheet and its conversion list the same cells, but for what the
+// conversion changes by design: BLANK records and cells in IU and IV are not
+// carried, label formats and the formats without an MRL counterpart become
+// "default", numbers keep 14 significant digits (a NaN becomes 0), a label whose prefix MRL
+// does not know becomes left-aligned without it, and a formula the conversion
+// refuses becomes the label CANNOT CONVERT.
+TEST(Listing, SharedDataWorksheetsAndTheirConversionsListTheSameCells) {
+    const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared test data";
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const l::Result mrl_file = l::convert_bytes(b);
+        if (mrl_file.outcome != convert::Outcome::Completed) continue;  // a fatal limit: nothing to compare
+        std::vector<std::vector<std::string>> lotus_cells;
+        for (const std::string& s : cell_lines(list(Kind::Lotus, b).text)) {
+            std::vector<std::string> f = fields(s);
+            const bool wide = starts(f[0], "IU") || starts(f[0], "IV");
+            if (f[1] != "blank" && !wide) lotus_cells.push_back(f);
+        }
+        const Listing back = list(Kind::Mrl, mrl_file.mrl);
+        EXPECT_TRUE(back.whole) << lines(back.text).back();
+        const std::vector<std::string> mrl_lines = cell_lines(back.text);
+        ASSERT_EQ(mrl_lines.size(), lotus_cells.size());
+        for (std::size_t i = 0; i < mrl_lines.size(); ++i) {
+            const std::vector<std::string> m = fields(mrl_lines[i]);
+            const std::vector<std::string>& w = lotus_cells[i];
+            SCOPED_TRACE(mrl_lines[i]);
+            ASSERT_EQ(m[0], w[0]);
+            if (w[1] == "formula" && m[1] == "label") {
+                EXPECT_EQ(m[3], "'CANNOT CONVERT");
+                continue;
+            }
+            ASSERT_EQ(m[1], w[1]);
+            if (w[1] == "label") {
+                EXPECT_EQ(m[2], "default");
+                const std::string known = "'\"^\\";
+                if (!w[3].empty() && known.find(w[3][0]) != std::string::npos) {
+                    EXPECT_EQ(m[3], w[3]);
+                } else if (!w[3].empty()) {
+                    EXPECT_EQ(m[3], "'" + w[3].substr(1));
+                }
+                continue;
+            }
+            EXPECT_EQ(m[2], mrl_has_format(w[2]) ? w[2] : "default");
+            if (w[1] == "formula") {
+                EXPECT_EQ(m[3], w[3]);
+                EXPECT_EQ(m[4], w[4]);  // the cached value, unchanged
+            } else {
+                EXPECT_TRUE(same_number(m[3], w[3])) << w[3];
+            }
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
