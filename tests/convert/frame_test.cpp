@@ -90,6 +90,18 @@ TEST_F(FrameFiles, MissingInputIsLoggedAndCreatesNothing) {
     EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nGONE.WK1:\r\nCannot open GONE.WK1");
 }
 
+// A named pipe with no writer, or a directory, is refused at once through
+// "Cannot open " instead of holding the conversion waiting.
+TEST_F(FrameFiles, InputThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo("PIPE.MRL", 0600), 0);
+    ASSERT_EQ(mkdir("DIR.WK1", 0700), 0);
+    convert::convert_one_file("PIPE.MRL");
+    convert::convert_one_file("DIR.WK1");
+    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
+    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nDIR.WK1:\r\nCannot open DIR.WK1");
+    EXPECT_NE(access("PIPE.WKS", F_OK), 0);
+}
+
 TEST_F(FrameFiles, OutputThatCannotBeCreated) {
     spit("A.MRL", "x");
     ASSERT_EQ(mkdir("A.WKS", 0755), 0);   // a directory in the output's place

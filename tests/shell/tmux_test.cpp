@@ -42,6 +42,11 @@ public:
     }
     void send_only(const std::string& keys) const { std::system((base() + " send-keys -t t " + keys).c_str()); }
     std::string screen() const { return run_output(base() + " capture-pane -p -t t"); }
+    std::string program_pid() const {
+        const std::string shell = run_output(base() + " display-message -p -t t '#{pane_pid}'");
+        std::string pid = run_output("pgrep -P " + shell.substr(0, shell.find('\n')) + " -x cellbrg");
+        return pid.substr(0, pid.find('\n'));
+    }
     long idle_count() const {
         const std::string t = run_output(base() + " display-message -p -t t '#{pane_title}'");
         return t.rfind("cellbrg ", 0) == 0 ? std::atol(t.c_str() + 8) : 0;
@@ -77,6 +82,14 @@ std::string wait_for_line(const fs::path& p) {
 
 class EndToEnd : public ::testing::TestWithParam<const char*> {};
 
+// The pane's command: cellbrg in `dir`, with the terminal's settings before
+// and after and the exit status kept in files there.
+std::string shell_command(const std::string& dir, const std::string& term, const fs::path& program) {
+    return "cd " + dir + " && stty -g > " + dir + "/before.txt; env TERM=" + term +
+           " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=cellbrg CELLBRG_TEST_TIME=754000000 " + program.string() +
+           " 2>" + dir + "/messages.txt; rc=$?; stty -g > " + dir + "/after.txt; echo $rc > " + dir + "/status.txt";
+}
+
 TEST_P(EndToEnd, BrowseTagConvertAndExit) {
     const std::string term = GetParam();
     std::string cup;
@@ -90,10 +103,7 @@ TEST_P(EndToEnd, BrowseTagConvertAndExit) {
 
     Tmux t(term);
     const std::string dir = d.path().string();
-    ASSERT_TRUE(t.start("cd " + dir + " && stty -g > " + dir + "/before.txt; env TERM=" + term +
-                        " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=cellbrg CELLBRG_TEST_TIME=754000000 " +
-                        program.string() + " 2>" + dir + "/messages.txt; rc=$?; stty -g > " + dir +
-                        "/after.txt; echo $rc > " + dir + "/status.txt"));
+    ASSERT_TRUE(t.start(shell_command(dir, term, program)));
     ASSERT_TRUE(t.wait_idle());
     std::string s = t.screen();
     EXPECT_NE(s.find("CELLBRG 1.04"), std::string::npos) << s;
@@ -117,6 +127,25 @@ TEST_P(EndToEnd, BrowseTagConvertAndExit) {
     // The screen of before is back: the panel is gone.
     s = t.screen();
     EXPECT_EQ(s.find("CELLBRG 1.04"), std::string::npos) << s;
+}
+
+// SIGTERM ends the shell as F10 does, with 128 plus the signal's number.
+TEST_P(EndToEnd, TerminatedBySignal) {
+    const std::string term = GetParam();
+    std::string cup;
+    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
+        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
+    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    ScratchDir d;
+    Tmux t(term + "-term");
+    ASSERT_TRUE(t.start(shell_command(d.path().string(), term, program)));
+    ASSERT_TRUE(t.wait_idle());
+    const std::string pid = t.program_pid();
+    ASSERT_FALSE(pid.empty());
+    ASSERT_EQ(std::system(("kill -TERM " + pid).c_str()), 0);
+    EXPECT_EQ(wait_for_line(d / "status.txt"), "143\n");
+    EXPECT_EQ(read_file(d / "after.txt"), read_file(d / "before.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEnd, ::testing::Values("xterm-256color", "screen-256color"),
