@@ -61,14 +61,15 @@ void clear_tags() { g_store.clear(); }
 
 void tag_command() {
     Entry* e = highlighted();
-    if (!e || e->is_dir()) return;
+    // A current directory that cannot be named (removed) cannot hold tags.
+    if (!e || e->is_dir() || state().dir.empty()) return;
     toggle(*e);
     draw_slot(state().slot, true);
 }
 
 void invert_tags_command() {
     PanelState& p = state();
-    if (p.entries.empty()) return;
+    if (p.entries.empty() || p.dir.empty()) return;
     for (auto it = p.entries.rbegin(); it != p.entries.rend(); ++it)
         if (!it->is_dir()) toggle(*it);
     draw_all_slots();
