@@ -15,8 +15,9 @@ namespace platform {
 namespace {
 
 struct Item {
-    Key key;            // word 0: a wait
-    long long wait_ms;  // for a wait: milliseconds still to pass
+    Key key;              // word 0: a wait, or a character without a key
+    long long wait_ms;    // for a wait: milliseconds still to pass
+    bool unheld = false;  // a character code page 437 cannot hold, typed
 };
 
 std::time_t default_time() {
@@ -74,7 +75,10 @@ bool parse_into(std::string_view script, std::deque<Item>& out, std::string* err
                 if (n == 0 || !decode_utf8(script.substr(i), c)) return fail("bad UTF-8 in quoted text");
                 i += static_cast<std::size_t>(n);
                 int byte = c < 0x20 ? static_cast<int>(c) : unicode_to_cp437(c);
-                if (byte < 0) return fail("a character code page 437 lacks in quoted text");
+                if (byte < 0) {  // typed, but no key: as the terminal drops it
+                    out.push_back({Key{}, 0, true});
+                    continue;
+                }
                 auto ch = static_cast<std::uint8_t>(byte);
                 out.push_back({c < 0x20 ? char_word(ch) : text_char_word(ch), 0});
             }
@@ -130,6 +134,11 @@ Key headless_read_key(int timeout_ms, bool* timed_out) {
             Key k = item.key;
             s.queue.pop_front();
             return k;
+        }
+        if (item.unheld) {
+            if (bell_for_unheld()) ++s.bells;
+            s.queue.pop_front();
+            continue;
         }
         if (timeout_ms >= 0 && item.wait_ms > budget) {
             item.wait_ms -= budget;

@@ -9,9 +9,11 @@
 // Home, End, PgUp, PgDn, Ins, Del, Shift-Up (the PC keypad word with the shift
 // state), Esc, Enter, Tab, Shift-Tab, Backspace, Space, NUL, KP+, KP-, a single
 // character ("y"), a raw word ("0x3B00"), and "quoted text" typed key by key
-// (\" and \\ inside quotes stand for " and \). "Wait-<ms>" lets that many
-// milliseconds pass on the fake clock with no key waiting (so a program can be
-// seen refreshing a clock or timing out).
+// (\" and \\ inside quotes stand for " and \; a character that code page 437
+// lacks is typed as a terminal gives it: no key, and the bell when
+// set_bell_for_unheld is on). "Wait-<ms>" lets that many milliseconds pass
+// on the fake clock with no key waiting (so a program can be seen refreshing
+// a clock or timing out).
 // When the script runs out, read_key returns 0 (input gone): no test can hang.
 #include <cstdint>
 #include <ctime>

@@ -235,7 +235,7 @@ Decoded decode_plain(std::string_view b, bool more_may_come) {
     char32_t c = 0;
     if (!decode_utf8(b.substr(0, static_cast<std::size_t>(n)), c)) return make(Decoded::Kind::Swallowed, 1);
     int byte = unicode_to_cp437(c);
-    if (byte < 0) return make(Decoded::Kind::Swallowed, static_cast<std::size_t>(n));
+    if (byte < 0) return make(Decoded::Kind::Unheld, static_cast<std::size_t>(n));
     return make(Decoded::Kind::Key, static_cast<std::size_t>(n), text_char_word(static_cast<std::uint8_t>(byte)));
 }
 

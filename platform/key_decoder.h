@@ -5,7 +5,8 @@
 // screen-256color, tmux-256color, linux, rxvt-unicode): their sequences do not
 // collide, so the same bytes always mean the same key. Recognised forms:
 // - ASCII and control bytes (7Fh and 08h are Backspace, 00h is 0300h);
-// - UTF-8 characters that code page 437 has (others are swallowed); its
+// - UTF-8 characters that code page 437 has (others are Unheld: no key, but
+//   a character was typed, which a program may answer with the bell); its
 //   glyphs of 01h-1Fh and 7Fh are characters (scan code 0), not control keys;
 // - CSI sequences: ESC [ A..D/H/F/E (cursor keys), ESC [ n ~ (editing and
 //   function keys), xterm modifiers ESC [ 1 ; m X and ESC [ n ; m ~, rxvt's
@@ -26,9 +27,9 @@
 namespace platform {
 
 struct Decoded {
-    enum class Kind { Key, Swallowed, NeedMore };
+    enum class Kind { Key, Swallowed, Unheld, NeedMore };
     Kind kind = Kind::NeedMore;
-    std::size_t length = 0;  // bytes used (Key and Swallowed; at least 1)
+    std::size_t length = 0;  // bytes used (Key, Swallowed and Unheld; at least 1)
     Key key;
 };
 

@@ -11,6 +11,7 @@ namespace platform {
 namespace detail {
 namespace {
 bool g_terminal = false;
+bool g_bell_for_unheld = false;
 }
 bool terminal_active() { return g_terminal; }
 void set_terminal_active(bool active) { g_terminal = active; }
@@ -34,6 +35,9 @@ void bell() {
     if (detail::terminal_active()) detail::terminal_bell();
     else detail::headless_bell();
 }
+
+void set_bell_for_unheld(bool on) { detail::g_bell_for_unheld = on; }
+bool bell_for_unheld() { return detail::g_bell_for_unheld; }
 
 void present() {
     if (detail::terminal_active()) detail::terminal_present();

@@ -37,4 +37,10 @@ Key read_key_timeout(int timeout_ms, bool& timed_out);
 // Sounds the terminal bell (counted by the headless back end).
 void bell();
 
+// While on, a typed character that code page 437 cannot hold (the euro sign,
+// say), which arrives as no key, rings the bell as it is dropped: for a
+// program in which every refused key rings. Off at the start.
+void set_bell_for_unheld(bool on);
+bool bell_for_unheld();
+
 }  // namespace platform

@@ -368,6 +368,7 @@ void decode_input() {
         Decoded d = decode_key(g.input, more);
         if (d.kind == Decoded::Kind::NeedMore) return;
         if (d.kind == Decoded::Kind::Key) g.keys.push_back(d.key);
+        if (d.kind == Decoded::Kind::Unheld && bell_for_unheld()) detail::terminal_bell();
         g.input.erase(0, d.length);
     }
 }

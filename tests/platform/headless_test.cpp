@@ -72,6 +72,19 @@ TEST_F(Headless, QuotedTextIsTypedKeyByKey) {
     EXPECT_EQ(words, (std::vector<std::uint16_t>{0x0001, 0x007F, 0x0F09}));
 }
 
+TEST_F(Headless, CharactersWithoutAByteRingOnlyWhenAsked) {
+    for (bool ring : {false, true}) {
+        headless::reset();
+        platform::set_bell_for_unheld(ring);
+        ASSERT_TRUE(headless::set_script("\"a\u20ACb\""));
+        std::vector<std::uint16_t> words;
+        for (Key k : read_all()) words.push_back(k.word);
+        EXPECT_EQ(words, (std::vector<std::uint16_t>{0x1E61, 0x3062}));
+        EXPECT_EQ(headless::bell_count(), ring ? 1 : 0);
+    }
+    platform::set_bell_for_unheld(false);
+}
+
 TEST_F(Headless, BadScriptsAreRefusedWhole) {
     ASSERT_TRUE(headless::set_script("F1"));
     std::string error;

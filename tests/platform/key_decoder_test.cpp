@@ -176,7 +176,6 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         {"\x1bOz", 3},            // unknown SS3
         {"\x1b[[Z", 4},           // unknown Linux console key
         {"\x1b[E", 3},            // keypad 5 without NumLock: no word
-        {"\xe2\x82\xac", 3},      // the euro sign: not in code page 437
         {"\xff", 1},              // a byte that starts no UTF-8 character
         {"\x80", 1},
         {"\xc3(", 1},             // a broken UTF-8 sequence
@@ -191,6 +190,19 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     Decoded d = decode_key(endless, true);
     EXPECT_EQ(d.kind, Decoded::Kind::Swallowed);
     EXPECT_GT(d.length, 2u);
+}
+
+TEST(KeyDecoder, CharactersCodePage437LacksAreTypedButNoKey) {
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"\xe2\x82\xac", 3},      // the euro sign
+        {"\x1b\xe2\x82\xac", 4},  // Alt with it
+        {"\xf0\x9f\x98\x80", 4},  // a four-byte character
+    };
+    for (const auto& [bytes, length] : cases) {
+        Decoded d = decode_key(bytes, true);
+        EXPECT_EQ(d.kind, Decoded::Kind::Unheld) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(d.length, length) << testing::PrintToString(std::string(bytes));
+    }
 }
 
 TEST(KeyDecoder, StreamOfKeysDecodesInOrder) {
