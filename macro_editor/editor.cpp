@@ -120,6 +120,8 @@ void show_editor(Editor& ed, const std::string& name, bool colour, platform::Pag
     ed.stop = Stop::None;
     ed.deleted = DeletedKeys{};
     ed.clipboard.size = 0;
+    // A typed character that code page 437 cannot hold is refused with the bell.
+    platform::set_bell_for_unheld(true);
     clear_screen(ed);
     if (enter_macro(ed)) {
         draw_screen(ed);

@@ -1,16 +1,17 @@
 #include "macro_editor/macro_commands.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/prompts.h"
 #include "macro_editor/screen.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
 
 namespace keymix {
 namespace {
@@ -178,29 +179,38 @@ void cmd_paste(Editor& ed) {
 }
 
 bool merge_file(Editor& ed, const std::string& path) {
-    // Non-blocking, so that a named pipe given by mistake cannot hang the editor.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Regular files only, opened without blocking, so that a named pipe given
+    // by mistake cannot hang the editor.
+    const int fd = platform::files::open_regular(path);
     if (fd < 0) return true;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return true;
-    }
+    // Every byte kept becomes a keystroke of two bytes, so the free room in
+    // bytes is all of a file that can ever go in: the merge reads no more
+    // than that, and one byte beyond it tells that the file was cut short.
+    const std::size_t room = static_cast<std::size_t>(free_space(ed));
     std::uint8_t chunk[4096];
+    std::size_t seen = 0;
     bool whole = true;
     for (bool more = true; more;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
+        if (platform::end_signal() != 0) {
+            whole = false;
+            break;
+        }
+        const std::size_t want = std::min(sizeof chunk, room + 1 - seen);
+        const long n = platform::files::read_some(fd, chunk, want);
         if (n <= 0) {
             whole = n == 0;
             break;
         }
-        for (ssize_t i = 0; i < n && more; ++i) {
+        for (long i = 0; i < n && more; ++i, ++seen) {
             const std::uint8_t b = chunk[i];
-            if (b != 0x09 && b != 0x0D && b < 0x20) continue;
-            if (!store_key(ed, b)) {
+            if (seen == room) {
                 whole = false;
                 more = false;
+            } else if (b == 0x09 || b == 0x0D || b >= 0x20) {
+                if (!store_key(ed, b)) {
+                    whole = false;
+                    more = false;
+                }
             }
         }
     }
@@ -209,7 +219,8 @@ bool merge_file(Editor& ed, const std::string& path) {
 }
 
 void cmd_merge(Editor& ed) {
-    const std::string name = merge_name_prompt(ed);
+    // The name is typed in code page 437; the file system's names are UTF-8.
+    const std::string name = platform::cp437_to_utf8(merge_name_prompt(ed));
     if (!name.empty() && !merge_file(ed, name)) beep();
     draw_screen(ed);
     draw_key_area(ed);

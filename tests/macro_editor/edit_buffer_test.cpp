@@ -1,6 +1,10 @@
 // Keystroke editing over the gap buffer, driven headless with key scripts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/invariants.h"
 #include "platform/headless.h"
@@ -131,6 +135,39 @@ TEST(EditBuffer, MergeInsertsTextCharactersAtTheCursor) {
     EXPECT_EQ(s.row(6).substr(33, 13), "Now editing: ");
     EXPECT_EQ(s.ed().page->cells[0][0].ch, 0xC9);
     expect_invariants(s.ed());
+}
+
+TEST(EditBuffer, MergeNameTypedInCodePage437FindsItsUtf8File) {
+    Session s(kThree);
+    write_file(s.dir() / "pr\u00E9t \u00FCber.txt", {'Q'});
+    s.keys("F8 \"" + (s.dir() / "pr\u00E9t \u00FCber.txt").string() + "\" Enter");  // typed as 82h and 81h
+    EXPECT_EQ(current_names(s.ed()), "Qxyz");
+}
+
+TEST(EditBuffer, MergeOfAHugeFileReadsNoFurtherThanTheRoom) {
+    Session s(kThree);
+    // A gigabyte of zero bytes (which a merge drops), then one letter.
+    const std::filesystem::path big = s.dir() / "huge.txt";
+    const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const bool written = ::pwrite(fd, "X", 1, 1LL << 30) == 1;
+    struct stat st {};
+    ::fstat(fd, &st);
+    ::close(fd);
+    ASSERT_TRUE(written);
+    if (st.st_blocks * 512LL > (1LL << 24)) GTEST_SKIP() << "the file system has no sparse files";
+    s.keys("F8 \"" + big.string() + "\" Enter");
+    EXPECT_EQ(current_names(s.ed()), "xyz");
+    EXPECT_FALSE(s.ed().modified);
+    EXPECT_EQ(platform::headless::bell_count(), 1);  // the merge was cut short
+}
+
+TEST(EditBuffer, TypedCharacterWithoutACodePage437ByteRings) {
+    Session s(kThree);
+    s.keys("F7 \"\u20AC\" Alt-F7");
+    EXPECT_EQ(platform::headless::bell_count(), 1);
+    EXPECT_EQ(current_names(s.ed()), "xyz");
+    EXPECT_FALSE(s.ed().modified);
 }
 
 TEST(EditBuffer, MergeOfNothingChangesNothing) {
