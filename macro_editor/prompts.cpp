@@ -17,10 +17,11 @@ std::uint16_t text_word(const Editor& ed, int t) {
     return word_at(ed, t < ed.g1 ? t : t + (ed.g2 - ed.g1));
 }
 
+// The cursor waits where the first typed character goes.
 void show_prompt(Editor& ed, std::string_view text) {
     clear_header_field(ed);
-    set_cursor(ed, kHeaderRow, kPromptCol);
     write_text(ed, kHeaderRow, kPromptCol, text, kHeaderAttr);
+    set_cursor(ed, kHeaderRow, kPromptCol + static_cast<int>(text.size()));
 }
 
 }  // namespace
@@ -62,8 +63,9 @@ std::optional<std::uint16_t> free_macro_key_prompt(Editor& ed, bool enter_keeps)
 }
 
 std::optional<std::string> description_prompt(Editor& ed) {
-    show_prompt(ed, "Give new description: ");
-    int col = kPromptCol + 22;
+    constexpr std::string_view kPrompt = "Give new description: ";
+    show_prompt(ed, kPrompt);
+    int col = kPromptCol + static_cast<int>(kPrompt.size());
     std::string text;
     for (;;) {
         const std::uint16_t k = read_prompt_key(ed);

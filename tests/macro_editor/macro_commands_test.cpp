@@ -39,7 +39,12 @@ TEST(Prompts, KeyAndDescriptionPromptsOnTheHeaderLine) {
     platform::headless::set_script("Shift-Up");
     EXPECT_EQ(macro_key_prompt(s.ed()), 0x4838);  // the word as the keyboard gives it
     EXPECT_EQ(s.row(6).substr(33, 20), "Give new macro key: ");
-    EXPECT_EQ(platform::page().cursor_col, 33);
+    // From the start the cursor shows where the next typed character goes.
+    EXPECT_EQ(platform::page().cursor_row, 6);
+    EXPECT_EQ(platform::page().cursor_col, 53);
+    platform::headless::set_script("");
+    EXPECT_FALSE(description_prompt(s.ed()));  // the input ends at the wait for the first key
+    EXPECT_EQ(platform::page().cursor_col, 55);
     platform::headless::set_script("\"abcd\" Backspace Backspace F1 x Enter");
     EXPECT_EQ(description_prompt(s.ed()), std::string("\x03" "abx"));
     EXPECT_EQ(s.row(6).substr(33, 26), "Give new description: abx ");
