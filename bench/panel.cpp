@@ -5,27 +5,21 @@
 // panel. Targets: under 5 ms for the reading; under 200 bytes for a move.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "panel/panel.h"
 #include "platform/page.h"
 #include "platform/terminal.h"
 #include "screen/writer.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -90,65 +84,26 @@ void BM_ReaddirAndStatOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReaddirAndStatOnly)->Arg(512)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The presenter on a pseudo-terminal of 80 x 25 cells, measured in bytes.
 struct Pty {
-    int master = -1;
-    int slave = -1;
-    std::atomic<long> received{0};
-    std::atomic<bool> stop{false};
-    std::thread drain;
-    bool ok = false;
+    testsupport::PseudoTerminal terminal;
+    bool ok = start();
+    int master = terminal.master_fd();
 
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-        slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        if (slave < 0) return;
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        ioctl(master, TIOCSWINSZ, &ws);
-        drain = std::thread([this] {
-            char buf[65536];
-            while (!stop) {
-                pollfd p{master, POLLIN, 0};
-                if (poll(&p, 1, 10) > 0) {
-                    ssize_t n = read(master, buf, sizeof buf);
-                    if (n > 0) received += n;
-                }
-            }
-        });
-        setenv("LANG", "C.UTF-8", 1);
+    bool start() {
         setenv("CELLBRG_TEST_TIME", "754000000", 1);   // the clock does not tick between two presents
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        platform::StartOptions options;
-        options.in_fd = slave;
-        options.out_fd = slave;
-        options.term = "xterm-256color";
-        std::string error;
-        ok = platform::start(options, error);
-        if (ok) screen::video_init();
+        if (!terminal.start_platform("xterm-256color")) return false;
+        screen::video_init();
+        return true;
     }
-    ~Pty() {
-        platform::stop();
-        stop = true;
-        if (drain.joinable()) drain.join();
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
-    }
+    // Bytes that reach the terminal for one present.
     long measure_present() {
-        settle();
-        long before = received;
+        terminal.take();
         platform::present();
-        settle();
-        return received - before;
+        return static_cast<long>(terminal.take().size());
     }
-    void settle() {
-        long last = -1;
-        while (last != received) {
-            last = received;
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
-    }
+    // Waits until `typed` bytes wait at the program's input.
+    void settle(std::size_t typed) { terminal.wait_input(typed); }
 };
 
 // Right, then a key the panel loop returns: the loop moves the widebar,
@@ -164,7 +119,7 @@ void BM_WidebarMove(benchmark::State& state) {
         const std::string keys = "\x1b[Cx";
         if (write(pty.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
             return state.SkipWithError("cannot type");
-        pty.settle();
+        pty.settle(keys.size());
         panel::panel_loop();
         bytes = pty.measure_present();
     }
