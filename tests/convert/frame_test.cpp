@@ -9,6 +9,7 @@
 
 #include "convert/conversion_log.h"
 #include "convert/convert_file.h"
+#include "tests/support/scratch_fixture.h"
 
 namespace {
 
@@ -55,19 +56,8 @@ TEST(Frame, CellMessageShape) {
 }
 
 // Runs conversions in a scratch current directory.
-class FrameFiles : public ::testing::Test {
+class FrameFiles : public testsupport::InScratchDirTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/cellbrg-frame-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_), 0);
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
     static std::string slurp(const std::string& name) {
         std::ifstream f(name, std::ios::binary);
         std::stringstream s;
@@ -77,8 +67,6 @@ protected:
     static void spit(const std::string& name, const std::string& data) {
         std::ofstream(name, std::ios::binary) << data;
     }
-    std::string dir_;
-    char old_[4096];
 };
 
 TEST_F(FrameFiles, MissingInputIsLoggedAndCreatesNothing) {

@@ -17,25 +17,15 @@
 #include "convert/convert_file.h"
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/scratch_fixture.h"
 
 using namespace l2mtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-class LotusFiles : public ::testing::Test {
+class LotusFiles : public testsupport::InScratchDirTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/cellbrg-l2m-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
     static std::string slurp(const fs::path& name) {
         std::ifstream f(name, std::ios::binary);
         std::stringstream s;
@@ -50,7 +40,6 @@ protected:
         std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
                                                     static_cast<std::streamsize>(data.size()));
     }
-    fs::path dir_, old_;
 };
 
 }  // namespace

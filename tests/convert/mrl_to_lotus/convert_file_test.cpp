@@ -12,25 +12,15 @@
 
 #include "convert/convert_file.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/scratch_fixture.h"
 
 namespace mrltest {
 namespace {
 
 namespace fs = std::filesystem;
 
-class MrlFiles : public ::testing::Test {
+class MrlFiles : public testsupport::InScratchDirTest {
 protected:
-    void SetUp() override {
-        old_ = fs::current_path();
-        char dir[] = "/tmp/m2l-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
     static void write(const std::string& name, const Bytes& bytes) {
         std::ofstream f(name, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -50,9 +40,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    fs::path old_;
-    fs::path dir_;
 };
 
 MrlBuilder budget() {
