@@ -90,20 +90,6 @@ void write_file(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-ScratchDir::ScratchDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("keymix-test-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    // Read-only files and directories left by a test must not stop the clean-up.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator(); ++it)
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
 Session::Session(const std::vector<Macro>& macros, bool colour) { start(macro_file(macros), colour); }
 Session::Session(const std::vector<std::uint8_t>& file, bool colour) { start(file, colour); }
 

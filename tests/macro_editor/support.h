@@ -12,6 +12,7 @@
 
 #include "macro_editor/editor.h"
 #include "macro_editor/editor_state.h"
+#include "tests/support/scratch_dir.h"
 
 namespace keymix::test {
 
@@ -40,16 +41,7 @@ int cursor_index(const Editor& ed);
 std::vector<std::uint8_t> read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
 
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = testsupport::ScratchDir;
 
 // A headless editor on a file of the given macros (or of given bytes).
 class Session {

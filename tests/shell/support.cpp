@@ -83,28 +83,8 @@ std::string read_file(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-ScratchDir::ScratchDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("cellbrg-shell-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(path_);
-    path_ = fs::canonical(path_);
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator(); ++it)
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-}
-
 fs::path ScratchDir::make(const std::string& name, const std::string& bytes) {
-    fs::path p = path_ / name;
-    if (!name.empty() && name.back() == '/') {
-        fs::create_directories(p);
-    } else {
-        fs::create_directories(p.parent_path());
-        write_file(p, bytes);
-    }
+    const fs::path p = testsupport::ScratchDir::make(name, bytes);
     set_fixture_time(p);
     return p;
 }

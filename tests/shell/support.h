@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace cellbrg::test {
 
 namespace fs = std::filesystem;
@@ -19,17 +21,11 @@ std::time_t fixture_time();
 void write_file(const fs::path& p, const std::string& bytes);
 std::string read_file(const fs::path& p);
 
-class ScratchDir {
+class ScratchDir : public testsupport::ScratchDir {
 public:
-    ScratchDir();
-    ~ScratchDir();
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
+    ScratchDir() : testsupport::ScratchDir("cellbrg-shell") {}
     // A file (or a directory when the name ends with "/") with the fixture time.
     fs::path make(const std::string& name, const std::string& bytes = "");
-
-private:
-    fs::path path_;
 };
 
 // Runs the shell in `dir` (the current directory is restored afterwards); an

@@ -1,7 +1,8 @@
 #pragma once
 // A scratch directory for tests and benchmarks: a fresh directory under the
-// temporary folder (mkdtemp), removed with everything in it at the end, even
-// files and folders a test left read-only.
+// temporary folder (mkdtemp, then mode 0755 so that a step run as another
+// user may enter it), removed with everything in it at the end, even files
+// and folders a test left read-only.
 #include <cstdint>
 #include <filesystem>
 #include <string>
