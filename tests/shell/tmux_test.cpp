@@ -12,63 +12,27 @@
 
 #include "platform/terminal.h"
 #include "support.h"
+#include "tests/support/tmux.h"
 
 namespace cellbrg::test {
 namespace {
 
-std::string run_output(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
-
+// The shell's session: the support library's tmux harness, its idle
+// announcements titled "cellbrg N".
 class Tmux {
 public:
-    explicit Tmux(const std::string& tag) : socket_("cellbrg-shell-" + std::to_string(::getpid()) + "-" + tag) {}
-    ~Tmux() { run_output(base() + " kill-server 2>/dev/null"); }
-    std::string base() const { return "env -u TMUX tmux -L " + socket_ + " -f /dev/null"; }
-    bool start(const std::string& command) {
-        std::string quoted;
-        for (char c : command) {
-            if (c == '$' || c == '"' || c == '\\') quoted += '\\';
-            quoted += c;
-        }
-        return std::system((base() + " new-session -d -x 80 -y 25 -s t \"" + quoted + "\"" +
-                            " \\; set-option -t t remain-on-exit on").c_str()) == 0;
-    }
-    void send_only(const std::string& keys) const { std::system((base() + " send-keys -t t " + keys).c_str()); }
-    std::string screen() const { return run_output(base() + " capture-pane -p -t t"); }
-    std::string program_pid() const {
-        const std::string shell = run_output(base() + " display-message -p -t t '#{pane_pid}'");
-        std::string pid = run_output("pgrep -P " + shell.substr(0, shell.find('\n')) + " -x cellbrg");
-        return pid.substr(0, pid.find('\n'));
-    }
-    long idle_count() const {
-        const std::string t = run_output(base() + " display-message -p -t t '#{pane_title}'");
-        return t.rfind("cellbrg ", 0) == 0 ? std::atol(t.c_str() + 8) : 0;
-    }
+    explicit Tmux(const std::string& tag) : session_("shell-" + tag) {}
+    bool start(const std::string& command) { return session_.start(command); }
+    void send_only(const std::string& keys) const { session_.send(keys); }
+    std::string screen() const { return session_.screen(); }
+    std::string program_pid() const { return session_.program_pid(); }
+    long idle_count() const { return session_.idle_count("cellbrg"); }
     // Sends keys and waits (at most about 10 s) until the program is idle again.
-    std::string send(const std::string& keys) {
-        const long before = idle_count();
-        std::system((base() + " send-keys -t t " + keys).c_str());
-        for (int i = 0; i < 1000 && idle_count() <= before; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return screen();
-    }
-    bool wait_idle() const {
-        for (int i = 0; i < 1000; ++i) {
-            if (idle_count() > 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    std::string send(const std::string& keys) { return session_.send_and_wait(keys, "cellbrg"); }
+    bool wait_idle() const { return session_.wait_idle("cellbrg"); }
 
 private:
-    std::string socket_;
+    testsupport::TmuxSession session_;
 };
 
 std::string wait_for_line(const fs::path& p) {

@@ -51,8 +51,10 @@ std::string TmuxSession::tmux(const std::string& args) const {
 bool TmuxSession::start(const std::string& command, const std::filesystem::path& record_dir) {
     records_ = record_dir;
     const std::string r = records_.string() + "/.tmux-";
-    const std::string wrapped = "stty -g > " + shell_word(r + "before") + "; " + command + "; rc=$?; stty -g > " +
-                                shell_word(r + "after") + "; echo $rc > " + shell_word(r + "status");
+    const std::string wrapped = records_.empty() ? command
+                                                 : "stty -g > " + shell_word(r + "before") + "; " + command +
+                                                       "; rc=$?; stty -g > " + shell_word(r + "after") +
+                                                       "; echo $rc > " + shell_word(r + "status");
     started_ = true;
     return std::system(("env -u TMUX tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 -s t " +
                         shell_word(wrapped) + " \\; set-option -t t remain-on-exit on >/dev/null 2>&1")

@@ -28,7 +28,8 @@ public:
 
     // Runs the shell command `command` in a new pane; the wrapper keeps its
     // records in `record_dir` (.tmux-before, .tmux-after, .tmux-status).
-    bool start(const std::string& command, const std::filesystem::path& record_dir);
+    // Without a `record_dir` the command runs as it is, with no wrapper.
+    bool start(const std::string& command, const std::filesystem::path& record_dir = {});
 
     // A tmux command on this server ("display-message -p ..."), its output.
     std::string tmux(const std::string& args) const;
