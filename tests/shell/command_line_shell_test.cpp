@@ -81,6 +81,8 @@ TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
     run("Right Right x F8");
     EXPECT_EQ(panel::state().filter, "*.WK*");
     EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "sub"}));
+    run("Right Right x F4");
+    EXPECT_EQ(message_line(), "New Name:");
 }
 
 TEST_F(CommandLine, EnterRunsTheDefaultCommandOnExactlyTheFile) {
