@@ -76,14 +76,14 @@ constexpr std::string_view kPage3[] = {
     "",
     "      The command line, between the date and the \"Filename\" column heading,",
     "      works like the command line of your shell: any shell command or program",
-    "      can be run from it with Enter. \"cd\" alone, \"cd DIR\" and \"cd -\" there",
-    "      move this program to another directory.",
+    "      can be run from it with Enter. Typed there, \"cd\" alone, \"cd DIR\" and",
+    "      \"cd -\" move this program itself to another directory.",
 };
 
 constexpr std::string_view kPage4[] = {
     "      The MIREL environment variable tells where CELLBRG.DEF is found: it",
     "      lists directories separated by \":\" or \";\". The current directory is",
-    "      searched first; in each directory cellbrg.def is tried after CELLBRG.DEF.",
+    "      searched first, and in each directory cellbrg.def after CELLBRG.DEF.",
     "      The file sets up a program to run for each file extension, shown on the",
     "      command line when the wide bar cursor is on such a file. The rules for",
     "      these \"default command lines\" follow.",
