@@ -112,6 +112,85 @@ TEST_P(EndToEnd, TerminatedBySignal) {
     EXPECT_EQ(read_file(d / "after.txt"), read_file(d / "before.txt"));
 }
 
+// Polls the screen (at most about 10 s) until it shows `text`.
+std::string wait_for_screen(const Tmux& t, const std::string& text) {
+    std::string s;
+    for (int i = 0; i < 1000; ++i) {
+        s = t.screen();
+        if (s.find(text) != std::string::npos) return s;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return s;
+}
+
+bool wait_for_file(const fs::path& p) {
+    for (int i = 0; i < 1000; ++i) {
+        if (fs::exists(p)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
+    const std::string term = GetParam();
+    std::string cup;
+    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
+        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
+    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    ScratchDir d;
+    d.make("A.MRL");
+
+    Tmux t(term + "-cmd");
+    const std::string dir = d.path().string();
+    ASSERT_TRUE(t.start("cd " + dir + " && stty -g > " + dir + "/before.txt; env TERM=" + term +
+                        " LANG=C.UTF-8 LC_ALL= SHELL=/bin/sh CELLBRG_TEST_IDLE=cellbrg " + program.string() +
+                        " 2>" + dir + "/messages.txt; rc=$?; stty -g > " + dir + "/after.txt; echo $rc > " + dir +
+                        "/status.txt"));
+    ASSERT_TRUE(t.wait_idle());
+
+    t.send_only("F1");
+    std::string s = wait_for_screen(t, "F1 - Help");
+    EXPECT_NE(s.find("PgUp-Previous Page"), std::string::npos) << s;
+    t.send_only("NPage");
+    s = wait_for_screen(t, "F5 - Kill");
+    EXPECT_NE(s.find("Shift F7 - Invert Tags"), std::string::npos) << s;
+    t.send_only("Escape");
+    s = wait_for_screen(t, "CELLBRG 1.04");
+    EXPECT_EQ(s.find("F5 - Kill"), std::string::npos) << s;
+
+    // A command typed anywhere, the pause on the terminal's own screen, the panel rebuilt.
+    t.send_only("-l 'echo hi > made.txt'");
+    wait_for_screen(t, "echo hi > made.txt");
+    t.send_only("Enter");
+    s = wait_for_screen(t, "Press any key to continue.");
+    EXPECT_EQ(s.find("CELLBRG 1.04"), std::string::npos) << s;
+    t.send_only("Space");
+    s = wait_for_screen(t, "made.txt");
+    EXPECT_NE(s.find("CELLBRG 1.04"), std::string::npos) << s;
+    EXPECT_EQ(read_file(d / "made.txt"), "hi\n");
+
+    // Ctrl-C ends the command, not the shell (the sleep would outlast every wait here).
+    t.send_only("-l 'touch started; sleep 300'");
+    wait_for_screen(t, "sleep 300");
+    t.send_only("Enter");
+    ASSERT_TRUE(wait_for_file(d / "started"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // Ctrl-C ends either the sh or its sleep
+    t.send_only("C-c");
+    s = wait_for_screen(t, "Press any key to continue.");
+    EXPECT_NE(s.find("Press any key to continue."), std::string::npos) << s;
+    t.send_only("Space");
+    s = wait_for_screen(t, "CELLBRG 1.04");
+    EXPECT_NE(s.find("started"), std::string::npos) << s;
+
+    t.send_only("F10");
+    EXPECT_EQ(wait_for_line(d / "status.txt"), "0\n");
+    EXPECT_EQ(read_file(d / "messages.txt"), "");
+    const std::string before = read_file(d / "before.txt");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(read_file(d / "after.txt"), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEnd, ::testing::Values("xterm-256color", "screen-256color"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('-')); });
 
