@@ -142,11 +142,7 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
     d.make("A.MRL");
 
     Tmux t(term + "-cmd");
-    const std::string dir = d.path().string();
-    ASSERT_TRUE(t.start("cd " + dir + " && stty -g > " + dir + "/before.txt; env TERM=" + term +
-                        " LANG=C.UTF-8 LC_ALL= SHELL=/bin/sh CELLBRG_TEST_IDLE=cellbrg " + program.string() +
-                        " 2>" + dir + "/messages.txt; rc=$?; stty -g > " + dir + "/after.txt; echo $rc > " + dir +
-                        "/status.txt"));
+    ASSERT_TRUE(t.start("export SHELL=/bin/sh; unset COMSPEC; " + shell_command(d.path().string(), term, program)));
     ASSERT_TRUE(t.wait_idle());
 
     t.send_only("F1");
