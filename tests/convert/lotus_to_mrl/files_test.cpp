@@ -17,6 +17,7 @@
 #include "convert/convert_file.h"
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/byte_golden.h"
 #include "tests/support/scratch_fixture.h"
 
 using namespace l2mtest;
@@ -54,7 +55,7 @@ TEST_F(LotusFiles, LogEntriesAndOutputs) {
     const Bytes first = slurp_bytes("BUDGET.MRL");
     EXPECT_EQ(read_cells(first)->size(), 1u);  // the placeholder
     convert::convert_one_file("BUDGET.WKS");
-    EXPECT_EQ(slurp_bytes("BUDGET.MRL"), convert_bytes(Worksheet().integer(0, 0, 1).eof().bytes).mrl);
+    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("BUDGET.MRL"), convert_bytes(Worksheet().integer(0, 0, 1).eof().bytes).mrl, testsupport::Layout::Mrl));
     EXPECT_EQ(slurp("WKS2MRL.ERR"),
               "\r\nBUDGET.WK1:\r\nCANNOT CONVERT cell C5\r\n"
               "Error: the cell column is equal to IU or IV\r\nin cell IV3\r\n"
@@ -83,7 +84,7 @@ TEST_F(LotusFiles, RejectedAndAbandonedConversionsLeaveExistingOutputAlone) {
     cut.pop_back();
     spit("CUT.WK1", cut);
     convert::convert_one_file("CUT.WK1");
-    EXPECT_EQ(slurp_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl);
+    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl, testsupport::Layout::Mrl));
 
     EXPECT_EQ(slurp("WKS2MRL.ERR"),
               "\r\nPLAN.WK1:\r\nNot a valid Lotus file"
@@ -103,7 +104,7 @@ TEST_F(LotusFiles, EveryConversionStartsFromTheSameDefaults) {
     spit("TWO.WK1", Worksheet().eof().bytes);
     convert::convert_one_file("ONE.WK1");
     convert::convert_one_file("TWO.WK1");
-    EXPECT_EQ(slurp_bytes("TWO.MRL"), convert_bytes(Worksheet().eof().bytes).mrl);
+    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("TWO.MRL"), convert_bytes(Worksheet().eof().bytes).mrl, testsupport::Layout::Mrl));
     EXPECT_EQ(slurp_bytes("TWO.MRL").size(), 764u);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/byte_golden.h"
 
 using namespace l2mtest;
 using convert::Outcome;
@@ -55,7 +56,7 @@ TEST(MrlFile, WorksheetWithoutCellsGivesTheFreshFileOf764Bytes) {
     EXPECT_EQ(r.outcome, Outcome::Completed);
     EXPECT_EQ(r.log, "");
     ASSERT_EQ(r.mrl.size(), 764u);
-    EXPECT_EQ(r.mrl, empty_file());
+    EXPECT_TRUE(testsupport::same_bytes(r.mrl, empty_file(), testsupport::Layout::Mrl));
 }
 
 TEST(MrlFile, HundredBytesOfCellsGiveTheWorkedExample) {

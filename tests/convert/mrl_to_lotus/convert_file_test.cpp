@@ -11,6 +11,7 @@
 #include <string>
 
 #include "convert/convert_file.h"
+#include "tests/support/byte_golden.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
 #include "tests/support/scratch_fixture.h"
 
@@ -57,7 +58,7 @@ TEST_F(MrlFiles, CleanConversionEndsWithNoErrors) {
     write("BUDGET.MRL", mrl);
     convert::convert_one_file("BUDGET.MRL");
     EXPECT_EQ(log(), "\r\nBUDGET.MRL:\r\nNo errors.\r\n");
-    EXPECT_EQ(read("BUDGET.WKS"), run(mrl).out);
+    EXPECT_TRUE(testsupport::same_bytes(read("BUDGET.WKS"), run(mrl).out, testsupport::Layout::Lotus));
     EXPECT_EQ(files(), (std::vector<std::string>{"BUDGET.MRL", "BUDGET.WKS", "MRL2WKS.ERR"}));
 }
 
@@ -116,7 +117,7 @@ TEST_F(MrlFiles, ConvertingTwiceAppendsTwoEntriesAndReplacesTheOutput) {
     convert::convert_one_file("old.dir/A.MRL");
     EXPECT_EQ(log(), "\r\nold.dir/A.MRL:\r\nNo errors.\r\n\r\nold.dir/A.MRL:\r\nNo errors.\r\n");
     EXPECT_EQ(first, run(MrlBuilder{}.build()).out);
-    EXPECT_EQ(read("old.dir/A.WKS"), run(budget().build()).out);
+    EXPECT_TRUE(testsupport::same_bytes(read("old.dir/A.WKS"), run(budget().build()).out, testsupport::Layout::Lotus));
     EXPECT_EQ(files(), (std::vector<std::string>{"MRL2WKS.ERR", "old.dir", "old.dir/A.MRL", "old.dir/A.WKS"}));
 }
 
@@ -134,7 +135,7 @@ TEST_F(MrlFiles, FilesLargerThanTheReadWindowConvertAsInMemory) {
     write("LARGE.MRL", mrl);
     convert::convert_one_file("LARGE.MRL");
     EXPECT_EQ(log(), "\r\nLARGE.MRL:\r\nNo errors.\r\n");
-    EXPECT_EQ(read("LARGE.WKS"), run(mrl).out);
+    EXPECT_TRUE(testsupport::same_bytes(read("LARGE.WKS"), run(mrl).out, testsupport::Layout::Lotus));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/convert/mrl_to_lotus/samples.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/byte_golden.h"
 
 namespace mrltest {
 namespace {
@@ -31,7 +32,7 @@ TEST(MrlSamples, ExamplesAreWhatTheGeneratorMakes) {
     for (const auto& [name, bytes] : sample_files()) {
         std::ifstream f(top / "examples" / name, std::ios::binary);
         ASSERT_TRUE(f) << name;
-        EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), bytes) << name;
+        EXPECT_TRUE(testsupport::same_bytes(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), bytes, testsupport::Layout::Mrl)) << name;
     }
 }
 
