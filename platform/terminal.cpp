@@ -599,6 +599,9 @@ Key terminal_pause_key(std::string_view text) {
         if (!g.input.empty()) wait = static_cast<int>(std::max<long long>(1, g.last_byte_ms + g.esc_ms - mono_ms()));
         fill(wait);
     }
+    // The line of the pause is ended, so that what the next command writes on
+    // this screen starts on a line of its own.
+    write_str(g.out_fd, "\r\n");
     tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
     return k;
 }
