@@ -2,11 +2,14 @@
 // command's main path, its prompts and messages, the tagged loops with Yes,
 // No, All and Esc, and the failures that must leave every file as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,18 +121,19 @@ TEST(Copy, TheHighlightedFile) {
     }
 }
 
-TEST(Copy, AReadOnlyDestinationIsProtected) {
-    ScratchDir d;
-    small_tree(d);
-    fs::permissions(d / "B.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    // Root may write any file: the shell then runs as a user without privileges.
+constexpr int kSkipped = 77;
+
+// Runs the shell in a child process after `prepare` (which answers false
+// when the child cannot be set up) and gives the message line it ended with,
+// or nothing when the child was skipped.
+std::optional<std::string> message_in_child(bool (*prepare)(), const fs::path& dir, const std::string& script) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    if (::pipe(fds) != 0) return std::string("(no pipe)");
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(fds[0]);
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
-        run_shell(d.path(), "Down F4 \"B.TXT\" Enter");
+        if (!prepare()) ::_exit(kSkipped);
+        run_shell(dir, script);
         const std::string m = message_line();
         ::_exit(::write(fds[1], m.data(), m.size()) == static_cast<ssize_t>(m.size()) ? 0 : 1);
     }
@@ -139,10 +143,40 @@ TEST(Copy, AReadOnlyDestinationIsProtected) {
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop privileges";
-    EXPECT_EQ(got, "File B.TXT is protected.");
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return std::string("(child failed)");
+    if (WEXITSTATUS(status) == kSkipped) return std::nullopt;
+    return got;
+}
+
+TEST(Copy, AReadOnlyDestinationIsProtected) {
+    ScratchDir d;
+    small_tree(d);
+    fs::permissions(d / "B.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // Root may write any file: the shell then runs as a user without privileges.
+    const auto unprivileged = [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); };
+    const auto got = message_in_child(unprivileged, d.path(), "Down F4 \"B.TXT\" Enter");
+    if (!got) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(*got, "File B.TXT is protected.");
     EXPECT_EQ(read_file(d / "B.TXT"), "beta");
+}
+
+TEST(Copy, DiskFullLeavesNothingBehind) {
+    ScratchDir d;
+    small_tree(d);
+    d.make("A.TXT", std::string(300000, 'a'));
+    const auto small_files = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {100000, 100000};
+        return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+    auto got = message_in_child(small_files, d.path(), "Down F4 \"BIG.TXT\" Enter");
+    if (!got) GTEST_SKIP() << "cannot limit the file size";
+    EXPECT_EQ(*got, "Disk Full");
+    EXPECT_FALSE(fs::exists(d / "BIG.TXT"));
+    got = message_in_child(small_files, d.path(), "Down F4 \"B.TXT\" Enter Y");
+    EXPECT_EQ(got, std::optional<std::string>("Disk Full"));
+    EXPECT_EQ(read_file(d / "B.TXT"), "beta");
+    EXPECT_EQ(hidden_files(d), 0);
 }
 
 TEST(Copy, TaggedFilesFromAnotherDirectory) {
