@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "convert/listing/listing.h"
-#include "tests/convert/byte_builders.h"
-#include "tests/convert/mrl_to_lotus/mrl_builder.h"
+#include "tests/support/byte_builders.h"
+#include "tests/support/mrl_builder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
-#include "tests/convert/byte_builders.h"
+#include "tests/support/byte_builders.h"
 
 namespace {
 

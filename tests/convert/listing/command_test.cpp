@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "tests/convert/mrl_to_lotus/mrl_builder.h"
+#include "tests/support/mrl_builder.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "convert/listing/formula_text.h"
 #include "formats/lotus_format.h"
-#include "tests/convert/byte_builders.h"
+#include "tests/support/byte_builders.h"
 
 namespace {
 

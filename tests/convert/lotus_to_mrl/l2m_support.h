@@ -15,7 +15,7 @@
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
 #include "formats/mrl_format.h"
-#include "tests/convert/byte_builders.h"
+#include "tests/support/byte_builders.h"
 
 namespace l2mtest {
 

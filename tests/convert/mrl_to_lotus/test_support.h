@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
-#include "tests/convert/mrl_to_lotus/mrl_builder.h"
+#include "tests/support/mrl_builder.h"
 
 namespace mrltest {
 
