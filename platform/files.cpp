@@ -199,6 +199,40 @@ bool write_new_file(const std::string& path, std::string_view data, mode_t mode)
     return ok;
 }
 
+int open_append_regular(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool append_once(int fd, const void* data, std::size_t size) {
+    if (size == 0) return true;
+    for (;;) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) != size) {
+            errno = EIO;
+            return false;
+        }
+        return true;
+    }
+}
+
 std::string resolve_links(const std::string& path) {
     std::string name = path;
     for (int hops = 0; hops < 40; ++hops) {

@@ -79,6 +79,20 @@ inline bool write_all(int fd, std::string_view data) { return write_all(fd, data
 // file is removed; false with errno set.
 bool write_new_file(const std::string& path, std::string_view data, mode_t mode);
 
+// ---- Appending -------------------------------------------------------------
+
+// Opens a log for appending (O_APPEND, close-on-exec), made with 0666 less the
+// umask when it does not exist. The last component is never followed when it
+// is a symbolic link (ELOOP), and only a regular file is accepted (ENXIO; the
+// open does not block, so a named pipe cannot hold the program). -1 with errno
+// set on failure.
+int open_append_regular(const std::string& path);
+
+// Appends `data` with one write(2), so that several processes appending to
+// the same file never interleave their pieces. False with errno set when the
+// write failed or wrote less than all (EIO then).
+bool append_once(int fd, const void* data, std::size_t size);
+
 // ---- Replacing a file --------------------------------------------------------
 
 // The file a name stands for: symbolic links of the last component followed

@@ -244,4 +244,39 @@ TEST_F(Scratch, ADirectoryIsNeverReplaced) {
     EXPECT_EQ(errno, EISDIR);
 }
 
+TEST_F(Scratch, LogsAppendOnlyToRegularFilesNamedDirectly) {
+    put("log", "old\n");
+    put("victim", "keep");
+    fs::create_symlink("victim", dir_ / "link");
+    fs::create_symlink("nowhere", dir_ / "dangling");
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "sub");
+
+    int fd = files::open_append_regular(at("log"));
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(files::append_once(fd, "new\n", 4));
+    ::close(fd);
+    EXPECT_EQ(get("log"), "old\nnew\n");
+
+    fd = files::open_append_regular(at("fresh"));
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    struct stat st {};
+    ASSERT_EQ(::stat(at("fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, files::new_file_mode());
+
+    struct Refused {
+        const char* name;
+        int error;
+    };
+    for (const Refused& r : {Refused{"link", ELOOP}, Refused{"dangling", ELOOP}, Refused{"fifo", ENXIO},
+                             Refused{"sub", EISDIR}}) {
+        errno = 0;
+        EXPECT_EQ(files::open_append_regular(at(r.name)), -1) << r.name;
+        EXPECT_EQ(errno, r.error) << r.name;
+    }
+    EXPECT_EQ(get("victim"), "keep");
+    EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+}
+
 }  // namespace
