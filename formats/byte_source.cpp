@@ -2,12 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace formats {
 namespace {
 constexpr std::size_t kWindow = 64 * 1024;
-}
+ReadFault g_read_fault = nullptr;
+}  // namespace
+
+void set_read_fault_for_testing(ReadFault fault) { g_read_fault = fault; }
 
 ByteSource::ByteSource(const std::uint8_t* data, std::size_t size)
     : cur_(data), end_(data + size), window_start_(data), total_(size) {}
@@ -35,8 +39,22 @@ bool ByteSource::refill() {
         const std::uint64_t left = total_ > consumed_ ? total_ - consumed_ : 0;
         if (left < want) want = static_cast<std::size_t>(left);
     }
-    std::size_t got = want ? std::fread(buffer_, 1, want, file_) : 0;
-    if (got < want && std::ferror(file_)) io_failed_ = true;
+    const int fault = g_read_fault ? g_read_fault(reads_) : 0;
+    ++reads_;
+    std::size_t got = 0;
+    if (fault != 0) {
+        io_error_ = fault;
+    } else if (want) {
+        errno = 0;
+        got = std::fread(buffer_, 1, want, file_);
+        if (got < want && std::ferror(file_)) io_error_ = errno ? errno : EIO;
+    }
+    if (io_error_ != 0) {
+        // A failed read is never taken for the end of the input: the source
+        // says so, and nothing more is read.
+        io_failed_ = true;
+        got = 0;
+    }
     if (got == 0) {
         // The file ended (or shrank) before its size said: the input ends here.
         file_done_ = true;

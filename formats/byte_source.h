@@ -39,8 +39,11 @@ public:
     // Bytes left to read (for a file, as its size said when the source was made).
     std::uint64_t remaining() const;
     bool at_end() const { return remaining() == 0; }
-    // True when reading the file failed (not the plain end of the input).
+    // True when reading the file failed (not the plain end of the input). A
+    // failed read ends the input: nothing is read after it.
     bool io_failed() const { return io_failed_; }
+    // The errno value of the failed read (0 while none failed).
+    int io_error() const { return io_error_; }
 
 private:
     bool refill();
@@ -54,7 +57,15 @@ private:
     std::FILE* file_ = nullptr;
     std::uint8_t* buffer_ = nullptr;  // file window
     bool io_failed_ = false;
+    int io_error_ = 0;
     bool file_done_ = false;
+    unsigned reads_ = 0;              // reads from the file so far
 };
+
+// Test seam: called before every read from a file with the number of reads
+// that source has made so far; a nonzero result makes that read fail with
+// that errno value (an EIO from a failing disk, say). nullptr: no faults.
+using ReadFault = int (*)(unsigned read_index);
+void set_read_fault_for_testing(ReadFault fault);
 
 }  // namespace formats
