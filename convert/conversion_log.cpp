@@ -1,10 +1,52 @@
 #include "convert/conversion_log.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
 namespace convert {
 
+EntryBuffer::~EntryBuffer() { std::free(data_); }
+
+void EntryBuffer::append(std::string_view text) {
+    const std::size_t size = size_;
+    if (size + text.size() + kReserve > capacity_) {
+        std::size_t capacity = capacity_ ? capacity_ * 2 : 1024;
+        while (capacity < size + text.size() + kReserve) capacity *= 2;
+        char* grown = static_cast<char*>(std::malloc(capacity));
+        if (!grown) return;  // the entry stays as it was
+        if (size) std::memcpy(grown, data_, size);
+        char* old = data_;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        data_ = grown;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        capacity_ = capacity;
+        std::free(old);
+    }
+    if (!text.empty()) std::memcpy(data_ + size, text.data(), text.size());
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    size_ = size + text.size();
+}
+
+std::string_view EntryBuffer::close_for_signal(std::string_view line) {
+    char* const data = data_;
+    std::size_t size = size_;
+    if (!data) return {};
+    std::size_t room = kReserve;
+    if (size > 0 && data[size - 1] != '\n' && room >= 2) {
+        data[size++] = '\r';
+        data[size++] = '\n';
+        room -= 2;
+    }
+    const std::size_t n = line.size() < room ? line.size() : room;
+    std::memcpy(data + size, line.data(), n);
+    return {data, size + n};
+}
+
 void ConversionLog::raw(std::string_view text) {
+    if (input_ && input_->io_failed()) return;
     if (memory_) memory_->append(text);
-    if (file_) std::fwrite(text.data(), 1, text.size(), file_);
+    if (entry_) entry_->append(text);
 }
 
 void ConversionLog::write(std::string_view text) {

@@ -1,20 +1,57 @@
 #pragma once
 // One entry of an error log ("MRL2WKS.ERR" or "WKS2MRL.ERR"): plain text with
-// CR LF line ends, appended conversion by conversion. A log that could not be
-// opened drops its text; the conversion runs all the same. The error flag is
-// set by every message that reports a problem and decides "No errors.".
+// CR LF line ends, appended conversion by conversion. An entry is built in
+// memory and appended to its log in one piece when the conversion ends, so
+// entries of conversions running side by side never interleave. The error
+// flag is set by every message that reports a problem and decides
+// "No errors.".
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "formats/byte_source.h"
+
 namespace convert {
+
+// The text of the entry being built, kept so that a signal handler can still
+// close it and write it: the buffer always has kReserve bytes of room beyond
+// its text, the text's bytes are in place before its size counts them, and a
+// grown buffer is complete before it replaces the old one. The handler only
+// reads the pointer and the size and writes into the room.
+class EntryBuffer {
+public:
+    static constexpr std::size_t kReserve = 128;
+
+    EntryBuffer() = default;
+    ~EntryBuffer();
+    EntryBuffer(const EntryBuffer&) = delete;
+    EntryBuffer& operator=(const EntryBuffer&) = delete;
+
+    void append(std::string_view text);
+    std::string_view text() const { return {data_, size_}; }
+
+    // Async-signal-safe: adds `line` (cut to the reserved room), preceded by
+    // a line end when the text so far does not end with one, and gives the
+    // whole text (an empty view when nothing was ever written).
+    std::string_view close_for_signal(std::string_view line);
+
+private:
+    char* volatile data_ = nullptr;
+    volatile std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 class ConversionLog {
 public:
     ConversionLog() = default;                          // no log
     explicit ConversionLog(std::string& memory) : memory_(&memory) {}
-    explicit ConversionLog(std::FILE* file) : file_(file) {}
+    explicit ConversionLog(EntryBuffer& entry) : entry_(&entry) {}
+
+    // Once reading `input` failed, nothing more is written: the messages a
+    // direction gives for what looks like the end of its input are not true.
+    // nullptr lets the frame write again.
+    void stop_after_read_failure(const formats::ByteSource* input) { input_ = input; }
 
     // Writes text as it stands, except that each "\n" becomes a line end.
     void write(std::string_view text);
@@ -32,7 +69,8 @@ private:
     void raw(std::string_view text);
 
     std::string* memory_ = nullptr;
-    std::FILE* file_ = nullptr;
+    EntryBuffer* entry_ = nullptr;
+    const formats::ByteSource* input_ = nullptr;
     bool error_ = false;
 };
 

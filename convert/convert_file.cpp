@@ -1,11 +1,12 @@
 #include "convert/convert_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
@@ -13,6 +14,8 @@
 
 namespace convert {
 namespace {
+
+namespace files = platform::files;
 
 struct DirectionInfo {
     const char* log;
@@ -24,63 +27,131 @@ constexpr DirectionInfo kDirections[] = {
 };
 const DirectionInfo& info(Direction d) { return kDirections[static_cast<int>(d)]; }
 
-// Position of the dot that starts the extension, or npos.
-std::size_t extension_dot(std::string_view name) {
-    const std::size_t slash = name.rfind('/');
-    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot <= start) return std::string_view::npos;
-    return dot;
-}
+constexpr std::string_view kInterrupted = "Error: conversion interrupted\r\n";
 
-std::string directory_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
+// The conversion in progress, as interrupt_conversion sees it. Every field is
+// set before `on` and `on` is cleared before any of them changes.
+struct Active {
+    volatile std::sig_atomic_t on = 0;
+    int log_fd = -1;
+    EntryBuffer* entry = nullptr;
+    const char* name = nullptr;
+};
+Active g_active;
 
-std::string base_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Makes the temporary output beside `output`; -1 when it cannot be made or
-// the output may not be replaced by this user.
-int create_temporary(const std::string& output, std::string& temp_name) {
-    struct stat st {};
-    mode_t mode;
-    if (stat(output.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode) || access(output.c_str(), W_OK) != 0) return -1;
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+// SIGINT, SIGTERM and SIGHUP are held back while a temporary is made or put in
+// place and while the entry is written, so that an interruption never finds
+// half of one of those steps (a temporary made but not yet registered, an
+// output in place whose entry says it was interrupted, an entry written
+// twice).
+class EndSignalsHeld {
+public:
+    EndSignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGHUP);
+        sigprocmask(SIG_BLOCK, &set, &old_);
     }
-    temp_name = directory_of(output) + "/." + base_of(output) + ".XXXXXX";
-    const int fd = mkstemp(temp_name.data());
-    if (fd < 0) return -1;
-    if (fchmod(fd, mode) != 0) { /* the default 0600 is safe */ }
-    return fd;
+    ~EndSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    EndSignalsHeld(const EndSignalsHeld&) = delete;
+    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// The last line of an entry: what the command line reports for a file that
+// was not converted.
+std::string last_line(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    const std::size_t end = text.rfind('\n');
+    return std::string(end == std::string_view::npos ? text : text.substr(end + 1));
 }
 
-// The input is opened without blocking and must be a regular file: a FIFO or
-// a device is refused (through "Cannot open ") instead of waiting for it.
-std::FILE* open_input(const std::string& name) { return platform::files::open_regular_stream(name); }
+// Everything of the frame between the entry head and the entry's writing.
+// Returns true when the output was put in place. Leaves the end signals held
+// (in `held`) once the result is settled, so that the entry is written before
+// an interruption can be taken.
+bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
+               std::optional<EndSignalsHeld>& held) {
+    const std::string output = output_name_for(name, direction);
+    std::FILE* input = files::open_regular_stream(name);
+    if (!input) {
+        held.emplace();
+        log.set_error();
+        log.write("Cannot open " + name);
+        return false;
+    }
+
+    files::Replacement replacement;
+    bool begun;
+    {
+        EndSignalsHeld making;
+        begun = files::begin_replace(output, replacement);
+    }
+    const int out_fd = begun ? ::dup(replacement.fd) : -1;
+    std::FILE* out_file = out_fd >= 0 ? ::fdopen(out_fd, "wb") : nullptr;
+    if (!out_file) {
+        if (out_fd >= 0) ::close(out_fd);
+        held.emplace();
+        files::abandon_replace(replacement);
+        log.set_error();
+        log.write("Error creating " + output);
+        std::fclose(input);
+        return false;
+    }
+
+    Outcome outcome;
+    bool written;
+    formats::ByteSource in(input);
+    {
+        formats::ByteSink out(out_file);
+        log.stop_after_read_failure(&in);
+        outcome = convert_streams(direction, in, out, log);
+        log.stop_after_read_failure(nullptr);
+        written = out.flush();
+    }
+    written = (std::fclose(out_file) == 0) && written;
+
+    held.emplace();
+    bool converted = false;
+    if (in.io_failed()) {
+        // Whatever the direction made of a failed read, the output is not whole.
+        log.set_error();
+        log.write("Error reading " + name);
+    } else if (outcome == Outcome::Completed) {
+        if (!written || !files::finish_temporary(replacement)) {
+            // A full disk or a failing device: the old output stays as it was.
+            log.set_error();
+            log.write("Error writing " + output);
+        } else if (!files::install(replacement)) {
+            log.set_error();
+            log.write("Error creating " + output);
+        } else {
+            converted = true;
+            if (!log.error_flag()) {
+                log.write("No errors.");
+                log.line_end();
+            }
+        }
+    }
+    files::abandon_replace(replacement);
+    std::fclose(input);
+    return converted;
+}
 
 }  // namespace
 
 Direction direction_of(std::string_view name) {
-    const std::size_t dot = extension_dot(name);
-    if (dot != std::string_view::npos && dot + 1 < name.size() && (name[dot + 1] == 'W' || name[dot + 1] == 'w'))
-        return Direction::LotusToMrl;
+    const std::string_view ext = files::extension(name);
+    if (!ext.empty() && (ext[0] == 'W' || ext[0] == 'w')) return Direction::LotusToMrl;
     return Direction::MrlToLotus;
 }
 
 std::string output_name_for(std::string_view name, Direction direction) {
-    const std::size_t dot = extension_dot(name);
-    std::string out(dot == std::string_view::npos ? name : name.substr(0, dot));
+    std::string out(files::without_extension(name));
     out += info(direction).extension;
     return out;
 }
@@ -93,71 +164,57 @@ Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::B
                                               : convert_mrl_to_lotus(in, out, log);
 }
 
-void convert_one_file(const std::string& name) {
+FileResult convert_one_file(const std::string& name) {
+    FileResult result;
     const Direction direction = direction_of(name);
-    std::FILE* log_file = std::fopen(log_name(direction), "ab");
-    ConversionLog log = log_file ? ConversionLog(log_file) : ConversionLog();
+    EntryBuffer entry;
+    ConversionLog log(entry);
+    const int log_fd = files::open_append_regular(log_name(direction));
+    if (log_fd < 0) {
+        result.log_failed = true;
+        const char* why = errno == ELOOP   ? "it is a symbolic link"
+                          : errno == ENXIO ? "it is not a regular file"
+                                           : std::strerror(errno);
+        result.log_error = std::string(log_name(direction)) + ": log not written: " + why;
+    }
 
     log.line_end();
     log.write(name);
     log.write(":");
     log.line_end();
 
-    const std::string output = output_name_for(name, direction);
-    std::FILE* input = open_input(name);
-    if (!input) {
-        log.set_error();
-        log.write("Cannot open " + name);
-        if (log_file) std::fclose(log_file);
-        return;
-    }
-
-    std::string temp_name;
-    const int fd = create_temporary(output, temp_name);
-    std::FILE* out_file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!out_file) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp_name.c_str());
-        }
-        log.set_error();
-        log.write("Error creating " + output);
-        std::fclose(input);
-        if (log_file) std::fclose(log_file);
-        return;
-    }
-
-    Outcome outcome;
-    bool written;
     {
-        formats::ByteSource in(input);
-        formats::ByteSink out(out_file);
-        outcome = convert_streams(direction, in, out, log);
-        written = out.flush();
+        EndSignalsHeld starting;
+        g_active.log_fd = log_fd;
+        g_active.entry = &entry;
+        g_active.name = name.c_str();
+        g_active.on = 1;
     }
-    written = (fsync(fileno(out_file)) == 0) && written;
-    written = (std::fclose(out_file) == 0) && written;
 
-    if (outcome == Outcome::Completed) {
-        if (!written) {
-            // A full disk or a failing device: the old output stays as it was.
-            log.set_error();
-            log.write("Error writing " + output);
-            unlink(temp_name.c_str());
-        } else if (std::rename(temp_name.c_str(), output.c_str()) != 0) {
-            log.set_error();
-            log.write("Error creating " + output);
-            unlink(temp_name.c_str());
-        } else if (!log.error_flag()) {
-            log.write("No errors.");
-            log.line_end();
+    std::optional<EndSignalsHeld> held;
+    result.converted = run_frame(name, direction, log, held);
+    if (!held) held.emplace();
+    if (!result.converted) result.reason = last_line(entry.text());
+    if (g_active.on) {
+        g_active.on = 0;
+        if (log_fd >= 0) {
+            const std::string_view text = entry.text();
+            files::append_once(log_fd, text.data(), text.size());
         }
-    } else {
-        unlink(temp_name.c_str());
     }
+    if (log_fd >= 0) ::close(log_fd);
+    return result;
+}
 
-    std::fclose(input);
-    if (log_file) std::fclose(log_file);
+const char* interrupt_conversion() {
+    files::unlink_pending_temporary();
+    if (!g_active.on) return nullptr;
+    g_active.on = 0;
+    if (g_active.log_fd >= 0 && g_active.entry) {
+        const std::string_view text = g_active.entry->close_for_signal(kInterrupted);
+        if (!text.empty()) files::append_once(g_active.log_fd, text.data(), text.size());
+    }
+    return g_active.name;
 }
 
 }  // namespace convert

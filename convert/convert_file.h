@@ -3,10 +3,23 @@
 // and the conversion frame both directions share (the error log entry, the
 // output name, opening the input, creating the output).
 //
-// The output is written to a new temporary file in the output's directory and
-// renamed to the output name only when the conversion has run to its end, so
-// an existing file of that name is replaced only by a complete result; a
-// rejected input, missing memory or a fatal exit leave no output behind.
+// - The input must be a regular file (links followed); it is opened without
+//   blocking, so a named pipe or a device is refused at once ("Cannot open ").
+// - The output is written to a new temporary file of a short fixed-length
+//   name in the output's real directory (a link given as the output name is
+//   followed and stays a link) and renamed over the output only when the
+//   conversion has run to its end and every byte is on disk. So an existing
+//   output is replaced only by a complete result: a rejected input, a read or
+//   write error, missing memory, a fatal exit or an interruption leave it as
+//   it was.
+// - A failed read is never taken for the end of the input: the entry then
+//   ends with "Error reading " and the input name.
+// - The log entry is built in memory and appended to its log in one write;
+//   the log is opened with O_APPEND, never through a symbolic link, and only
+//   when it is a regular file. A log that cannot be opened does not stop the
+//   conversion; the result says so.
+// - convert_one_file writes nothing to the terminal; the command line reports
+//   from its result.
 #include <string>
 #include <string_view>
 
@@ -35,8 +48,29 @@ const char* log_name(Direction direction);
 Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out,
                         ConversionLog& log);
 
-// Converts one file, appending its entry to the direction's log. Never fails:
-// everything that goes wrong is in the log.
-void convert_one_file(const std::string& name);
+// What became of one file.
+struct FileResult {
+    // The output was written whole and put in place (messages about single
+    // cells do not count against it).
+    bool converted = false;
+    // When not converted: the log's last line, the reason ("Cannot open X",
+    // "Error reading X", "Not a valid Lotus file", "Overflow in ...").
+    std::string reason;
+    // The log could not be opened (the conversion ran all the same): its name
+    // and the system's reason.
+    bool log_failed = false;
+    std::string log_error;
+};
+
+// Converts one file, appending its entry to the direction's log. Never
+// throws and never writes to the terminal: the result tells what happened.
+FileResult convert_one_file(const std::string& name);
+
+// For a handler of SIGINT, SIGTERM or SIGHUP that is about to end the
+// program; async-signal-safe. When a conversion is in progress: removes its
+// temporary output, appends its entry closed by "Error: conversion
+// interrupted" to the log, and returns the input name (which stays valid);
+// otherwise returns nullptr. At most once per conversion.
+const char* interrupt_conversion();
 
 }  // namespace convert
