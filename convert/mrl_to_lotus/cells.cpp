@@ -7,6 +7,8 @@
 // cannot be found: the cell loop ends there and the worksheet is closed with
 // what was written. Otherwise the rest is skipped, so the next record is found
 // whatever was left unread of this one.
+#include <cstdint>
+
 #include "convert/mrl_to_lotus/decimal_text.h"
 #include "convert/mrl_to_lotus/conversion.h"
 #include "formats/format_map.h"
@@ -58,25 +60,30 @@ void store_cell_head(const Conversion& c, std::uint8_t* rec, std::uint16_t type,
     store_u16(rec + 7, c.row);
 }
 
-// Reads a 0-terminated text, keeping its first `room` characters in `kept`.
-// Returns false at the end of the input; `total` counts every character.
-bool read_text(Conversion& c, std::uint8_t* kept, std::size_t room, std::size_t& total) {
+// Reads a 0-terminated text, keeping its first `room` characters in `kept`
+// and reading no more than `limit` characters: a text that reaches the limit
+// ends there, and the frame skip passes over the rest of it and its 0 byte.
+// Returns false at the end of the input; `total` counts the characters read.
+bool read_text(Conversion& c, std::uint8_t* kept, std::size_t room, std::size_t limit, std::size_t& total) {
     total = 0;
-    for (;;) {
+    while (total < limit) {
         std::uint8_t ch = 0;
         if (!c.reader.read_byte(ch)) return false;
         if (ch == 0) return true;
         if (total < room) kept[total] = ch;
         ++total;
     }
+    return true;
 }
+
+constexpr std::size_t kWholeText = SIZE_MAX;
 
 Next number_cell(Conversion& c, std::uint16_t length) {
     std::uint16_t format = 0;
     if (!c.reader.read_word(format)) return end_of_input(c);
     std::uint8_t digits[mrl::kMaxNumberText];
     std::size_t total = 0;
-    if (!read_text(c, digits, sizeof digits, total)) return end_of_input(c);
+    if (!read_text(c, digits, sizeof digits, mrl::kMaxNumberText, total)) return end_of_input(c);
     const double value =
         decimal_text_value(reinterpret_cast<const char*>(digits), total < sizeof digits ? total : sizeof digits);
 
@@ -96,11 +103,13 @@ Next label_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     constexpr std::size_t kText = lotus::kRecordHeadSize + lotus::kCellFixed;
     std::uint8_t rec[kText + 1 + mrl::kMaxLabel + 1];
     rec[kText] = kLabelPrefix[type & mrl::kLabelAlignMask];
+    // The 239th character ends the reading and is reported at once.
     std::size_t total = 0;
-    if (!read_text(c, rec + kText + 1, mrl::kMaxLabel, total)) return end_of_input(c);
+    const bool read = read_text(c, rec + kText + 1, mrl::kMaxLabel, mrl::kMaxLabel + 1, total);
+    if (total > mrl::kMaxLabel) c.cell_message(text::kLabelTruncated);
+    if (!read) return end_of_input(c);
     const std::size_t kept = total < mrl::kMaxLabel ? total : mrl::kMaxLabel;
     rec[kText + 1 + kept] = 0;
-    if (total > mrl::kMaxLabel) c.cell_message(text::kLabelTruncated);
 
     const Frame f = close_record(c, length, kLabelCell);
     if (f == Frame::EndOfInput) return end_of_input(c);
@@ -124,7 +133,8 @@ Next formula_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     if (type & mrl::kCellTextsBit) {
         // Two texts instead of a formula: the cell becomes its value.
         std::size_t total = 0;
-        if (!read_text(c, nullptr, 0, total) || !read_text(c, nullptr, 0, total)) return end_of_input(c);
+        if (!read_text(c, nullptr, 0, kWholeText, total) || !read_text(c, nullptr, 0, kWholeText, total))
+            return end_of_input(c);
         c.code[0] = lotus::kOpNumber;
         for (std::size_t i = 0; i < sizeof value; ++i) c.code[1 + i] = value[i];
         c.code_size = 1 + sizeof value;

@@ -89,6 +89,53 @@ TEST(MrlCells, LabelsAreCutAfter238Characters) {
     EXPECT_EQ(r.outcome, Outcome::Completed);
 }
 
+// Texts that run on past their record's end: reading stops at the label's
+// 239th character and after the number's 49th, and the frame skip passes over
+// the rest, so the record after them is found.
+TEST(MrlCells, LongTextsEndAtTheirLimitWhereverTheirZeroByteIs) {
+    struct Case {
+        std::uint8_t type;
+        std::size_t characters;  // none of them 0, and no 0 byte in the record
+        std::string log;         // for the cell at B2
+        bool converted;          // the cell is written
+        Bytes body;              // the Lotus body when it is written
+    };
+    Bytes number49 = cell_head(0xFF, 1, 1);
+    put_bytes(number49, le_double(1.1111111111111111e48));
+    const std::string truncated = cell_msg("Warning: label truncated", "B2");
+    const Case cases[] = {
+        {0x00, 239, truncated, true, label_body(1, 1, "'" + std::string(238, '1'))},
+        {0x00, 300, truncated, true, label_body(1, 1, "'" + std::string(238, '1'))},
+        // The 239th character is the low byte of the trailing length: the
+        // warning comes first, then the record has no room left.
+        {0x00, 238, truncated + cell_msg("Fatal error in framing label", "B2"), false, {}},
+        {0x80, 49, "", true, number49},
+        {0x80, 50, "", true, number49},
+        {0x80, 48, cell_msg("Fatal error in framing number", "B2"), false, {}},
+    };
+    for (const Case& k : cases) {
+        Bytes body;
+        if (k.type == 0x80) put16(body, 0xFF0F);
+        body.insert(body.end(), k.characters, '1');
+        MrlBuilder b;
+        b.cell(2, 2, k.type, body);
+        b.number(3, 3, "7");
+        const Result r = run(b.build());
+        const auto cells = cell_records(r);
+        const std::string label = std::to_string(k.type) + "/" + std::to_string(k.characters);
+        EXPECT_EQ(r.log, k.log) << label;
+        if (k.converted) {
+            ASSERT_EQ(cells.size(), 3u) << label;
+            EXPECT_EQ(cells[0].body, k.body) << label;
+            Bytes next = cell_head(0xFF, 2, 2);
+            put_bytes(next, le_double(7.0));
+            EXPECT_EQ(cells[1].body, next) << label;
+        } else {
+            ASSERT_EQ(cells.size(), 1u) << label;  // only EOF
+        }
+    }
+}
+
 TEST(MrlCells, FormulaCellWithTextsBecomesItsValue) {
     MrlBuilder b;
     Bytes body;
@@ -209,8 +256,7 @@ TEST(MrlCells, MessagesOfTheBodyComeBeforeTheFramingMessage) {
     put_bytes(formula_body, le_double(1.0));
     put_bytes(formula_body, f::cell(0, 3000, 1));
     formula_body.push_back(0);
-    Bytes long_label(239, 'q');
-    long_label.push_back(0);
+    const Bytes long_label(239, 'q');  // its 0 byte lies beyond the record
     for (const Case& k : {Case{0x81, formula_body,
                                cell_msg("Error: reference to row greater than 2048", "B2") +
                                    cell_msg("Fatal error in framing formula", "B2")},
