@@ -133,7 +133,7 @@ static_assert(kLength == 679);
 enum Opcode : std::uint8_t {
     kOpNumber = 0x00, kOpCell = 0x01, kOpRange = 0x02, kOpEnd = 0x03, kOpParens = 0x04,
     kOpInteger = 0x05, kOpString = 0x06, kOpNegate = 0x08, kOpAdd = 0x09,
-    kOpPlus = 0x17, kOpRound = 0x3F, kOpIndex = 0x62,
+    kOpPlus = 0x17, kOpNa = 0x1F, kOpRound = 0x3F, kOpIndex = 0x62,
 };
 
 // Reference words: bit 15 set means relative (an offset from the formula's own

@@ -5,6 +5,7 @@
 // cannot slip past the test). A cell record is framed by its length at both
 // ends: length, row, column, type byte, body, length.
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "convert/lotus_to_mrl/conversion.h"
@@ -105,6 +106,22 @@ bool write_number_cell(Conversion& c, const Record& r, const char* text, std::si
     return true;
 }
 
+// A formula cell of a translated formula: the cached value's 8 bytes as
+// stored, then the formula with its closing 0.
+bool write_formula_cell(Conversion& c, std::uint16_t column, std::uint16_t row, std::uint8_t format,
+                        const std::uint8_t* value, const FormulaBuffer& formula) {
+    if (!column_accepted(c, column, row)) return true;
+    const std::size_t length = formula.size() + mrl::kFormulaOverhead;
+    if (!account_cell(c, length)) return false;
+    CellRecord cell(static_cast<std::uint16_t>(length), column, row, mrl::kCellFormula);
+    cell.u16(formats::mrl_format_word(format));
+    cell.put(value, 8);
+    cell.put(formula.bytes.data(), formula.size());
+    cell.u16(static_cast<std::uint16_t>(length));
+    cell.write(c.out);
+    return true;
+}
+
 }  // namespace
 
 bool integer_cell(Conversion& c, const Record& r) {
@@ -118,6 +135,17 @@ bool number_cell(Conversion& c, const Record& r) {
     for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | r.u8(kValueAt + i);
     double value;
     std::memcpy(&value, &bits, sizeof value);
+    if (std::isnan(value)) {
+        // ERR and NA are stored as NaNs. A number text would make it a value
+        // (0), which changes every sum over it: the cell becomes the formula
+        // NA with the stored bytes as its value, and converts back to @NA.
+        static constexpr std::uint8_t kNa[] = {lotus::kOpNa, lotus::kOpEnd};
+        const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
+        FormulaBuffer formula;
+        ConversionLog quiet;
+        if (translate_formula(kNa, sizeof kNa, column, row, quiet, formula) == Translation::Ok)
+            return write_formula_cell(c, column, row, r.u8(kFormatAt), r.body + kValueAt, formula);
+    }
     char text[kNumberTextMax];
     return write_number_cell(c, r, text, number_text(value, text));
 }
@@ -159,16 +187,7 @@ bool formula_cell(Conversion& c, const Record& r) {
         cell.write(c.out);
         return true;
     }
-    if (!column_accepted(c, column, row)) return true;
-    const std::size_t length = formula.size() + mrl::kFormulaOverhead;
-    if (!account_cell(c, length)) return false;
-    CellRecord cell(static_cast<std::uint16_t>(length), column, row, mrl::kCellFormula);
-    cell.u16(formats::mrl_format_word(r.u8(kFormatAt)));
-    cell.put(r.body + kValueAt, 8);  // the cached value, unchanged
-    cell.put(formula.bytes.data(), formula.size());
-    cell.u16(static_cast<std::uint16_t>(length));
-    cell.write(c.out);
-    return true;
+    return write_formula_cell(c, column, row, r.u8(kFormatAt), r.body + kValueAt, formula);  // value unchanged
 }
 
 }  // namespace convert::l2m

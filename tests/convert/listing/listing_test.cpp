@@ -361,9 +361,10 @@ bool same_number(const std::string& a, const std::string& b) {
 // A real worksheet and its conversion list the same cells, but for what the
 // conversion changes by design: BLANK records and cells in IU and IV are not
 // carried, label formats and the formats without an MRL counterpart become
-// "default", numbers keep 14 significant digits (a NaN becomes 0), a label whose prefix MRL
-// does not know becomes left-aligned without it, and a formula the conversion
-// refuses becomes the label CANNOT CONVERT.
+// "default", numbers keep 14 significant digits, a NaN (ERR or NA) becomes the
+// formula @NA holding it, a label whose prefix MRL does not know becomes
+// left-aligned without it, and a formula the conversion refuses becomes the
+// label CANNOT CONVERT.
 TEST(Listing, SharedDataWorksheetsAndTheirConversionsListTheSameCells) {
     const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared test data";
@@ -393,6 +394,13 @@ TEST(Listing, SharedDataWorksheetsAndTheirConversionsListTheSameCells) {
             ASSERT_EQ(m[0], w[0]);
             if (w[1] == "formula" && m[1] == "label") {
                 EXPECT_EQ(m[3], "'CANNOT CONVERT");
+                continue;
+            }
+            if (w[1] == "number" && m[1] == "formula") {  // ERR or NA stored as a NaN: @NA holding it
+                EXPECT_TRUE(std::isnan(std::strtod(w[3].c_str(), nullptr))) << w[3];
+                EXPECT_EQ(m[2], mrl_has_format(w[2]) ? w[2] : "default");
+                EXPECT_EQ(m[3], "@NA");
+                EXPECT_EQ(m[4], w[3]);
                 continue;
             }
             ASSERT_EQ(m[1], w[1]);

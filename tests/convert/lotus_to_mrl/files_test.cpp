@@ -190,9 +190,16 @@ TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
             EXPECT_EQ(got.column, want.column + 1) << i;
             EXPECT_EQ(got.row, static_cast<std::uint16_t>(want.row + 1)) << i;
             if (want.type == 13 || want.type == 14) {  // the value, to the digits the text keeps
-                ASSERT_EQ(got.type, 0x80) << i;
                 double value = static_cast<std::int16_t>(word_at(want.body, 5));
                 if (want.type == 14) std::memcpy(&value, &want.body[5], sizeof value);
+                if (std::isnan(value)) {  // ERR or NA: the formula NA holding the stored bytes
+                    ASSERT_EQ(got.type, 0x81) << i;
+                    EXPECT_EQ(Bytes(got.body.begin() + 2, got.body.end()),
+                              cat({Bytes(want.body.begin() + 5, want.body.begin() + 13), {0xA0, 0x02, 0x00}}))
+                        << i;
+                    continue;
+                }
+                ASSERT_EQ(got.type, 0x80) << i;
                 const double back = std::strtod(reinterpret_cast<const char*>(&got.body[2]), nullptr);
                 if (std::isfinite(value)) {
                     EXPECT_NEAR(back, value, std::fabs(value) * 1e-13) << i;

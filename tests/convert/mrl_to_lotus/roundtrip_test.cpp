@@ -70,12 +70,20 @@ TEST(MrlRoundTrip, SharedDataWorksheetsComeBackFromMrl) {
             const auto found = after.find(at);
             ASSERT_NE(found, after.end()) << name << " cell " << at.first << "," << at.second;
             if (cell.type == 14) {
-                ASSERT_EQ(found->second.type, 14) << name;
                 double a = 0, b = 0;
                 std::memcpy(&a, cell.body.data(), 8);
+                if (std::isnan(a)) {
+                    // ERR or NA: the formula @NA, holding the stored bytes.
+                    ASSERT_EQ(found->second.type, 16) << name;
+                    EXPECT_EQ(Bytes(found->second.body.begin(), found->second.body.begin() + 8),
+                              Bytes(cell.body.begin(), cell.body.begin() + 8)) << name;
+                    EXPECT_EQ(Bytes(found->second.body.begin() + 8, found->second.body.end()),
+                              (Bytes{0x02, 0x00, 0x1F, 0x03})) << name;
+                    continue;
+                }
+                ASSERT_EQ(found->second.type, 14) << name;
                 std::memcpy(&b, found->second.body.data(), 8);
-                // Number texts carry about 14 significant digits, and no NaN.
-                if (std::isnan(a)) continue;
+                // Number texts carry about 14 significant digits.
                 if (std::isinf(a)) {
                     EXPECT_EQ(a, b) << name;
                     continue;

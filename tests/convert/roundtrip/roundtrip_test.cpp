@@ -341,3 +341,36 @@ TEST(RoundTrip, LotusToMrlAndBackKeepsValuesFormulasAndSettings) {
     EXPECT_EQ(Bytes(cells[grouped + 1].body.begin() + 15, cells[grouped + 1].body.end()),
               cat({op::number(3), {0x08}, op::number(4), {0x0B, 0x03}}));
 }
+
+// ERR and NA are stored as NUMBER records holding NaNs: each becomes the
+// formula NA with the stored bytes as its value and the record's format, and
+// comes back as @NA.
+TEST(RoundTrip, NotANumberBecomesTheFormulaNaAndComesBack) {
+    using namespace l2mtest;
+    const std::uint64_t patterns[] = {0x7FF8000000000000ull, 0xFFF8000000000123ull, 0x7FF0000000000001ull};
+    for (const std::uint64_t bits : patterns) {
+        Bytes stored;
+        for (int i = 0; i < 8; ++i) stored.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        Worksheet w;
+        w.record(14, cat({Worksheet::cell_head(0x82, 1, 2), stored}));  // fixed, 2 places, at B3
+        w.number(1, 3, 5.0);
+        const LotusTrip t = lotus_trip(w.eof().bytes);
+        ASSERT_EQ(t.to_mrl.outcome, convert::Outcome::Completed);
+        EXPECT_EQ(t.to_mrl.log, "");
+        const auto cells = read_cells(t.to_mrl.mrl);
+        ASSERT_TRUE(cells);
+        ASSERT_EQ(cells->size(), 2u);
+        const MrlCell& na = (*cells)[0];
+        EXPECT_EQ(na.row, 3);
+        EXPECT_EQ(na.column, 2);
+        EXPECT_EQ(na.type, 0x81);
+        EXPECT_EQ(na.body, cat({{0x02, 0x00}, stored, {0xA0, 0x02, 0x00}})) << std::hex << bits;
+        EXPECT_EQ((*cells)[1].body, cat({{0x0F, 0xFF}, text_bytes("5."), {0}}));
+
+        ASSERT_EQ(t.back.outcome, convert::Outcome::Completed);
+        EXPECT_EQ(t.back.log, "");
+        const auto formulas = m::of_type(t.records, 16);
+        ASSERT_EQ(formulas.size(), 1u);
+        EXPECT_EQ(formulas[0].body, cat({Worksheet::cell_head(0x82, 1, 2), stored, {0x02, 0x00, 0x1F, 0x03}}));
+    }
+}
