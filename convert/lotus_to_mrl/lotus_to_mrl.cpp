@@ -66,12 +66,21 @@ bool is_worksheet(formats::ByteSource& in) {
 
 enum class LoopEnd { Eof, Truncated, Fatal };
 
+// No worksheet whose cells fit an MRL file comes near this much input; a
+// larger one (a huge sparse file, say) ends through the size limit's fatal
+// exit instead of being read to its end.
+constexpr std::uint64_t kMaxInput = 64ull * 1024 * 1024;
+
 LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) {
     for (;;) {
         std::uint16_t type = 0, length = 0;
         if (!in.read_u16(type)) return LoopEnd::Truncated;
         if (type == lotus::kEof) return LoopEnd::Eof;
         if (!in.read_u16(length) || !in.read_bytes(body, length)) return LoopEnd::Truncated;
+        if (in.position() > kMaxInput) {
+            fatal_exit(c, kSpreadsheetSize);
+            return LoopEnd::Fatal;
+        }
         // A record shorter than its layout is passed over like one without a
         // handler: a cell record too short to hold its fixed fields does not
         // count as the first cell record either.

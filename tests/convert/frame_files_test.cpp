@@ -116,6 +116,32 @@ TEST_F(Scratch, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     EXPECT_TRUE(temporaries().empty());
 }
 
+// A sparse worksheet of `size` bytes: BOF, a short record, zero bytes (records
+// of type 0 and length 0, which no handler takes) and EOF as its last 4 bytes.
+void sparse_worksheet(const std::string& name, off_t size) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::uint8_t head[] = {0, 0, 2, 0, 6, 4, 0x63, 0, 2, 0, 0, 0};
+    const std::uint8_t eof[] = {1, 0, 0, 0};
+    ASSERT_EQ(::pwrite(fd, head, sizeof head, 0), static_cast<ssize_t>(sizeof head));
+    ASSERT_EQ(::pwrite(fd, eof, sizeof eof, size - 4), static_cast<ssize_t>(sizeof eof));
+    ::close(fd);
+}
+
+TEST_F(Scratch, LotusInputEndsAt64MiB) {
+    constexpr off_t kLimit = 64 * 1024 * 1024;
+    sparse_worksheet("FITS.WK1", kLimit);
+    EXPECT_TRUE(convert::convert_one_file("FITS.WK1").converted);
+    sparse_worksheet("HUGE.WK1", kLimit + 8);  // one record ends 4 bytes past the limit
+    spit("HUGE.MRL", "the old output");
+    const convert::FileResult r = convert::convert_one_file("HUGE.WK1");
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.reason, "Overflow in Spreadsheet size . . . Fatal Error");
+    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nFITS.WK1:\r\nNo errors.\r\n"
+                                    "\r\nHUGE.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
+    EXPECT_EQ(slurp("HUGE.MRL"), "the old output");
+}
+
 int g_fail_at = -1;
 int fail_read(unsigned index) { return static_cast<int>(index) == g_fail_at ? EIO : 0; }
 
