@@ -120,6 +120,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 const char* usage_text() {
     return "usage: cellbrg [-m | --mono]\n"
            "       cellbrg [--] FILE...\n"
+           "       cellbrg --list FILE...\n"
            "       cellbrg -h | --help | --version\n"
            "\n"
            "Without a file the file shell starts; -m, --mono or a first argument such as /M\n"
@@ -133,7 +134,10 @@ const char* usage_text() {
            "parallel) may convert in one directory at once.\n"
            "\n"
            "For each file not converted one line goes to standard error. Exit status: 0 when\n"
-           "every file was converted, 1 when any was not, 2 for a usage error.\n";
+           "every file was converted, 1 when any was not, 2 for a usage error.\n"
+           "\n"
+           "--list prints what each FILE holds (cells, formulas, names, settings) as text\n"
+           "and writes no file and no log.\n";
 }
 
 int convert_files(const std::vector<std::string>& files, std::FILE* err, bool handle_signals) {
