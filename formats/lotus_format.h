@@ -49,6 +49,13 @@ constexpr std::array<RecordKind, 34> kRecordKinds = {{
 
 constexpr std::size_t kRecordHeadSize = 4;    // type and length
 
+// The body length of a record kind's layout; 0 for a kind not listed.
+constexpr std::uint16_t layout_length(std::uint16_t type) {
+    for (const RecordKind& k : kRecordKinds)
+        if (k.type == type) return k.length;
+    return 0;
+}
+
 // The first record of a worksheet: BOF, length 2, version 04xxh (0404h
 // Release 1A, 0406h Release 2). The low version byte is not looked at.
 constexpr std::uint16_t kBofLength = 2;
@@ -66,6 +73,9 @@ constexpr std::size_t kIntegerLength = 7;
 constexpr std::size_t kNumberLength = 13;
 constexpr std::size_t kLabelMinLength = 6;    // fixed part + prefix
 constexpr std::size_t kFormulaFixed = 15;
+static_assert(kIntegerLength == layout_length(kInteger) && kNumberLength == layout_length(kNumber) &&
+              kLabelMinLength == layout_length(kLabel) + 1 && kFormulaFixed == layout_length(kFormula) &&
+              kBofLength == layout_length(kBof));
 
 constexpr std::uint16_t kMaxRow = 2047;       // the last worksheet row, 0-based
 constexpr std::uint16_t kLastColumn = 255;    // IV
@@ -95,6 +105,7 @@ constexpr std::array<std::uint8_t, 4> kPrefixByAlign = {kPrefixLeft, kPrefixRigh
 // ---- Page texts ------------------------------------------------------------
 
 constexpr std::size_t kPageTextSize = 242;    // FOOTER and HEADER bodies
+static_assert(kPageTextSize == layout_length(kFooter) && kPageTextSize == layout_length(kHeader));
 constexpr std::uint8_t kPageNumberChar = '#';
 constexpr std::uint8_t kDateChar = '@';
 
@@ -126,6 +137,7 @@ constexpr std::size_t kHeaderText = kMargins + 10 + 40;
 constexpr std::size_t kFooterText = kHeaderText + kPageTextSize;
 constexpr std::size_t kLength = kFooterText + kPageTextSize + 94;
 static_assert(kLength == 679);
+static_assert(kLength == layout_length(kPrintSettings));
 }  // namespace print_record
 
 // ---- Formula bytecode ------------------------------------------------------
@@ -255,6 +267,13 @@ struct Builder {
     constexpr void byte(std::uint8_t v) { b[at++] = v; }
     constexpr void word(std::uint16_t v) { byte(static_cast<std::uint8_t>(v & 0xFF)); byte(static_cast<std::uint8_t>(v >> 8)); }
     constexpr void head(std::uint16_t type, std::uint16_t length) { word(type); word(length); }
+    // A record's type and the body length of its layout.
+    constexpr void record(std::uint16_t type) { head(type, layout_length(type)); }
+    // Every byte written, none past the end: anything else stops the compilation.
+    constexpr std::array<std::uint8_t, N> finish() const {
+        if (at != N) throw "a template record's size differs from its layout";
+        return b;
+    }
     constexpr void unset() { for (std::uint8_t v : kUnsetRange) byte(v); }
     constexpr void zeros(std::size_t n) { for (std::size_t i = 0; i < n; ++i) byte(0); }
 };
@@ -274,14 +293,14 @@ constexpr std::size_t kCalcModeValue = 27;
 constexpr std::size_t kWindow1Body = 47;
 constexpr std::array<std::uint8_t, kGroup1Size> group1() {
     detail::Builder<kGroup1Size> r;
-    r.head(kBof, 2); r.word(kWrittenVersion);
-    r.head(kRange, 8); r.word(0); r.word(0); r.word(0xFFFF); r.word(0xFFFF);
-    r.head(kCalcCount, 1); r.byte(1);
-    r.head(kCalcMode, 1); r.byte(0xFF);
-    r.head(kCalcOrder, 1); r.byte(0x00);
-    r.head(kSplit, 1); r.byte(0x00);
-    r.head(kSync, 1); r.byte(0xFF);
-    r.head(kWindow1, 31);
+    r.record(kBof); r.word(kWrittenVersion);
+    r.record(kRange); r.word(0); r.word(0); r.word(0xFFFF); r.word(0xFFFF);
+    r.record(kCalcCount); r.byte(1);
+    r.record(kCalcMode); r.byte(0xFF);
+    r.record(kCalcOrder); r.byte(0x00);
+    r.record(kSplit); r.byte(0x00);
+    r.record(kSync); r.byte(0xFF);
+    r.record(kWindow1);
     r.word(0); r.word(0);          // cursor column, row
     r.byte(0xC2); r.byte(0);       // default format, unused
     r.word(10);                    // default column width
@@ -291,7 +310,7 @@ constexpr std::array<std::uint8_t, kGroup1Size> group1() {
     r.word(0); r.word(0);          // left title column, top title row
     r.word(4); r.word(4);          // border widths
     r.word(72); r.byte(0);         // window width, unused
-    return r.b;
+    return r.finish();
 }
 constexpr std::array<std::uint8_t, kGroup1Size> kGroup1 = group1();
 
@@ -301,17 +320,17 @@ constexpr std::size_t kGroup2Size = 150;
 constexpr std::size_t kProtecValue = 149;
 constexpr std::array<std::uint8_t, kGroup2Size> group2() {
     detail::Builder<kGroup2Size> r;
-    r.head(kTable, 25); r.byte(0); r.unset(); r.unset(); r.unset();
-    r.head(kQRange, 25); r.unset(); r.unset(); r.unset(); r.byte(0);
-    r.head(kPRange, 8); r.unset();
-    r.head(kUnformatted, 1); r.byte(0);
-    r.head(kFRange, 8); r.unset();
-    r.head(kSRange, 8); r.unset();
-    r.head(kKRange, 9); r.unset(); r.byte(0);
-    r.head(kKRange2, 9); r.unset(); r.byte(0);
-    r.head(kHRange, 16); r.unset(); r.unset();
-    r.head(kProtec, 1); r.byte(0);
-    return r.b;
+    r.record(kTable); r.byte(0); r.unset(); r.unset(); r.unset();
+    r.record(kQRange); r.unset(); r.unset(); r.unset(); r.byte(0);
+    r.record(kPRange); r.unset();
+    r.record(kUnformatted); r.byte(0);
+    r.record(kFRange); r.unset();
+    r.record(kSRange); r.unset();
+    r.record(kKRange); r.unset(); r.byte(0);
+    r.record(kKRange2); r.unset(); r.byte(0);
+    r.record(kHRange); r.unset(); r.unset();
+    r.record(kProtec); r.byte(0);
+    return r.finish();
 }
 constexpr std::array<std::uint8_t, kGroup2Size> kGroup2 = group2();
 
@@ -321,16 +340,16 @@ constexpr std::size_t kPageTextBody = 4;
 template <std::uint16_t Type>
 constexpr std::array<std::uint8_t, kPageTextRecordSize> page_text_record() {
     detail::Builder<kPageTextRecordSize> r;
-    r.head(Type, kPageTextSize); r.zeros(kPageTextSize);
-    return r.b;
+    r.record(Type); r.zeros(kPageTextSize);
+    return r.finish();
 }
 constexpr std::array<std::uint8_t, kPageTextRecordSize> kFooterRecord = page_text_record<kFooter>();
 constexpr std::array<std::uint8_t, kPageTextRecordSize> kHeaderRecord = page_text_record<kHeader>();
 constexpr std::size_t kSetupRecordSize = 44;
 constexpr std::array<std::uint8_t, kSetupRecordSize> setup_record() {
     detail::Builder<kSetupRecordSize> r;
-    r.head(kSetup, 40); r.zeros(40);
-    return r.b;
+    r.record(kSetup); r.zeros(layout_length(kSetup));
+    return r.finish();
 }
 constexpr std::array<std::uint8_t, kSetupRecordSize> kSetupRecord = setup_record();
 
@@ -340,10 +359,10 @@ constexpr std::size_t kMarginsBody = 4;       // plus margins::k... offsets
 constexpr std::size_t kLabelFmtValue = 18;
 constexpr std::array<std::uint8_t, kGroup4aSize> group4a() {
     detail::Builder<kGroup4aSize> r;
-    r.head(kMargins, 10); r.word(8); r.word(72); r.word(66); r.word(3); r.word(3);
-    r.head(kLabelFmt, 1); r.byte(kPrefixLeft);
-    r.head(kTitles, 16); r.unset(); r.unset();
-    return r.b;
+    r.record(kMargins); r.word(8); r.word(72); r.word(66); r.word(3); r.word(3);
+    r.record(kLabelFmt); r.byte(kPrefixLeft);
+    r.record(kTitles); r.unset(); r.unset();
+    return r.finish();
 }
 constexpr std::array<std::uint8_t, kGroup4aSize> kGroup4a = group4a();
 
@@ -351,13 +370,13 @@ constexpr std::array<std::uint8_t, kGroup4aSize> kGroup4a = group4a();
 constexpr std::size_t kGraphRecordSize = 441;
 constexpr std::array<std::uint8_t, kGraphRecordSize> graph_record() {
     detail::Builder<kGraphRecordSize> r;
-    r.head(kGraph, 437);
+    r.record(kGraph);
     for (int i = 0; i < 13; ++i) r.unset();
     r.byte(0x04); r.byte(0x00); r.byte(0x00);
     for (int i = 0; i < 6; ++i) r.byte(0x03);
-    r.zeros(437 - 104 - 3 - 6 - 4);
+    r.zeros(layout_length(kGraph) - 104 - 3 - 6 - 4);
     r.byte(0x71); r.byte(0x71); r.byte(0x01); r.byte(0x00);
-    return r.b;
+    return r.finish();
 }
 constexpr std::array<std::uint8_t, kGraphRecordSize> kGraphRecord = graph_record();
 

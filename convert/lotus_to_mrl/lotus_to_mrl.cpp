@@ -28,25 +28,27 @@ struct Dispatch {
     Handler handler;
 };
 
-// Every record kind the conversion takes something from. Longer bodies than
-// the layout have their extra bytes dropped.
+// Every record kind the conversion takes something from, with the shortest
+// body it takes (the layout's length from the table of record kinds; LABEL
+// one more, for its prefix). Longer bodies than the layout have their extra
+// bytes dropped.
 constexpr std::array<Dispatch, 16> kDispatch = {{
     {lotus::kInteger, lotus::kIntegerLength, integer_cell},
     {lotus::kNumber, lotus::kNumberLength, number_cell},
     {lotus::kLabel, lotus::kLabelMinLength, label_cell},
     {lotus::kFormula, lotus::kFormulaFixed, formula_cell},
-    {lotus::kCalcMode, 1, calc_mode},
-    {lotus::kWindow1, 31, window1},
-    {lotus::kColW1, 3, column_width},
-    {lotus::kName, 24, add_range_name},
-    {lotus::kProtec, 1, protection},
-    {lotus::kFooter, lotus::kPageTextSize, footer},
-    {lotus::kHeader, lotus::kPageTextSize, header},
-    {lotus::kMargins, 10, margins},
-    {lotus::kLabelFmt, 1, label_format},
-    {lotus::kCalcCount, 1, calc_count},
-    {lotus::kPrintSettings, lotus::print_record::kLength, print_settings},
-    {lotus::kNamedRange, 24, add_range_name},
+    {lotus::kCalcMode, lotus::layout_length(lotus::kCalcMode), calc_mode},
+    {lotus::kWindow1, lotus::layout_length(lotus::kWindow1), window1},
+    {lotus::kColW1, lotus::layout_length(lotus::kColW1), column_width},
+    {lotus::kName, lotus::layout_length(lotus::kName), add_range_name},
+    {lotus::kProtec, lotus::layout_length(lotus::kProtec), protection},
+    {lotus::kFooter, lotus::layout_length(lotus::kFooter), footer},
+    {lotus::kHeader, lotus::layout_length(lotus::kHeader), header},
+    {lotus::kMargins, lotus::layout_length(lotus::kMargins), margins},
+    {lotus::kLabelFmt, lotus::layout_length(lotus::kLabelFmt), label_format},
+    {lotus::kCalcCount, lotus::layout_length(lotus::kCalcCount), calc_count},
+    {lotus::kPrintSettings, lotus::layout_length(lotus::kPrintSettings), print_settings},
+    {lotus::kNamedRange, lotus::layout_length(lotus::kNamedRange), add_range_name},
 }};
 
 const Dispatch* find_dispatch(std::uint16_t type) {
