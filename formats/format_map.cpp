@@ -11,18 +11,20 @@ namespace {
 // Odd MRL kinds other than 1 are dates; indexed by the kind with bit 0 cleared,
 // halved (2, 4, 14: day-month-year; 6, 8: day-month; 10, 12: month-year).
 // 0 means "no date": the fixed format stays.
-constexpr std::array<std::uint8_t, 8> kDateByHalfKind = {
-    0, 0xF2, 0xF2, 0xF3, 0xF3, 0xF4, 0xF4, 0xF2};
+constexpr std::uint8_t kDmy = lotus::format_byte(lotus::kSpecial, lotus::kDayMonthYear);
+constexpr std::uint8_t kDm = lotus::format_byte(lotus::kSpecial, lotus::kDayMonth);
+constexpr std::uint8_t kMy = lotus::format_byte(lotus::kSpecial, lotus::kMonthYear);
+constexpr std::array<std::uint8_t, 8> kDateByHalfKind = {0, kDmy, kDmy, kDm, kDm, kMy, kMy, kDmy};
 
 // Even MRL kinds: the first flag bit that is set picks the type.
 struct EvenKind {
     std::uint8_t kind_bit;
-    std::uint8_t lotus_base;
+    lotus::FormatType type;
 };
 constexpr std::array<EvenKind, 3> kEvenKinds = {{
-    {0x10, 0xA0},  // currency
-    {0x80, 0xB0},  // percent
-    {0x40, 0xC0},  // comma
+    {0x10, lotus::kCurrency},
+    {0x80, lotus::kPercent},
+    {0x40, lotus::kComma},
 }};
 
 // Lotus format types 0..7 to MRL kinds; 0xFF: no counterpart (types 5, 6 and
@@ -46,15 +48,15 @@ std::uint8_t lotus_format_byte(std::uint16_t mrl_word) {
     const std::uint8_t h = static_cast<std::uint8_t>(mrl_word >> 8);
     const std::uint8_t d = static_cast<std::uint8_t>(mrl_word & 0x0F);
     if (h == 0xFF && d == 0x0F) return lotus::kFormatNone;
-    const std::uint8_t fixed = static_cast<std::uint8_t>(0x80 + d);
+    const std::uint8_t fixed = lotus::format_byte(lotus::kFixed, d);
     if (h & 1) {
-        if (h == 1) return static_cast<std::uint8_t>(0x90 + d);
+        if (h == 1) return lotus::format_byte(lotus::kScientific, d);
         const unsigned half = (h & 0xFE) >> 1;
         if (half < kDateByHalfKind.size() && kDateByHalfKind[half] != 0) return kDateByHalfKind[half];
         return fixed;
     }
     for (const EvenKind& k : kEvenKinds)
-        if (h & k.kind_bit) return static_cast<std::uint8_t>(k.lotus_base + d);
+        if (h & k.kind_bit) return lotus::format_byte(k.type, d);
     return fixed;
 }
 

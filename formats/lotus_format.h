@@ -92,6 +92,11 @@ enum SpecialFormat : std::uint8_t {
     kGeneral = 1, kDayMonthYear = 2, kDayMonth = 3, kMonthYear = 4, kDefault = 15,
 };
 constexpr std::uint8_t kFormatNone = 0xFF;    // protected, special, default
+// A protected format byte of a type and its digits (or special format).
+constexpr std::uint8_t format_byte(FormatType type, unsigned digits) {
+    return static_cast<std::uint8_t>(kFormatProtected | (type << 4) | (digits & kFormatDigitsMask));
+}
+static_assert(format_byte(kSpecial, kDefault) == kFormatNone);
 
 // ---- Labels ----------------------------------------------------------------
 
