@@ -104,8 +104,6 @@ constexpr std::uint8_t kPrefixLeft = '\'';
 constexpr std::uint8_t kPrefixRight = '"';
 constexpr std::uint8_t kPrefixCentre = '^';
 constexpr std::uint8_t kPrefixRepeat = '\\';
-// Label prefix by MRL alignment 0..3 (left, right, centred, repeated).
-constexpr std::array<std::uint8_t, 4> kPrefixByAlign = {kPrefixLeft, kPrefixRight, kPrefixCentre, kPrefixRepeat};
 
 // ---- Page texts ------------------------------------------------------------
 

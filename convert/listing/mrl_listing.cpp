@@ -155,7 +155,7 @@ Settings settings_of(const Header& h) {
     st.iterations = word_at(h.calc.data() + mrl::calc::kIterations);
     st.protection = h.sheet[s::kProtection];
     const std::uint8_t align = h.sheet[s::kLabelAlign];
-    st.label_prefix = align <= mrl::kAlignCentre ? lotus::kPrefixByAlign[align] : lotus::kPrefixLeft;
+    st.label_prefix = formats::default_label_prefix(align);
     return st;
 }
 
@@ -193,11 +193,6 @@ std::string first_message(const std::string& log) {
     return m;
 }
 
-// Label prefix by bits 0-2 of the cell type byte; 4 to 7 read as left.
-constexpr std::uint8_t kLabelPrefix[8] = {
-    lotus::kPrefixLeft, lotus::kPrefixRight, lotus::kPrefixCentre, lotus::kPrefixRepeat,
-    lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft,
-};
 
 constexpr std::string_view kFramingMessage[] = {
     "Fatal error in framing number",
@@ -284,7 +279,7 @@ private:
 
     bool label(std::uint8_t type) {
         text_.clear();
-        text_.push_back(static_cast<char>(kLabelPrefix[type & mrl::kLabelAlignMask]));
+        text_.push_back(static_cast<char>(formats::label_prefix(type & mrl::kLabelAlignMask)));
         if (!read_text(&text_, kMaxText)) return false;
         head("label", lotus::kFormatNone);
         append_file_text(line_, reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size());

@@ -20,22 +20,8 @@ namespace {
 // Fixed fields every cell record starts with.
 constexpr std::size_t kFormatAt = 0, kColumnAt = 1, kRowAt = 3, kValueAt = 5;
 
-struct Prefix {
-    std::uint8_t character;
-    std::uint8_t align;
-};
-constexpr std::array<Prefix, 4> kPrefixes = {{
-    {lotus::kPrefixLeft, mrl::kAlignLeft},
-    {lotus::kPrefixRight, mrl::kAlignRight},
-    {lotus::kPrefixCentre, mrl::kAlignCentre},
-    {lotus::kPrefixRepeat, mrl::kAlignRepeat},
-}};
-
-std::uint8_t alignment_of(std::uint8_t prefix) {
-    for (const Prefix& p : kPrefixes)
-        if (p.character == prefix) return p.align;
-    return mrl::kAlignUnknown;  // the unknown prefix character is not kept
-}
+// An unknown prefix character is not kept: its alignment is kAlignUnknown.
+std::uint8_t alignment_of(std::uint8_t prefix) { return formats::label_align(prefix); }
 
 constexpr char kPlaceholder[] = "CANNOT CONVERT";
 constexpr std::size_t kPlaceholderLength = mrl::kCellHeadSize + sizeof kPlaceholder + 2;  // 23

@@ -83,9 +83,9 @@ bool protection(Conversion& c, const Record& r) {
 }
 
 bool label_format(Conversion& c, const Record& r) {
-    const std::uint8_t prefix = r.u8(0);
-    if (prefix == lotus::kPrefixRight) c.tables.sheet[mrl::sheet::kLabelAlign] = mrl::kAlignRight;
-    if (prefix == lotus::kPrefixCentre) c.tables.sheet[mrl::sheet::kLabelAlign] = mrl::kAlignCentre;
+    // The sheet's default keeps right and centred; any other prefix leaves it.
+    const std::uint8_t align = formats::label_align(r.u8(0));
+    if (align == mrl::kAlignRight || align == mrl::kAlignCentre) c.tables.sheet[mrl::sheet::kLabelAlign] = align;
     return true;
 }
 

@@ -26,11 +26,6 @@ constexpr std::string_view kFramingMessage[] = {
     "Fatal error in framing formula",
 };
 
-// Label prefix by bits 0-2 of the cell type byte; 4 to 7 read as left.
-constexpr std::uint8_t kLabelPrefix[8] = {
-    lotus::kPrefixLeft, lotus::kPrefixRight, lotus::kPrefixCentre, lotus::kPrefixRepeat,
-    lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft, lotus::kPrefixLeft,
-};
 
 constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
 
@@ -102,7 +97,7 @@ Next label_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     // Record head, prefix, at most mrl::kMaxLabel characters, 0 byte.
     constexpr std::size_t kText = lotus::kRecordHeadSize + lotus::kCellFixed;
     std::uint8_t rec[kText + 1 + mrl::kMaxLabel + 1];
-    rec[kText] = kLabelPrefix[type & mrl::kLabelAlignMask];
+    rec[kText] = formats::label_prefix(type & mrl::kLabelAlignMask);
     // The 239th character ends the reading and is reported at once.
     std::size_t total = 0;
     const bool read = read_text(c, rec + kText + 1, mrl::kMaxLabel, mrl::kMaxLabel + 1, total);

@@ -37,7 +37,7 @@ bool read_sheet_settings(Conversion& c) {
     std::uint16_t word = 0;
     if (!r.skip(1) || !r.read_byte(b)) return false;
     // Left, right or centred; any other value reads as left.
-    c.group4a[lotus::tmpl::kLabelFmtValue] = b <= mrl::kAlignCentre ? lotus::kPrefixByAlign[b] : lotus::kPrefixLeft;
+    c.group4a[lotus::tmpl::kLabelFmtValue] = formats::default_label_prefix(b);
     if (!r.read_word(word)) return false;
     *window1(c, w::kDefaultFormat) = formats::lotus_format_byte(word);
     if (!r.read_byte(b)) return false;
