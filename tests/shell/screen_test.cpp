@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
 #include "panel/panel.h"
 #include "panel/tags.h"
+#include "screen/writer.h"
 #include "support.h"
 
 namespace cellbrg::test {
@@ -100,6 +102,24 @@ TEST(Startup, FrameAndListInBothSchemes) {
         EXPECT_EQ(page_difference(kStartupText, c.attrs), "");
         EXPECT_EQ(row(1).substr(row(1).find("Dir ") + 4, d.path().string().size() + 4), d.path().string() + "/*.*");
     }
+}
+
+TEST(Startup, SnowFlagFromTheEnvironment) {
+    ScratchDir d;
+    struct Case {
+        const char* value;   // nullptr: unset
+        bool colour;
+        char flag;
+    };
+    const Case cases[] = {{nullptr, true, 'N'}, {nullptr, false, 'Y'}, {"y", true, 'Y'}, {"Yes", true, 'Y'},
+                          {"n", false, 'N'},    {"N", false, 'N'},     {"x", false, 'N'}, {"", false, 'N'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) setenv("SNOW", c.value, 1); else unsetenv("SNOW");
+        run_shell(d.path(), "", false, c.colour);
+        EXPECT_EQ(screen::state().snow_flag, c.flag);
+    }
+    unsetenv("SNOW");
 }
 
 // A directory of `n` entries: <PARENT> and files F000, F001, ...
