@@ -1,5 +1,7 @@
 #include "macro_editor/editor.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -219,16 +221,56 @@ Ending finish_editor(Editor& ed) {
     return end;
 }
 
+std::optional<std::string> macro_file_to_open(std::string_view tail) {
+    std::optional<std::string> name = file_name_from_tail(tail);
+    if (!name) return name;
+    constexpr std::string_view kAdded = ".MAC";
+    const bool added = static_cast<unsigned char>(tail[0]) <= '0' && name->size() == tail.size() - 1 + kAdded.size();
+    struct stat st {};
+    if (added && ::stat(name->c_str(), &st) != 0) {
+        const std::string lower = name->substr(0, name->size() - kAdded.size()) + ".mac";
+        if (::stat(lower.c_str(), &st) == 0) return lower;
+    }
+    return name;
+}
+
+namespace {
+
+constexpr const char* kUsage = "usage: keymix FILE\n";
+
+constexpr const char* kHelp =
+    "usage: keymix FILE\n"
+    "Edits the keyboard macros of a Mirel macro file. .MAC is added to a name\n"
+    "without an extension (NAME.mac is tried when NAME.MAC does not exist).\n"
+    "\n"
+    "Keys: F1 help; F7 or Alt F7 enters Type mode, where every key goes into the\n"
+    "macro; Alt F7 leaves it, and so does F12 where the desktop takes Alt F7;\n"
+    "F10 or Esc leads to saving (Y) or leaving without saving (N).\n"
+    "Saving keeps the previous file as NAME.BAK. Unsaved changes left by a\n"
+    "hang-up, a signal or the end of input go to FILE.save beside the file (else\n"
+    "in $HOME, else in $TMPDIR or /tmp), and the program says where.\n"
+    "\n"
+    "  -h, --help   this text\n"
+    "  --version    the version\n";
+
+}  // namespace
+
 int keymix_main(const std::vector<std::string>& args) {
-    if (args.size() == 1 && args[0] == "--help") {
-        std::puts("usage: keymix FILE\nEdits the keyboard macros of a macro file (.MAC is added to a name without an extension).");
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kHelp, stdout);
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
         std::puts("keymix " CELLBRG_VERSION);
         return 0;
     }
-    const std::optional<std::string> name = file_name_from_tail(command_tail(args));
+    for (const std::string& a : args) {
+        if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "keymix: unknown option %s\n%s", a.c_str(), kUsage);
+            return 2;
+        }
+    }
+    const std::optional<std::string> name = macro_file_to_open(command_tail(args));
     if (!name) {
         std::fputs("KEYMIX needs the name of a macro file in the command line\n", stderr);
         return 1;

@@ -20,6 +20,11 @@ std::string command_tail(const std::vector<std::string>& args);
 // added when the last path component has no extension.
 std::optional<std::string> file_name_from_tail(std::string_view tail);
 
+// The name to open for a tail: file_name_from_tail's, except that when ".MAC"
+// was added and no such file exists, the name with ".mac" is taken if that
+// exists (as CELLBRG.DEF is looked for as cellbrg.def too).
+std::optional<std::string> macro_file_to_open(std::string_view tail);
+
 // Loads the file, enters the first macro in command mode and draws the screen
 // into `page` with the attributes of the adapter.
 LoadError start_editor(Editor& ed, const std::string& name, bool colour, platform::Page& page);

@@ -54,6 +54,42 @@ TEST(StartUp, RefusalsPrintTheirMessageAndExitWith1) {
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("keymix"), std::string::npos);
 }
 
+TEST(StartUp, LowerCaseExtensionIsTriedWhenTheAddedOneIsMissing) {
+    ScratchDir dir;
+    const std::string d = dir.path().string() + "/";
+    for (const char* f : {"plan.mac", "BOTH.MAC", "both.mac", "only.MAC.mac"}) write_file(dir / f, {0});
+    const std::pair<std::string, std::string> cases[] = {
+        {" " + d + "plan", d + "plan.mac"},            // only plan.mac exists
+        {" " + d + "BOTH", d + "BOTH.MAC"},            // .MAC first
+        {" " + d + "none", d + "none.MAC"},            // neither: the message names nothing else
+        {" " + d + "plan.MAC", d + "plan.MAC"},        // an extension given is kept
+        {" " + d + "only.MAC", d + "only.MAC"},
+    };
+    for (const auto& [tail, name] : cases) EXPECT_EQ(macro_file_to_open(tail), name) << tail;
+    EXPECT_EQ(macro_file_to_open(" a"), std::nullopt);
+    // The program opens it: plan.mac is found (and refused for what it holds).
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(keymix_main({d + "plan"}), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Not a valid macro file.\n");
+}
+
+TEST(StartUp, OptionsHelpAndUsageErrors) {
+    for (const char* help : {"-h", "--help"}) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(keymix_main({help}), 0) << help;
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.rfind("usage: keymix FILE\n", 0), 0u) << help;
+        EXPECT_NE(out.find("F12"), std::string::npos) << "the second way out of Type mode";
+        EXPECT_NE(out.find(".save"), std::string::npos) << "the rescue copies";
+    }
+    const std::vector<std::string> bad[] = {{"-x"}, {"--bogus"}, {"-"}, {"PLAN", "-h"}, {"--help", "PLAN"}};
+    for (const auto& args : bad) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(keymix_main(args), 2) << args[0];
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage: keymix FILE"), std::string::npos);
+    }
+}
+
 const std::vector<Macro> kMacros = {{0x3200, "Go", text_keys("ab")}, {0x1F00, "Two", text_keys("c")}};
 
 TEST(Ending, SaveThroughTheExitDialog) {

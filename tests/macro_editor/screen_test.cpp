@@ -147,9 +147,9 @@ const std::vector<std::string> kHelp1 = {
     "║ INS or I: Pastes those deleted. Keep pasting to insert all deleted. I=repeat.║",
     "║ F7-Type:  Allows any keystroke to be inserted in macro. Even arrow keys etc. ║",
     "║ Alt F7:   Takes you from \"Type\" back to \"Command\". Arrow keys work again     ║",
-    "║                                                                              ║",
+    "║ F12:      Also leaves \"Type\" where the desktop takes Alt F7 for itself.      ║",
     "║ F8-Merge:  Merges in a text file at the cursor, into the macro Now Editing.  ║",
-    "║                                                                              ║",
+    "║ Cut off with unsaved changes? They are kept as the file's name + \".save\".    ║",
     "║ F10-Exit or Esc: Lets you save changes or exit without saving.               ║",
     "║                                                   Press any key for more...  ║",
     "╚══════════════════════════════════════════════════════════════════════════════╝",
@@ -159,7 +159,7 @@ std::vector<std::string> help1_attrs() {
     std::vector<std::string> a(25, attr_row('3', {}));
     // Key labels (attribute 4) begin in column 2.
     const std::pair<int, int> labels[] = {{5, 8}, {6, 9}, {8, 8}, {9, 7}, {10, 6}, {11, 8},
-                                          {12, 7}, {15, 3}, {17, 7}, {18, 6}, {20, 8}};
+                                          {12, 7}, {15, 3}, {17, 7}, {18, 6}, {19, 3}, {20, 8}};
     for (const auto& [row, len] : labels) a[static_cast<std::size_t>(row)] = attr_row('3', {{2, 1 + len, '4'}});
     a[16] = attr_row('3', {{2, 4, '4'}, {9, 9, '4'}});     // "INS or I"
     a[22] = attr_row('3', {{2, 9, '4'}, {14, 16, '4'}});   // "F10-Exit or Esc"
