@@ -42,6 +42,50 @@ constexpr std::array<SpecialWord, 3> kSpecialWords = {{
     {lotus::kMonthYear, 0x0B04},
 }};
 
+// The MRL function table and the Lotus opcode table describe the same 47
+// functions from the two sides: each function's opcode leads back to its
+// code, with the same name and the same argument shape, and every function
+// opcode has its MRL function. A change to one table alone stops the build.
+constexpr bool same_shape(const mrl::Function& f, const lotus::OpcodeInfo& o) {
+    using lotus::OpKind;
+    switch (f.form) {
+    case mrl::ArgForm::None:
+        return o.kind == OpKind::Function0 && o.args == 0;
+    case mrl::ArgForm::List:
+        return o.kind == OpKind::FunctionCount && o.args == -1;
+    case mrl::ArgForm::ValueRange:
+        return o.kind == OpKind::RangeSecond2 && o.args == f.args;
+    case mrl::ArgForm::ValueRangeOffset:
+        return o.kind == OpKind::RangeSecond3 && o.args == f.args;
+    case mrl::ArgForm::RangeValueValue:
+        return o.kind == OpKind::RangeFirst3 && o.args == f.args;
+    case mrl::ArgForm::Fixed:
+    case mrl::ArgForm::Rounding:
+        return (o.kind == OpKind::Function1 || o.kind == OpKind::Function2 || o.kind == OpKind::Function3) &&
+               o.args == f.args;
+    }
+    return false;
+}
+
+constexpr bool is_function(lotus::OpKind k) {
+    return k != lotus::OpKind::Operand && k != lotus::OpKind::Unary && k != lotus::OpKind::Binary;
+}
+
+constexpr bool function_tables_agree() {
+    for (const mrl::Function& f : mrl::kFunctions) {
+        const lotus::OpcodeInfo* o = lotus::find_opcode(f.lotus_opcode);
+        if (o == nullptr || !is_function(o->kind) || o->mrl_code != f.code || o->name != f.name || !same_shape(f, *o))
+            return false;
+    }
+    for (const lotus::OpcodeInfo& o : lotus::kOpcodes) {
+        if (!is_function(o.kind)) continue;
+        const mrl::Function* f = mrl::find_function(o.mrl_code);
+        if (f == nullptr || f->lotus_opcode != o.opcode) return false;
+    }
+    return true;
+}
+static_assert(function_tables_agree(), "the MRL function table and the Lotus opcode table disagree");
+
 }  // namespace
 
 std::uint8_t lotus_format_byte(std::uint16_t mrl_word) {
