@@ -60,9 +60,8 @@ void ConversionLog::write(std::string_view text) {
     raw(text.substr(from));
 }
 
-void ConversionLog::cell_message(std::string_view text, std::uint16_t column, std::uint16_t row) {
+void ConversionLog::cell_lines(std::string_view text, std::uint16_t column, std::uint16_t row) {
     set_error();
-    line_end();
     raw(text);
     line_end();
     raw("in cell ");

@@ -61,9 +61,15 @@ public:
     void clear_error() { error_ = false; }
     bool error_flag() const { return error_; }
 
-    // The MRL to Lotus cell message: line end, the text, line end, "in cell ",
-    // the cell address text, line end. Sets the error flag.
-    void cell_message(std::string_view text, std::uint16_t column, std::uint16_t row);
+    // The cell lines: the text, line end, "in cell ", the cell address text
+    // of a 0-based column and row, line end. Sets the error flag. The Lotus
+    // to MRL direction writes them as they are.
+    void cell_lines(std::string_view text, std::uint16_t column, std::uint16_t row);
+    // The MRL to Lotus cell message: a line end, then the cell lines.
+    void cell_message(std::string_view text, std::uint16_t column, std::uint16_t row) {
+        line_end();
+        cell_lines(text, column, row);
+    }
 
 private:
     void raw(std::string_view text);

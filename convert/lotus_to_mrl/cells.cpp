@@ -23,22 +23,13 @@ constexpr std::size_t kFormatAt = 0, kColumnAt = 1, kRowAt = 3, kValueAt = 5;
 // An unknown prefix character is not kept: its alignment is kAlignUnknown.
 std::uint8_t alignment_of(std::uint8_t prefix) { return formats::label_align(prefix); }
 
-constexpr char kPlaceholder[] = "CANNOT CONVERT";
+using text::kPlaceholder;
 constexpr std::size_t kPlaceholderLength = mrl::kCellHeadSize + sizeof kPlaceholder + 2;  // 23
-
-void cell_lines(Conversion& c, const char* text, std::uint16_t column, std::uint16_t row) {
-    c.log.set_error();
-    c.log.write(text);
-    c.log.line_end();
-    c.log.write("in cell ");
-    c.log.write(cell_address(column, row));
-    c.log.line_end();
-}
 
 // IU and IV have no MRL column.
 bool column_accepted(Conversion& c, std::uint16_t column, std::uint16_t row) {
     if (column < mrl::kMaxColumn) return true;
-    cell_lines(c, "Error: the cell column is equal to IU or IV", column, row);
+    c.log.cell_lines(text::kCellColumnIuIv, column, row);
     return false;
 }
 
@@ -161,8 +152,7 @@ bool formula_cell(Conversion& c, const Record& r) {
     if (result == Translation::Fatal) return fatal_exit(c, kFormulaStack);
     if (result == Translation::Refused) {
         c.log.set_error();
-        c.log.write(kPlaceholder);
-        c.log.write(" cell ");
+        c.log.write(text::kPlaceholderCell);
         c.log.write(cell_address(column, row));
         c.log.line_end();
         if (!column_accepted(c, column, row)) return true;

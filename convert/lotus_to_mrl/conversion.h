@@ -15,12 +15,29 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "convert/conversion_log.h"
 #include "formats/byte_sink.h"
 #include "formats/mrl_format.h"
 
 namespace convert::l2m {
+
+// The texts this direction writes to its log.
+namespace text {
+inline constexpr std::string_view kNotValid = "Not a valid Lotus file";
+inline constexpr std::string_view kNoMemory = "Not enough memory for conversion";
+inline constexpr std::string_view kNoEofRecord = "Warning: file ends before its EOF record";
+inline constexpr std::string_view kCellColumnIuIv = "Error: the cell column is equal to IU or IV";
+inline constexpr std::string_view kReferenceIuIv = "Error: reference to column IU or IV";
+// A formula that cannot be carried: the placeholder label written in its
+// place, and the log line "CANNOT CONVERT cell " and its address.
+inline constexpr char kPlaceholder[] = "CANNOT CONVERT";
+inline constexpr std::string_view kPlaceholderCell = "CANNOT CONVERT cell ";
+// "Overflow in " what overflowed " . . . Fatal Error".
+inline constexpr std::string_view kOverflow = "Overflow in ";
+inline constexpr std::string_view kFatalError = " . . . Fatal Error";
+}  // namespace text
 
 // What overflowed, as the fatal exit names it.
 inline constexpr const char* kFormulaStack = "Formula Stack";

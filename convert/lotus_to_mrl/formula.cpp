@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "convert/lotus_to_mrl/conversion.h"
 #include "convert/lotus_to_mrl/number_text.h"
 #include "formats/byte_source.h"
 #include "formats/lotus_format.h"
@@ -211,12 +212,7 @@ private:
             c.flags |= mrl::kRefAbsRow;
         }
         if (column == 0 || column > mrl::kMaxColumn) {
-            log_.set_error();
-            log_.write("Error: reference to column IU or IV");
-            log_.line_end();
-            log_.write("in cell ");
-            log_.write(cell_address(column_, row_));
-            log_.line_end();
+            log_.cell_lines(text::kReferenceIuIv, column_, row_);
             return Corner{0, 0, 0};
         }
         c.column = static_cast<std::uint8_t>(column);

@@ -96,9 +96,9 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
 }  // namespace
 
 bool fatal_exit(Conversion& c, const char* what) {
-    c.log.write("Overflow in ");
+    c.log.write(text::kOverflow);
     c.log.write(what);
-    c.log.write(" . . . Fatal Error");
+    c.log.write(text::kFatalError);
     c.log.line_end();
     return false;
 }
@@ -107,14 +107,14 @@ bool fatal_exit(Conversion& c, const char* what) {
 
 Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log) {
     if (!l2m::is_worksheet(in)) {
-        log.write("Not a valid Lotus file");
+        log.write(l2m::text::kNotValid);
         return Outcome::Rejected;
     }
     // One record body at a time: a record length is at most FFFFh.
     std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[0xFFFF]);
     std::unique_ptr<l2m::Conversion> c(new (std::nothrow) l2m::Conversion(out, log));
     if (!body || !c) {
-        log.write("Not enough memory for conversion");
+        log.write(l2m::text::kNoMemory);
         return Outcome::NoMemory;
     }
     switch (l2m::record_loop(*c, in, body.get())) {
@@ -122,7 +122,7 @@ Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, Co
         return Outcome::Fatal;
     case l2m::LoopEnd::Truncated:
         log.set_error();
-        log.write("Warning: file ends before its EOF record");
+        log.write(l2m::text::kNoEofRecord);
         log.line_end();
         break;
     case l2m::LoopEnd::Eof:
