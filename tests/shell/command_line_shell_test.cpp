@@ -2,6 +2,7 @@
 // command line, the keys that end an edit, running commands and cd, and
 // the path edit and help screens, in process on the headless back end.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -169,13 +170,32 @@ TEST_F(CommandLine, PathEdit) {
     }
 }
 
+// Root lists everything, so as root the shell runs in a child process as the
+// user nobody.
 TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "every directory is readable for root";
     d_.make("locked/");
-    fs::permissions(d_ / "locked", fs::perms::owner_exec);
-    run("F2 Esc \"locked/\" Enter");
-    EXPECT_EQ(panel::state().dir, d_.path().string());
-    EXPECT_EQ(message_line(), "Bad path name");
+    fs::permissions(d_ / "locked", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    auto check = [&] {
+        run("F2 Esc \"locked/\" Enter");   // the script ends at the error pause
+        return panel::state().dir == d_.path().string() && panel::state().filter == "*.*" &&
+               message_line() == "Bad path name";
+    };
+    if (geteuid() != 0) {
+        fs::permissions(d_ / "locked", fs::perms::owner_exec);
+        EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
+        return;
+    }
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(CommandLine, HelpPagesAndBack) {
