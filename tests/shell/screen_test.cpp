@@ -2,6 +2,7 @@
 // widebar's moves and scrolling, directories, F8, the empty list and the
 // ways of ending.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +300,34 @@ TEST(Ending, F10AndTheEndOfTheScriptEndWithCodeZero) {
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.keys_left, 1);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Memory running out while the directory is read: "Out of Memory" on the
+// message line and exit code 1. The shell runs in a child process whose
+// address space is capped just above what it uses already.
+TEST(Ending, OutOfMemoryEndsWithCodeOne) {
+    ScratchDir d;
+    for (int i = 0; i < 3000; ++i) d.make(std::to_string(i) + std::string(200, 'n'));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::string status = read_file("/proc/self/status");
+        const std::size_t at = status.find("VmSize:");
+        if (at == std::string::npos) _exit(3);
+        const long kb = std::atol(status.c_str() + at + 7);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(kb + 256) * 1024;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+        const ShellRun run = run_shell(d.path(), "");
+        _exit(run.exit_code == 1 && message_line() == "Out of Memory" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot cap the address space";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace cellbrg::test
