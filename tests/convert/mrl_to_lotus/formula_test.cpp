@@ -52,7 +52,7 @@ Bytes lotus(std::initializer_list<Bytes> parts) {
 }
 
 constexpr std::uint8_t kEnd = 0x00, kClose = 0x29, kComma = 0x2C;
-constexpr std::uint8_t kPlus = 1, kMinus = 2, kTimes = 3, kPower = 5, kAnd = 6, kOr = 7;
+constexpr std::uint8_t kPlus = 1, kMinus = 2, kTimes = 3, kDivide = 4, kPower = 5, kAnd = 6, kOr = 7;
 const Bytes kEndB{kEnd}, kCloseB{kClose}, kCommaB{kComma};
 
 // References seen from C5 (column 2, row 4), all relative.
@@ -86,6 +86,10 @@ TEST(MrlFormula, WorkedExamples) {
          lotus({op::number(8), op::number(2), op::code({0x0A}), op::number(1), op::code({0x0A})})},
         {"2^3^2", cat({n(0, "2"), n(kPower, "3"), n(kPower, "2"), kEndB}),
          lotus({op::number(2), op::number(3), op::code({0x0D}), op::number(2), op::code({0x0D})})},
+        // ^ binds tighter than * and /, on either side of them.
+        {"A1*B1^C1", cat({a1(), b1(kTimes), c1(kPower), kEndB}), lotus({kA1, kB1, kC1, op::code({0x0D, 0x0B})})},
+        {"A1^B1*C1", cat({a1(), b1(kPower), c1(kTimes), kEndB}), lotus({kA1, kB1, op::code({0x0D}), kC1, op::code({0x0B})})},
+        {"A1/B1^C1", cat({a1(), b1(kDivide), c1(kPower), kEndB}), lotus({kA1, kB1, kC1, op::code({0x0D, 0x0C})})},
         {"A1#OR#B1#AND#C1", cat({a1(), b1(kOr), c1(kAnd), kEndB}), lotus({kA1, kB1, op::code({0x15}), kC1, op::code({0x14})})},
         {"1<2=3<>4>=5", cat({n(0, "1"), n(8, "2"), n(9, "3"), n(12, "4"), n(13, "5"), kEndB}),
          lotus({op::number(1), op::number(2), op::code({0x12}), op::number(3), op::code({0x0E}), op::number(4), op::code({0x0F}), op::number(5), op::code({0x11})})},
