@@ -198,6 +198,36 @@ TEST(Formula, TheBufferHolds512Bytes) {
     EXPECT_EQ(translate(many).result, Translation::Fatal);
 }
 
+// The edge reached by a write of several bytes: an operand written whole, and
+// the lead bytes a function or a negation opens in front of what is written.
+TEST(Formula, TheBufferEdgeHoldsForWritesOfSeveralBytes) {
+    auto sum_of = [](int refs, std::int16_t number, const Bytes& tail) {
+        Bytes code = A1;
+        for (int i = 1; i < refs; ++i) code = cat({code, A1, {0x09}});
+        return cat({code, op::integer(number), {0x09}, tail});
+    };
+    const Bytes sum{0x50, 0x01}, negate{0x08};
+    struct Case {
+        const char* what;
+        Bytes code;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"SUM of 101 references and 99: 512 bytes", sum_of(101, 99, sum), true},
+        {"SUM of 102 references and 99", sum_of(102, 99, sum), false},
+        {"- of 101 references and 99: 512 bytes", sum_of(101, 99, negate), true},
+        {"- of 101 references and 9999", sum_of(101, 9999, negate), false},
+        {"- of 102 references and 9", sum_of(102, 9, negate), false},
+    };
+    for (const Case& c : cases) {
+        const Translated t = translate(c.code);
+        EXPECT_EQ(t.result, c.fits ? Translation::Ok : Translation::Fatal) << c.what;
+        if (c.fits) {
+            EXPECT_EQ(t.formula.size(), 512u) << c.what;
+        }
+    }
+}
+
 TEST(Formula, AnOverflowEndsTheConversion) {
     Bytes many;
     for (int i = 0; i < 300; ++i) many = cat({many, op::integer(1)});
