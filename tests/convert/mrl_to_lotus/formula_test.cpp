@@ -229,10 +229,13 @@ TEST(MrlFormula, CodeBufferHolds2048BytesWithTheEndOpcode) {
     ASSERT_TRUE(fits.formula);
     EXPECT_EQ(fits.code.size(), 2048u);
     EXPECT_EQ(fits.code.back(), 0x03);
-    const Translation over = translate(sum_of_a1(338, 3));
-    EXPECT_FALSE(over.formula);
-    EXPECT_EQ(over.log, cell_msg("Error: formula decoding failed", "C5") +
-                            cell_msg("Error: formula decoding did not succeed", "C5"));
+    // 5 + 337 * 6 + 3 * 7 = 2048 bytes: no room is left for the end opcode.
+    for (const Bytes& over_code : {sum_of_a1(337, 3), sum_of_a1(338, 3)}) {
+        const Translation over = translate(over_code);
+        EXPECT_FALSE(over.formula) << over_code.size();
+        EXPECT_EQ(over.log, cell_msg("Error: formula decoding failed", "C5") +
+                                cell_msg("Error: formula decoding did not succeed", "C5"));
+    }
 }
 
 // `depth` parentheses around A1.
