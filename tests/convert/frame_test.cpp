@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -106,6 +107,20 @@ TEST_F(FrameFiles, RejectedInputLeavesAnExistingOutputAlone) {
     EXPECT_EQ(slurp("C.WKS"), "the user's own work");
     // No temporary file is left behind.
     EXPECT_EQ(std::system("test -z \"$(ls -A | grep -v -e '^C\\.' -e ERR)\""), 0);
+}
+
+// The current directory may vanish under a running program: an input named
+// by its absolute path still converts, into the output beside it.
+TEST_F(FrameFiles, AbsoluteInputConvertsBesideItselfWhenTheCurrentDirectoryIsGone) {
+    const std::filesystem::path input = dir_ / "BUDGET.MRL";
+    std::filesystem::copy_file(std::filesystem::path(CELLBRG_SOURCE_DIR) / "examples" / "BUDGET.MRL", input);
+    ASSERT_EQ(mkdir("gone", 0755), 0);
+    ASSERT_EQ(chdir("gone"), 0);
+    ASSERT_EQ(rmdir((dir_ / "gone").c_str()), 0);
+    const convert::FileResult r = convert::convert_one_file(input.string());
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    EXPECT_TRUE(r.converted);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "BUDGET.WKS"));
 }
 
 }  // namespace
