@@ -112,8 +112,14 @@ TEST(EditBuffer, CursorLeavingItsRowsRecentresTheKeyArea) {
     EXPECT_EQ(s.row(23), std::string(80, 'A'));
     EXPECT_EQ(s.row(24), std::string(80, ' '));
     EXPECT_EQ(s.row(9), std::string(80, ' '));
-    s.keys("Up");
-    EXPECT_EQ(platform::page().cursor_row, 15);
+    // Up from deep inside the macro goes back one row of 80 names each time,
+    // also where the key area recentres at its top row.
+    for (int up = 1; up <= 10; ++up) {
+        s.keys("Up");
+        EXPECT_EQ(cursor_index(s.ed()), 880 - 80 * up) << up;
+        EXPECT_GE(platform::page().cursor_row, 10) << up;
+        EXPECT_LE(platform::page().cursor_row, 21) << up;
+    }
 }
 
 TEST(EditBuffer, NameSpillsIntoRow24) {
