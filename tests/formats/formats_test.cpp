@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "formats/byte_sink.h"
@@ -124,6 +125,33 @@ TEST(ByteSource, FileWindowIsReadAcrossRefills) {
     ASSERT_TRUE(in.read_u8(b));
     EXPECT_EQ(b, bytes.back());
     EXPECT_FALSE(in.read_u8(b));
+    std::fclose(f);
+}
+
+// A file that grows while it is read (another program still writing it) is
+// read to the size it had when the source was made, never further.
+TEST(ByteSource, AGrowingFileIsReadToItsSizeWhenOpened) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::uint8_t> first(100000, 0x11), more(70000, 0x22);
+    std::fwrite(first.data(), 1, first.size(), f);
+    std::fflush(f);
+    std::rewind(f);
+    formats::ByteSource in(f);
+    std::uint8_t b = 0;
+    ASSERT_TRUE(in.read_u8(b));
+    // The file grows behind the source's first window.
+    std::FILE* writer = std::fopen(("/proc/self/fd/" + std::to_string(fileno(f))).c_str(), "ab");
+    ASSERT_NE(writer, nullptr);
+    std::fwrite(more.data(), 1, more.size(), writer);
+    std::fclose(writer);
+    EXPECT_EQ(in.remaining(), first.size() - 1);
+    std::vector<std::uint8_t> rest(first.size() - 1);
+    ASSERT_TRUE(in.read_bytes(rest.data(), rest.size()));
+    EXPECT_EQ(rest, std::vector<std::uint8_t>(first.size() - 1, 0x11));
+    EXPECT_FALSE(in.read_u8(b));
+    EXPECT_TRUE(in.at_end());
+    EXPECT_FALSE(in.io_failed());
     std::fclose(f);
 }
 
