@@ -1,6 +1,6 @@
 #include "macro_editor/edit_buffer.h"
 
-#include "macro_editor/key_names.h"
+#include "macro_editor/keystroke_names.h"
 #include "macro_editor/screen.h"
 
 namespace keymix {

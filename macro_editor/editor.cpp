@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "macro_editor/edit_buffer.h"
-#include "macro_editor/key_names.h"
+#include "macro_editor/keystroke_names.h"
 #include "macro_editor/macro_commands.h"
 #include "macro_editor/prompts.h"
 #include "macro_editor/screen.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "macro_editor/edit_buffer.h"
-#include "macro_editor/key_names.h"
+#include "macro_editor/keystroke_names.h"
 #include "platform/keyboard.h"
 
 namespace keymix {

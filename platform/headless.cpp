@@ -7,7 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/detail.h"
-#include "platform/key_names.h"
+#include "platform/key_script_names.h"
 #include "platform/page.h"
 #include "platform/pc_keys.h"
 

@@ -14,7 +14,8 @@ namespace {
 
 bool g_upper = false;
 
-struct Editor {
+// One run of the line editor over a text: its window and its editing state.
+struct LineEdit {
     std::string& text;
     int width;
     int max_len;
@@ -24,9 +25,9 @@ struct Editor {
     int r = 0;        // redraw from this index; -1: nothing to redraw
 };
 
-int len(const Editor& e) { return static_cast<int>(e.text.size()); }
+int len(const LineEdit& e) { return static_cast<int>(e.text.size()); }
 
-void scroll_into_view(Editor& e) {
+void scroll_into_view(LineEdit& e) {
     if (e.s > e.c) {
         e.s = e.c;
         e.r = e.c;
@@ -36,7 +37,7 @@ void scroll_into_view(Editor& e) {
     }
 }
 
-void redraw(Editor& e) {
+void redraw(LineEdit& e) {
     if (e.r < 0) return;
     int from = std::max(e.r, e.s);
     set_write_pos(e.row, e.col + from - e.s);
@@ -46,17 +47,17 @@ void redraw(Editor& e) {
     e.r = -1;
 }
 
-void word_left(Editor& e) {
+void word_left(LineEdit& e) {
     while (e.c > 0 && e.text[static_cast<std::size_t>(e.c - 1)] == ' ') --e.c;
     while (e.c > 0 && e.text[static_cast<std::size_t>(e.c - 1)] != ' ') --e.c;
 }
 
-void word_right(Editor& e) {
+void word_right(LineEdit& e) {
     while (e.c < len(e) && e.text[static_cast<std::size_t>(e.c)] != ' ') ++e.c;
     while (e.c < len(e) && e.text[static_cast<std::size_t>(e.c)] == ' ') ++e.c;
 }
 
-void insert(Editor& e, int k) {
+void insert(LineEdit& e, int k) {
     if (e.c >= e.max_len) return;
     // A text at or over the maximum is cut to max - 1 first, so the result
     // never exceeds the maximum.
@@ -67,7 +68,7 @@ void insert(Editor& e, int k) {
 }
 
 // Acts on one key; true when it ends the editing.
-bool act(Editor& e, int k) {
+bool act(LineEdit& e, int k) {
     switch (k) {
         case kHome: e.c = 0; return false;
         case kEnd: e.c = len(e); return false;
@@ -116,7 +117,7 @@ void set_upper_casing(bool on) { g_upper = on; }
 bool upper_casing() { return g_upper; }
 
 int line_editor(std::string& text, int width, int cursor, int max_len) {
-    Editor e{text, std::max(width, 1), max_len, write_row(), write_col()};
+    LineEdit e{text, std::max(width, 1), max_len, write_row(), write_col()};
     e.c = std::clamp(cursor, 0, len(e));
     for (;;) {
         scroll_into_view(e);

@@ -27,13 +27,9 @@ void video_init() {
     if (platform::colour_adapter()) {
         g_state.snow_flag = 'N';
         g_state.colour_flag = 1;
-        g_state.video_segment = 0xB800;
-        g_state.status_port = 0x3DA;
     } else {
         g_state.snow_flag = 'Y';
         g_state.colour_flag = 0;
-        g_state.video_segment = 0xB000;
-        g_state.status_port = 0x3BA;
     }
     g_state.write_pos = 0;
     set_mode_by_colour_flag();

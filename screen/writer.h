@@ -44,8 +44,6 @@ struct ScreenState {
     std::uint8_t colour_attr = 0x07;
     std::uint8_t colour_flag = 0;      // 1: colour attributes (video mode 3); 0: monochrome (mode 7)
     char snow_flag = 'Y';              // 'Y': no waiting for the retrace
-    std::uint16_t video_segment = 0xB000;
-    std::uint16_t status_port = 0x3BA;
     std::uint8_t saved_mode = 0;
     std::uint8_t saved_page = 0;
 };
@@ -56,8 +54,9 @@ ScreenState& state();
 // Back to the values before the video initialisation (for tests).
 void reset_state();
 
-// Detects the adapter (colour terminal: colour flag 1, snow flag 'N', segment
-// B800h, port 3DAh; monochrome: 0, 'Y', B000h, 3BAh), saves the video mode,
+// Detects the adapter (colour terminal: colour flag 1, snow flag 'N';
+// monochrome: 0, 'Y'; a terminal has no video segment or status port to
+// choose), saves the video mode,
 // sets write position 0 and the mode by the colour flag (clearing the page).
 void video_init();
 

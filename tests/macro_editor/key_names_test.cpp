@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "macro_editor/key_names.h"
+#include "macro_editor/keystroke_names.h"
 
 namespace keymix {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_names.h"
+#include "platform/key_script_names.h"
 #include "platform/pc_keys.h"
 #include "tests/macro_editor/support.h"
 

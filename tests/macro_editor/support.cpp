@@ -6,7 +6,7 @@
 
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/invariants.h"
-#include "macro_editor/key_names.h"
+#include "macro_editor/keystroke_names.h"
 #include "platform/headless.h"
 #include "platform/page.h"
 

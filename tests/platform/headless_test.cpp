@@ -9,7 +9,7 @@
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/headless.h"
-#include "platform/key_names.h"
+#include "platform/key_script_names.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
 #include "platform/terminal.h"

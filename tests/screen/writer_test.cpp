@@ -24,16 +24,12 @@ protected:
 TEST_F(Writer, VideoInitByAdapter) {
     EXPECT_EQ(state().colour_flag, 1);
     EXPECT_EQ(state().snow_flag, 'N');
-    EXPECT_EQ(state().video_segment, 0xB800);
-    EXPECT_EQ(state().status_port, 0x3DA);
     EXPECT_EQ(state().saved_mode, 3);
     platform::headless::set_colour(false);
     reset_state();
     video_init();
     EXPECT_EQ(state().colour_flag, 0);
     EXPECT_EQ(state().snow_flag, 'Y');
-    EXPECT_EQ(state().video_segment, 0xB000);
-    EXPECT_EQ(state().status_port, 0x3BA);
     EXPECT_EQ(state().saved_mode, 7);
     EXPECT_EQ(state().write_pos, 0);
 }

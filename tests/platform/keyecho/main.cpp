@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/key_names.h"
+#include "platform/key_script_names.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
 #include "platform/terminal.h"

@@ -1,4 +1,4 @@
-#include "macro_editor/key_names.h"
+#include "macro_editor/keystroke_names.h"
 
 #include <array>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Parsing and naming keys in the readable form of key scripts.
-#include "platform/key_names.h"
+#include "platform/key_script_names.h"
 
 #include <cctype>
 #include <cstdio>
