@@ -7,27 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/terminal.h"
+#include "tests/support/tmux.h"
 
 namespace {
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool have_tmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
 
 struct KeyCase {
     const char* tmux_key;   // as send-keys names it (-l for literal text)
@@ -60,11 +49,10 @@ protected:
     // With `job_control` the pane runs an interactive bash, and keyecho is
     // started from it as a job of its own (so that it can really be stopped).
     bool start_session(const std::string& term, const std::string& env, bool job_control = false) {
-        std::string cup;
-        if (!have_tmux() || !platform::terminfo_string(term.c_str(), "cup", cup)) return false;
+        if (!testsupport::TmuxSession::available(term)) return false;
         if (job_control && std::system("bash --version >/dev/null 2>&1") != 0) return false;
         std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env") + (job_control ? "-job" : "");
-        socket_ = "cellbrg-test-" + tag;
+        session_ = std::make_unique<testsupport::TmuxSession>(tag);
         log_ = ::testing::TempDir() + "keyecho-" + tag + ".log";
         for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
         std::string program = std::string(CELLBRG_BINARY_DIR) + "/tests/platform/keyecho";
@@ -72,26 +60,19 @@ protected:
                             " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=idle " + env + " " + program + " " + log_ +
                             "; rc=$?; stty -g > " + log_ + ".after; echo $rc > " + log_ + ".rc";
         if (job_control) {
-            tmux("-f /dev/null new-session -d -x 80 -y 25 -s t 'env PS1=$ bash --norc --noprofile -i'");
-            tmux("send-keys -t t -l '(" + inner + ")'");
-            tmux("send-keys -t t Enter");
-        } else {
-            std::string quoted;
-            for (char c : inner) {
-                if (c == '$') quoted += '\\';
-                quoted += c;
-            }
-            tmux("-f /dev/null new-session -d -x 80 -y 25 -s t \"" + quoted + "\"");
+            if (!session_->start("env PS1=$ bash --norc --noprofile -i")) return false;
+            session_->send_literal("(" + inner + ")");
+            session_->send("Enter");
+        } else if (!session_->start(inner)) {
+            return false;
         }
-        tmux("set-option -t t remain-on-exit on");
-        started_ = true;
         return true;
     }
     void end_session() {
-        if (started_) tmux("kill-server");
+        session_.reset();
         for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
     }
-    std::string tmux(const std::string& args) { return run("env -u TMUX tmux -L " + socket_ + " " + args + " 2>&1"); }
+    std::string tmux(const std::string& args) { return session_ ? session_->tmux(args) : std::string(); }
     std::string display(const char* format) {
         std::string s = tmux(std::string("display-message -p -t t '") + format + "'");
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -131,8 +112,8 @@ protected:
         EXPECT_FALSE(before.empty());
         EXPECT_EQ(read_file(log_ + ".after"), before);
     }
-    std::string socket_, log_;
-    bool started_ = false;
+    std::unique_ptr<testsupport::TmuxSession> session_;
+    std::string log_;
 };
 
 class Tmux : public TmuxSession, public ::testing::TestWithParam<const char*> {
