@@ -87,7 +87,7 @@ void BM_LoadPageThroughAndSave(benchmark::State& state) {
             break;
         }
         int seen = 1;
-        while (keymix::word_at(*ed, ed->e + 2) != 0) {
+        while (keymix::word_at(*ed, ed->macro_end + 2) != 0) {
             keymix::cmd_next_macro(*ed);
             ++seen;
         }

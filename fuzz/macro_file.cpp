@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string why;
     for (int i = 0; i < 30000; ++i) {
         check(keymix::check_invariants(*ed, &why), "invariant", why);
-        if (keymix::word_at(*ed, ed->e + 2) == 0) break;
+        if (keymix::word_at(*ed, ed->macro_end + 2) == 0) break;
         keymix::cmd_next_macro(*ed);
         check(ed->stop == keymix::Stop::None, "macro refused while paging");
     }

@@ -18,27 +18,27 @@ void set_word(Editor& ed, int pos, std::uint16_t w) {
     ed.bytes[i + 1] = static_cast<std::uint8_t>(w >> 8);
 }
 
-int current_desc_length(const Editor& ed) { return ed.bytes[static_cast<std::size_t>(ed.h + 4)]; }
-int current_record_length(const Editor& ed) { return word_at(ed, ed.h + 2); }
-int first_key_pos(const Editor& ed) { return ed.h + 5 + current_desc_length(ed); }
+int current_desc_length(const Editor& ed) { return ed.bytes[static_cast<std::size_t>(ed.macro_head + 4)]; }
+int current_record_length(const Editor& ed) { return word_at(ed, ed.macro_head + 2); }
+int first_key_pos(const Editor& ed) { return ed.macro_head + 5 + current_desc_length(ed); }
 
 bool gap_right(Editor& ed) {
-    if (ed.g2 > kBufferSize - 2) return true;  // never walks off the text
-    const std::uint16_t w = word_at(ed, ed.g2);
-    set_word(ed, ed.g1, w);
-    ed.g1 += 2;
-    ed.g2 += 2;
-    ed.p += key_name_width(w);
+    if (ed.gap_end > kBufferSize - 2) return true;  // never walks off the text
+    const std::uint16_t w = word_at(ed, ed.gap_end);
+    set_word(ed, ed.gap_start, w);
+    ed.gap_start += 2;
+    ed.gap_end += 2;
+    ed.cursor_cell += key_name_width(w);
     return w == 0;
 }
 
 bool gap_left(Editor& ed) {
-    if (ed.g1 < 2) return true;
-    ed.g1 -= 2;
-    ed.g2 -= 2;
-    const std::uint16_t w = word_at(ed, ed.g1);
-    set_word(ed, ed.g2, w);
-    ed.p -= key_name_width(w);
+    if (ed.gap_start < 2) return true;
+    ed.gap_start -= 2;
+    ed.gap_end -= 2;
+    const std::uint16_t w = word_at(ed, ed.gap_start);
+    set_word(ed, ed.gap_end, w);
+    ed.cursor_cell -= key_name_width(w);
     return w == 0;
 }
 
@@ -60,41 +60,41 @@ bool record_ok(const Editor& ed, int f, int length) {
 
 bool enter_macro(Editor& ed) {
     gap_right(ed);  // the separator
-    ed.h = ed.g1;
+    ed.macro_head = ed.gap_start;
     const bool key_zero = gap_right(ed);
-    const int f = ed.g2;
+    const int f = ed.gap_end;
     const int length = word_at(ed, f);
     if (key_zero || !record_ok(ed, f, length)) {
         ed.stop = Stop::Corrupt;
         return false;
     }
     gap_right(ed);
-    ed.e = f + length;
-    const int n = ed.bytes[static_cast<std::size_t>(ed.g2)];
+    ed.macro_end = f + length;
+    const int n = ed.bytes[static_cast<std::size_t>(ed.gap_end)];
     for (int i = 0; i < (n + 1) / 2; ++i) gap_right(ed);
     draw_header(ed);
-    ed.p = kCursorFirstCell;
+    ed.cursor_cell = kCursorFirstCell;
     ed.redraw = true;
     return true;
 }
 
-bool at_first_keystroke(const Editor& ed) { return ed.g1 == first_key_pos(ed); }
+bool at_first_keystroke(const Editor& ed) { return ed.gap_start == first_key_pos(ed); }
 
 bool store_key(Editor& ed, std::uint16_t w) {
     if (free_space(ed) < 2 || w == 0) return false;
-    set_word(ed, ed.g1, w);
-    ed.g1 += 2;
-    set_word(ed, ed.h + 2, static_cast<std::uint16_t>(current_record_length(ed) + 2));
-    ed.p += key_name_width(w);
+    set_word(ed, ed.gap_start, w);
+    ed.gap_start += 2;
+    set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) + 2));
+    ed.cursor_cell += key_name_width(w);
     ed.modified = true;
     return true;
 }
 
 bool remove_key(Editor& ed) {
-    if (ed.g2 >= ed.e) return false;
-    set_word(ed, ed.h + 2, static_cast<std::uint16_t>(current_record_length(ed) - 2));
-    const std::uint16_t w = word_at(ed, ed.g2);
-    ed.g2 += 2;
+    if (ed.gap_end >= ed.macro_end) return false;
+    set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) - 2));
+    const std::uint16_t w = word_at(ed, ed.gap_end);
+    ed.gap_end += 2;
     push_deleted(ed.deleted, w);
     ed.modified = true;
     return true;
@@ -113,11 +113,11 @@ bool delete_key(Editor& ed) {
 }
 
 void place_cursor(Editor& ed) {
-    if (ed.p < kCursorFirstCell || ed.p >= kCursorEndCell) {
-        ed.p = kCursorHomeCell;
+    if (ed.cursor_cell < kCursorFirstCell || ed.cursor_cell >= kCursorEndCell) {
+        ed.cursor_cell = kCursorHomeCell;
         ed.redraw = true;
     }
-    set_cursor(ed, ed.p / platform::kCols, ed.p % platform::kCols);
+    set_cursor(ed, ed.cursor_cell / platform::kCols, ed.cursor_cell % platform::kCols);
 }
 
 namespace {
@@ -136,15 +136,15 @@ void draw_key_area(Editor& ed) {
                ed.attrs.index[0]);
     place_cursor(ed);  // may recentre the cursor cell: this drawing covers that
     ed.redraw = false;
-    int cell = ed.p;
-    for (int pos = ed.g1 - 2; pos >= first_key_pos(ed); pos -= 2) {
+    int cell = ed.cursor_cell;
+    for (int pos = ed.gap_start - 2; pos >= first_key_pos(ed); pos -= 2) {
         const std::uint16_t w = word_at(ed, pos);
         cell -= key_name_width(w);
         if (cell < kKeyAreaFirstCell) break;
         put_name(ed, cell, w);
     }
-    cell = ed.p;
-    for (int pos = ed.g2; pos < ed.e; pos += 2) {
+    cell = ed.cursor_cell;
+    for (int pos = ed.gap_end; pos < ed.macro_end; pos += 2) {
         if (cell >= kKeyAreaEndCell) break;
         const std::uint16_t w = word_at(ed, pos);
         put_name(ed, cell, w);
@@ -173,7 +173,7 @@ void cmd_cursor_left(Editor& ed) {
 }
 
 void cmd_cursor_right(Editor& ed) {
-    if (ed.g2 >= ed.e) return;
+    if (ed.gap_end >= ed.macro_end) return;
     gap_right(ed);
     place_cursor(ed);
 }
@@ -182,7 +182,7 @@ void cmd_cursor_up(Editor& ed) {
     int budget = 80;
     while (!at_first_keystroke(ed)) {
         gap_left(ed);
-        budget -= key_name_width(word_at(ed, ed.g2));
+        budget -= key_name_width(word_at(ed, ed.gap_end));
         if (budget <= 0) break;
     }
     place_cursor(ed);
@@ -195,7 +195,7 @@ void cmd_cursor_down(Editor& ed) {
             gap_left(ed);
             break;
         }
-        budget -= key_name_width(word_at(ed, ed.g1 - 2));
+        budget -= key_name_width(word_at(ed, ed.gap_start - 2));
         if (budget <= 0) break;
     }
     place_cursor(ed);
@@ -227,13 +227,13 @@ void cmd_next_macro(Editor& ed) {
     while (!gap_right(ed)) {
     }
     gap_left(ed);
-    if (word_at(ed, ed.g2 + 2) != 0 && !enter_macro(ed)) return;
+    if (word_at(ed, ed.gap_end + 2) != 0 && !enter_macro(ed)) return;
     place_cursor(ed);
 }
 
 void cmd_previous_macro(Editor& ed) {
     back_to_separator(ed);
-    if (ed.g1 > 0) back_to_separator(ed);
+    if (ed.gap_start > 0) back_to_separator(ed);
     if (!enter_macro(ed)) return;
     place_cursor(ed);
 }

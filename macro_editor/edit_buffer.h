@@ -14,19 +14,19 @@ std::uint16_t word_at(const Editor& ed, int pos);
 void set_word(Editor& ed, int pos, std::uint16_t w);
 
 // The free space in bytes.
-inline int free_space(const Editor& ed) { return ed.g2 - ed.g1; }
+inline int free_space(const Editor& ed) { return ed.gap_end - ed.gap_start; }
 
 // Description length and record length of the current macro.
 int current_desc_length(const Editor& ed);
 int current_record_length(const Editor& ed);
-int first_key_pos(const Editor& ed);  // h + 5 + n
+int first_key_pos(const Editor& ed);  // macro_head + 5 + n
 
 // Gap moves; each reports whether the moved word is 0.
 bool gap_right(Editor& ed);
 bool gap_left(Editor& ed);
 void back_to_separator(Editor& ed);
 
-// Makes the record after the separator word at g2 current. A record that
+// Makes the record after the separator word at gap_end current. A record that
 // fails the end-word check sets ed.stop = Stop::Corrupt and returns false.
 bool enter_macro(Editor& ed);
 

@@ -8,15 +8,16 @@
 // by a 0 word, so that every record is preceded by a 0 word (the separator):
 // the first record by the former signature, every later one by the end word of
 // the record before it; the text ends with the end-of-list word. The free part
-// (the gap) lies at the cursor: text before the gap runs from 0 up to g1, text
-// after it from g2 up to the end of the buffer. The gap only moves by whole
+// (the gap) lies at the cursor: text before the gap runs from 0 up to
+// gap_start, text after it from gap_end up to the end of the buffer. The gap only moves by whole
 // words, and every word strictly inside a record is non-zero, so scanning for
 // a 0 word finds record boundaries.
 //
-// Current macro: its key word at h (before the gap), its record length at
-// h + 2, description length n at h + 4, description at h + 5, first keystroke
-// at h + 5 + n; its end word at e (after the gap). Between commands
-// h + 5 + n <= g1 and g2 <= e, and the record length matches the contents.
+// Current macro: its key word at macro_head (before the gap), its record length
+// at macro_head + 2, description length n at macro_head + 4, description at
+// macro_head + 5, first keystroke at macro_head + 5 + n; its end word at
+// macro_end (after the gap). Between commands macro_head + 5 + n <= gap_start
+// and gap_end <= macro_end, and the record length matches the contents.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -67,11 +68,11 @@ struct Attributes {
 
 struct Editor {
     std::array<std::uint8_t, kBufferSize> bytes{};
-    int g1 = 0;
-    int g2 = kBufferSize;
-    int h = 0;
-    int e = 0;
-    int p = kCursorFirstCell;  // cursor cell
+    int gap_start = 0;
+    int gap_end = kBufferSize;
+    int macro_head = 0;
+    int macro_end = 0;
+    int cursor_cell = kCursorFirstCell;  // the cursor's cell in the key area
     bool redraw = false;
     bool modified = false;     // any change since loading or the last save
 

@@ -30,7 +30,7 @@ void finish(Editor& ed) {
     ed.redraw = true;
 }
 
-bool is_last_macro(const Editor& ed) { return word_at(ed, ed.e + 2) == 0; }
+bool is_last_macro(const Editor& ed) { return word_at(ed, ed.macro_end + 2) == 0; }
 
 // Replaces the current macro's description field by `field` (words removed
 // through the deleted-keys ring, as DEL would), then enters it again.
@@ -61,7 +61,7 @@ void cmd_rename(Editor& ed) {
             beep();
         } else {
             if (*key != kEnter) {
-                set_word(ed, ed.h, *key);
+                set_word(ed, ed.macro_head, *key);
                 ed.modified = true;
             }
             if (new_description) replace_description(ed, *field);
@@ -79,15 +79,15 @@ void cmd_split(Editor& ed) {
         if (header > free_space(ed)) {
             beep();
         } else {
-            const int d = ed.e - ed.g2;
-            set_word(ed, ed.h + 2, static_cast<std::uint16_t>(current_record_length(ed) - d));
+            const int d = ed.macro_end - ed.gap_end;
+            set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) - d));
             const int n = static_cast<int>(field->size()) - 1;
-            set_word(ed, ed.g1, 0);
-            set_word(ed, ed.g1 + 2, *key);
-            set_word(ed, ed.g1 + 4, static_cast<std::uint16_t>(2 + (n + 1) + d));
+            set_word(ed, ed.gap_start, 0);
+            set_word(ed, ed.gap_start + 2, *key);
+            set_word(ed, ed.gap_start + 4, static_cast<std::uint16_t>(2 + (n + 1) + d));
             for (std::size_t i = 0; i < field->size(); ++i)
-                ed.bytes[static_cast<std::size_t>(ed.g1 + 6) + i] = static_cast<std::uint8_t>((*field)[i]);
-            ed.g1 += header;
+                ed.bytes[static_cast<std::size_t>(ed.gap_start + 6) + i] = static_cast<std::uint8_t>((*field)[i]);
+            ed.gap_start += header;
             ed.modified = true;
             back_to_separator(ed);
             enter_macro(ed);
@@ -101,14 +101,14 @@ void cmd_join(Editor& ed) {
     while (!gap_right(ed)) {
     }
     gap_left(ed);
-    const int next_length = word_at(ed, ed.e + 4);
-    const int next_n = ed.bytes[static_cast<std::size_t>(ed.e + 6)];
+    const int next_length = word_at(ed, ed.macro_end + 4);
+    const int next_n = ed.bytes[static_cast<std::size_t>(ed.macro_end + 6)];
     const int dropped = 6 + next_n + 1;
-    const int new_end = ed.e + 4 + next_length;
-    ed.g2 += dropped;
-    set_word(ed, ed.h + 2,
+    const int new_end = ed.macro_end + 4 + next_length;
+    ed.gap_end += dropped;
+    set_word(ed, ed.macro_head + 2,
              static_cast<std::uint16_t>(current_record_length(ed) + next_length + 4 - dropped));
-    ed.e = new_end;
+    ed.macro_end = new_end;
     ed.modified = true;
     ed.redraw = true;
 }
@@ -116,14 +116,14 @@ void cmd_join(Editor& ed) {
 bool push_current_macro(Editor& ed) {
     back_to_separator(ed);
     gap_right(ed);
-    const int size = word_at(ed, ed.g2 + 2) + 4;
+    const int size = word_at(ed, ed.gap_end + 2) + 4;
     Clipboard& c = ed.clipboard;
     bool pushed = false;
     if (c.size + size > kClipboardSize) {
         beep();
     } else {
         std::memmove(c.bytes.data() + size, c.bytes.data(), static_cast<std::size_t>(c.size));
-        std::memcpy(c.bytes.data(), ed.bytes.data() + ed.g2, static_cast<std::size_t>(size));
+        std::memcpy(c.bytes.data(), ed.bytes.data() + ed.gap_end, static_cast<std::size_t>(size));
         c.size += size;
         pushed = true;
     }
@@ -137,14 +137,14 @@ void cmd_copy(Editor& ed) {
 }
 
 void cmd_cut(Editor& ed) {
-    if (ed.h == 2 && is_last_macro(ed)) {
+    if (ed.macro_head == 2 && is_last_macro(ed)) {
         beep();
         return;
     }
     if (push_current_macro(ed)) {
-        ed.g2 += word_at(ed, ed.g2 + 4) + 4;
+        ed.gap_end += word_at(ed, ed.gap_end + 4) + 4;
         ed.modified = true;
-        if (word_at(ed, ed.g2 + 2) == 0) back_to_separator(ed);
+        if (word_at(ed, ed.gap_end + 2) == 0) back_to_separator(ed);
     }
     enter_macro(ed);
     finish(ed);
@@ -165,8 +165,8 @@ void cmd_paste(Editor& ed) {
             c.bytes[1] = static_cast<std::uint8_t>(*given >> 8);
             const int size = (c.bytes[2] | (c.bytes[3] << 8)) + 4;
             if (free_space(ed) > size) {
-                ed.g2 -= size;
-                std::memcpy(ed.bytes.data() + ed.g2, c.bytes.data(), static_cast<std::size_t>(size));
+                ed.gap_end -= size;
+                std::memcpy(ed.bytes.data() + ed.gap_end, c.bytes.data(), static_cast<std::size_t>(size));
                 std::memmove(c.bytes.data(), c.bytes.data() + size, static_cast<std::size_t>(c.size - size));
                 c.size -= size;
                 ed.modified = true;

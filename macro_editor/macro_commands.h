@@ -17,7 +17,7 @@ void cmd_paste(Editor& ed);
 void cmd_merge(Editor& ed);
 
 // Pushes the current macro on the clipboard; the gap ends with the current
-// macro's separator at g2. False (with the beep) when the clipboard is full.
+// macro's separator at gap_end. False (with the beep) when the clipboard is full.
 bool push_current_macro(Editor& ed);
 
 // Inserts the printable bytes (tab, CR, 20h-FFh) of a regular file at the

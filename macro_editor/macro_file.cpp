@@ -112,13 +112,13 @@ LoadError load_macro_bytes(Editor& ed, std::span<const std::uint8_t> file) {
     const int size = static_cast<int>(file.size());
     ed.bytes.fill(0);
     std::copy(file.begin(), file.end(), ed.bytes.begin() + (kBufferSize - size));
-    ed.g1 = 0;
-    ed.g2 = kBufferSize - size;
-    ed.bytes[static_cast<std::size_t>(ed.g2)] = 0;  // the signature becomes the separator
-    ed.bytes[static_cast<std::size_t>(ed.g2) + 1] = 0;
-    ed.h = 0;
-    ed.e = 0;
-    ed.p = kCursorFirstCell;
+    ed.gap_start = 0;
+    ed.gap_end = kBufferSize - size;
+    ed.bytes[static_cast<std::size_t>(ed.gap_end)] = 0;  // the signature becomes the separator
+    ed.bytes[static_cast<std::size_t>(ed.gap_end) + 1] = 0;
+    ed.macro_head = 0;
+    ed.macro_end = 0;
+    ed.cursor_cell = kCursorFirstCell;
     ed.modified = false;
     return LoadError::None;
 }
@@ -158,9 +158,9 @@ LoadError load_macro_file(Editor& ed, const std::string& path) {
 
 std::vector<std::uint8_t> macro_file_bytes(const Editor& ed) {
     std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(kBufferSize - (ed.g2 - ed.g1)));
-    out.insert(out.end(), ed.bytes.begin(), ed.bytes.begin() + ed.g1);
-    out.insert(out.end(), ed.bytes.begin() + ed.g2, ed.bytes.end());
+    out.reserve(static_cast<std::size_t>(kBufferSize - (ed.gap_end - ed.gap_start)));
+    out.insert(out.end(), ed.bytes.begin(), ed.bytes.begin() + ed.gap_start);
+    out.insert(out.end(), ed.bytes.begin() + ed.gap_end, ed.bytes.end());
     if (out.size() >= 2) {
         out[0] = 'm';
         out[1] = 'm';

@@ -14,7 +14,7 @@ constexpr std::uint8_t kCharCtrlC = 0x03;
 
 // The word at a text position, the text read without the gap.
 std::uint16_t text_word(const Editor& ed, int t) {
-    return word_at(ed, t < ed.g1 ? t : t + (ed.g2 - ed.g1));
+    return word_at(ed, t < ed.gap_start ? t : t + (ed.gap_end - ed.gap_start));
 }
 
 // The cursor waits where the first typed character goes.
@@ -33,7 +33,7 @@ std::uint16_t read_prompt_key(Editor& ed) {
 }
 
 bool find_key(const Editor& ed, std::uint16_t k) {
-    const int text_end = kBufferSize - (ed.g2 - ed.g1);
+    const int text_end = kBufferSize - (ed.gap_end - ed.gap_start);
     for (int sep = 0; sep + 4 <= text_end;) {
         const std::uint16_t key = text_word(ed, sep + 2);
         if (key == 0) return false;

@@ -227,10 +227,10 @@ void clear_header_field(Editor& ed) {
 
 void draw_header(Editor& ed) {
     clear_header_field(ed);
-    const std::string name = key_name(word_at(ed, ed.h));
+    const std::string name = key_name(word_at(ed, ed.macro_head));
     const int n = current_desc_length(ed);
     std::string text = name + " = ";
-    for (int i = 0; i < n; ++i) text += static_cast<char>(ed.bytes[static_cast<std::size_t>(ed.h + 5 + i)]);
+    for (int i = 0; i < n; ++i) text += static_cast<char>(ed.bytes[static_cast<std::size_t>(ed.macro_head + 5 + i)]);
     if (text.size() > static_cast<std::size_t>(kHeaderWidth)) text.resize(kHeaderWidth);
     write_text(ed, kHeaderRow, kHeaderCol, text, kHeaderAttr);
 }

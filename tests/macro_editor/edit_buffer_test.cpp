@@ -227,12 +227,12 @@ TEST(Invariants, CheckerSeesEachKindOfDamage) {
         void (*apply)(Editor&);
     };
     const Damage damages[] = {
-        {"record length", [](Editor& ed) { set_word(ed, ed.h + 2, static_cast<std::uint16_t>(word_at(ed, ed.h + 2) + 2)); }},
-        {"0 keystroke", [](Editor& ed) { set_word(ed, ed.g2, 0); }},
-        {"end word", [](Editor& ed) { set_word(ed, ed.e, 0x1E41); }},
-        {"gap before the keystrokes", [](Editor& ed) { ed.g1 -= 4; }},
-        {"gap past the end word", [](Editor& ed) { ed.g2 = ed.e + 2; }},
-        {"odd gap", [](Editor& ed) { ed.g1 += 1; }},
+        {"record length", [](Editor& ed) { set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(word_at(ed, ed.macro_head + 2) + 2)); }},
+        {"0 keystroke", [](Editor& ed) { set_word(ed, ed.gap_end, 0); }},
+        {"end word", [](Editor& ed) { set_word(ed, ed.macro_end, 0x1E41); }},
+        {"gap before the keystrokes", [](Editor& ed) { ed.gap_start -= 4; }},
+        {"gap past the end word", [](Editor& ed) { ed.gap_end = ed.macro_end + 2; }},
+        {"odd gap", [](Editor& ed) { ed.gap_start += 1; }},
     };
     for (const Damage& d : damages) {
         Editor copy = s.ed();

@@ -25,9 +25,9 @@ TEST(MacroFile, WorkedExampleIsTheLayout) {
     EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kWorkedExample);
     auto ed = std::make_unique<Editor>();
     ASSERT_EQ(load_macro_bytes(*ed, kWorkedExample), LoadError::None);
-    EXPECT_EQ(ed->g1, 0);
-    EXPECT_EQ(ed->g2, kBufferSize - 18);
-    EXPECT_EQ(word_at(*ed, ed->g2), 0);  // the signature became the separator
+    EXPECT_EQ(ed->gap_start, 0);
+    EXPECT_EQ(ed->gap_end, kBufferSize - 18);
+    EXPECT_EQ(word_at(*ed, ed->gap_end), 0);  // the signature became the separator
     EXPECT_EQ(macro_file_bytes(*ed), kWorkedExample);
 }
 

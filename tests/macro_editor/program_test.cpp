@@ -147,7 +147,7 @@ TEST(Ending, InputGoneWithoutChangesIsAQuit) {
 TEST(Ending, CorruptRecordEndsWithoutSaving) {
     Session s(kMacros);
     // Damage the second record's length behind the loader's back.
-    const int second_length = s.ed().e + 4;
+    const int second_length = s.ed().macro_end + 4;
     set_word(s.ed(), second_length, 0x0100);
     EXPECT_EQ(s.keys_until_stop("Del KP+"), Stop::Corrupt);
     const Ending end = finish_editor(s.ed());

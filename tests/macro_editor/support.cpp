@@ -55,9 +55,9 @@ std::vector<std::uint16_t> text_keys(const std::string& text) {
 
 std::vector<Macro> buffer_macros(const Editor& ed) {
     std::vector<Macro> out;
-    const int gap = ed.g2 - ed.g1;
-    auto at = [&](int t) { return word_at(ed, t < ed.g1 ? t : t + gap); };
-    auto byte = [&](int t) { return ed.bytes[static_cast<std::size_t>(t < ed.g1 ? t : t + gap)]; };
+    const int gap = ed.gap_end - ed.gap_start;
+    auto at = [&](int t) { return word_at(ed, t < ed.gap_start ? t : t + gap); };
+    auto byte = [&](int t) { return ed.bytes[static_cast<std::size_t>(t < ed.gap_start ? t : t + gap)]; };
     for (int sep = 0; at(sep + 2) != 0 && static_cast<int>(out.size()) < 10000;) {
         Macro m;
         m.key = at(sep + 2);
@@ -73,12 +73,12 @@ std::vector<Macro> buffer_macros(const Editor& ed) {
 
 std::string current_names(const Editor& ed) {
     std::string s;
-    for (int pos = first_key_pos(ed); pos < ed.g1; pos += 2) s += key_name(word_at(ed, pos));
-    for (int pos = ed.g2; pos < ed.e; pos += 2) s += key_name(word_at(ed, pos));
+    for (int pos = first_key_pos(ed); pos < ed.gap_start; pos += 2) s += key_name(word_at(ed, pos));
+    for (int pos = ed.gap_end; pos < ed.macro_end; pos += 2) s += key_name(word_at(ed, pos));
     return s;
 }
 
-int cursor_index(const Editor& ed) { return (ed.g1 - first_key_pos(ed)) / 2; }
+int cursor_index(const Editor& ed) { return (ed.gap_start - first_key_pos(ed)) / 2; }
 
 std::vector<std::uint8_t> read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
