@@ -294,9 +294,19 @@ bool finish_temporary(Replacement& r) {
     return synced && closed;
 }
 
+namespace {
+int g_install_fault = 0;
+}  // namespace
+
+void set_install_fault_for_testing(int error) { g_install_fault = error; }
+
 bool install(Replacement& r) {
     if (r.temp.empty()) {
         errno = ENOENT;
+        return false;
+    }
+    if (g_install_fault != 0) {
+        errno = g_install_fault;
         return false;
     }
     if (::rename(r.temp.c_str(), r.target.c_str()) != 0) return false;

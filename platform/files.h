@@ -129,6 +129,9 @@ bool finish_temporary(Replacement& r);
 // Renames the finished temporary over the target and syncs the directory;
 // false with errno set (the temporary stays, for abandon_replace).
 bool install(Replacement& r);
+// Test seam: while `error` is not 0, install fails with that errno without
+// renaming, as a rename refused by the file system would.
+void set_install_fault_for_testing(int error);
 
 // As install, but only while no entry of the target's name exists (errno
 // EEXIST otherwise): a new file never replaces one that appeared meanwhile.

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <optional>
 #include <sys/wait.h>
 
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/macro_file.h"
+#include "platform/files.h"
 #include "support.h"
 
 namespace keymix::test {
@@ -166,6 +168,18 @@ TEST_F(SaveTest, ReadOnlyBackupStopsTheSaveAndKeepsTheFile) {
     EXPECT_EQ(read_file(path), original);
     EXPECT_EQ(read_file(dir / "PLAN.BAK"), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// The old file is already the backup when the new one is put in its place: if
+// that last rename fails, the old file goes back under its name.
+TEST_F(SaveTest, AFailedFinalRenameGivesTheOldFileBackAndLeavesNoBackup) {
+    platform::files::set_install_fault_for_testing(EIO);
+    const SaveError e = save_macro_file(*ed, path.string());
+    platform::files::set_install_fault_for_testing(0);
+    EXPECT_EQ(e, SaveError::Create);
+    EXPECT_EQ(read_file(path), original);
+    EXPECT_FALSE(fs::exists(dir / "PLAN.BAK"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SaveTest, DeletedMacroFileIsWrittenAnew) {
