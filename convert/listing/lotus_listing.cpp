@@ -10,12 +10,12 @@
 
 #include "convert/listing/formula_text.h"
 #include "convert/listing/parts.h"
+#include "convert/lotus_to_mrl/conversion.h"
 #include "formats/lotus_format.h"
 
 namespace convert::listing {
 namespace {
 
-constexpr std::string_view kNotValid = "Not a valid Lotus file";
 constexpr std::string_view kTruncated = "file ends before its EOF record";
 constexpr std::size_t kBlankLength = lotus::kCellFixed;
 constexpr std::size_t kLabelLength = lotus::kCellFixed;  // a label without even its prefix is empty
@@ -183,7 +183,7 @@ bool list_lotus(const Input& in, TextOut& out, std::string& error) {
     // One record body at a time: a record length is at most FFFFh.
     const std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[0xFFFF]);
     if (!body) {
-        error = "Not enough memory for conversion";
+        error = l2m::text::kNoMemory;
         return false;
     }
     const Walk cells = with_source(in, [&](formats::ByteSource& s) {
@@ -191,7 +191,7 @@ bool list_lotus(const Input& in, TextOut& out, std::string& error) {
         return walk(s, body.get(), lister);
     });
     if (cells == Walk::NotWorksheet) {
-        error = kNotValid;
+        error = l2m::text::kNotValid;
         return false;
     }
     with_source(in, [&](formats::ByteSource& s) {

@@ -194,11 +194,6 @@ std::string first_message(const std::string& log) {
 }
 
 
-constexpr std::string_view kFramingMessage[] = {
-    "Fatal error in framing number",
-    "Fatal error in framing label",
-    "Fatal error in framing formula",
-};
 
 class CellLister {
 public:
@@ -234,7 +229,7 @@ public:
             // The rest of the record must still hold its trailing length.
             const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(r_.count());
             if (rest < 2) {
-                error_ = std::string(kFramingMessage[kind]) + " in cell " + cell_address(c_.column, c_.row);
+                error_ = std::string(m2l::text::kFraming[kind]) + " in cell " + cell_address(c_.column, c_.row);
                 return false;
             }
             if (!r_.skip(static_cast<std::uint64_t>(rest))) return end_of_input();
@@ -354,14 +349,14 @@ bool list_mrl(const Input& in, TextOut& out, std::string& error) {
         for (const std::uint8_t expected : mrl::kSignature) {
             std::uint8_t b = 0;
             if (!c->reader.read_byte(b) || b != expected) {
-                error = "Not a valid Mirel spreadsheet";
+                error = m2l::text::kNotValid;
                 return false;
             }
         }
         std::string names_error;
         const Step s = read_header(c->reader, *h, names_error);
         if (s == Step::Rejected) {
-            error = "Not a valid Mirel spreadsheet";
+            error = m2l::text::kNotValid;
             return false;
         }
         bool whole = s == Step::Ok;

@@ -20,11 +20,6 @@ enum class Next : std::uint8_t { Cell, Stop };
 enum class Frame : std::uint8_t { Ok, Broken, EndOfInput };
 enum CellKind : std::uint8_t { kNumberCell, kLabelCell, kFormulaCell };
 
-constexpr std::string_view kFramingMessage[] = {
-    "Fatal error in framing number",
-    "Fatal error in framing label",
-    "Fatal error in framing formula",
-};
 
 
 constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
@@ -39,7 +34,7 @@ Next end_of_input(Conversion& c) {
 Frame close_record(Conversion& c, std::uint16_t length, CellKind kind) {
     const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(c.reader.count());
     if (rest < 2) {
-        c.cell_message(kFramingMessage[kind]);
+        c.cell_message(text::kFraming[kind]);
         return Frame::Broken;
     }
     return c.reader.skip(static_cast<std::uint64_t>(rest)) ? Frame::Ok : Frame::EndOfInput;

@@ -28,6 +28,12 @@ enum class Step : std::uint8_t {
 // The texts this direction writes to its log.
 namespace text {
 constexpr std::string_view kNotValid = "Not a valid Mirel spreadsheet";
+// By the kind of the cell record whose length does not hold it: number, label, formula.
+constexpr std::string_view kFraming[] = {
+    "Fatal error in framing number",
+    "Fatal error in framing label",
+    "Fatal error in framing formula",
+};
 constexpr std::string_view kEndOfFile = "Error: unexpected end of file";
 constexpr std::string_view kRowTooLarge = "Error: reference to row greater than 2048";
 constexpr std::string_view kColumnZero = "Error: reference to column 0";
