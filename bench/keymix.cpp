@@ -22,6 +22,7 @@
 #include "platform/headless.h"
 #include "platform/page.h"
 #include "platform/terminal.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -58,17 +59,9 @@ std::vector<std::uint8_t> full_file(int& macros) {
 }
 
 struct ScratchFile {
-    std::string dir;
-    std::string path;
-    ScratchFile() {
-        char tmpl[] = "/tmp/keymix-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl) ? tmpl : "/tmp";
-        path = dir + "/BENCH.MAC";
-    }
-    ~ScratchFile() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    testsupport::ScratchDir scratch{"keymix-bench"};
+    std::string dir = scratch.path().string();
+    std::string path = dir + "/BENCH.MAC";
 };
 
 void BM_LoadPageThroughAndSave(benchmark::State& state) {

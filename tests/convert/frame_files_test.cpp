@@ -22,6 +22,7 @@
 #include "convert/convert_file.h"
 #include "formats/byte_source.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/scratch_fixture.h"
 
 namespace {
 
@@ -29,21 +30,9 @@ namespace fs = std::filesystem;
 using l2mtest::Bytes;
 using l2mtest::Worksheet;
 
-class Scratch : public ::testing::Test {
+class Scratch : public testsupport::InScratchDirTest {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/cellbrg-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        old_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        formats::set_read_fault_for_testing(nullptr);
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { formats::set_read_fault_for_testing(nullptr); }
     static std::string slurp(const std::string& name) {
         std::ifstream f(name, std::ios::binary);
         std::stringstream s;
@@ -66,8 +55,6 @@ protected:
         }
         return found;
     }
-    fs::path dir_;
-    fs::path old_;
 };
 
 // A worksheet of two cells with records of padding between them that no

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
@@ -43,15 +44,8 @@ int as_unprivileged(const std::function<int()>& body) {
 
 class FileCommands : public ::testing::Test {
 public:
-    void SetUp() override {
-        char tmpl[] = "/tmp/file_commands_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
+    void TearDown() override { scratch_.clear(); }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -73,7 +67,8 @@ public:
         const struct timespec t[2] = {{sec, nsec}, {sec, nsec}};
         ASSERT_EQ(::utimensat(AT_FDCWD, at(name).c_str(), t, 0), 0);
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"file_commands_test"};
+    const fs::path dir_ = scratch_.path();
 };
 
 // Every copy case starts from "src" holding kText (mode 0444, an old time

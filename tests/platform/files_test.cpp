@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,16 +20,7 @@ namespace {
 
 class Scratch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/files_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -44,7 +36,8 @@ protected:
         for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++n;
         return n;
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"files_test"};
+    const fs::path dir_ = scratch_.path();
 };
 
 TEST(FileNames, ExtensionIsAfterTheLastDotOfTheLastComponent) {

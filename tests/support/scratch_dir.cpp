@@ -22,13 +22,23 @@ ScratchDir::ScratchDir(std::string_view prefix) {
 
 ScratchDir::~ScratchDir() {
     if (path_.empty()) return;
+    clear();
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+void ScratchDir::clear() const {
+    if (path_.empty()) return;
     std::error_code ec;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
     for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_symlink()) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
-    fs::remove_all(path_, ec);
+    for (auto it = fs::directory_iterator(path_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
 }
 
 fs::path ScratchDir::make(const std::string& name, std::string_view bytes) const {

@@ -30,6 +30,8 @@ public:
     // the name ends with "/". Returns its path.
     fs::path make(const std::string& name, std::string_view bytes = {}) const;
     fs::path make(const std::string& name, const Bytes& bytes) const;
+    // Removes everything in the directory (as at the end), keeping it.
+    void clear() const;
 
 private:
     fs::path path_;

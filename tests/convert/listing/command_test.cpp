@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/mrl_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,7 @@ struct Ran {
 class ListCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/cellbrg-list-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        ASSERT_TRUE(scratch_.ok());
         mrltest::MrlBuilder b;
         b.number(1, 1, "42");
         write("GOOD.MRL", b.build());
@@ -36,7 +35,6 @@ protected:
         write("CUT.WKS", converttest::Bytes(ws.begin(), ws.begin() + 7));
         mkfifo((dir_ / "PIPE.MRL").c_str(), 0600);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& name, const converttest::Bytes& b) {
         std::ofstream(dir_ / name, std::ios::binary)
@@ -64,7 +62,8 @@ protected:
         fs::remove(dir_ / "ERR");
         return r;
     }
-    fs::path dir_;
+    testsupport::ScratchDir scratch_{"cellbrg-list"};
+    const fs::path dir_ = scratch_.path();
     std::string err_;
 };
 
