@@ -3,7 +3,7 @@
 # Uses apt-get when run as root (or through sudo without a password).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      clang libclang-rt-dev libncurses-dev tmux)
+      clang libclang-rt-dev libncurses-dev tmux groff-base)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
