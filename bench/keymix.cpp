@@ -5,7 +5,6 @@
 //   update (the "updates" counter), since the page is presented only when no
 //   key is waiting.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -112,7 +111,7 @@ void BM_TypeAheadBurst(benchmark::State& state) {
         }
         platform::present();  // the start-up screen is on the terminal
         const int before = platform::headless::update_count();
-        platform::headless::push_key(0x4100);  // F7: Type mode
+        platform::headless::push_key(0x4100);                                 // F7: Type mode
         for (int i = 0; i < 1000; ++i) platform::headless::push_key(0x1071);  // q
         state.ResumeTiming();
         keymix::run(*ed);

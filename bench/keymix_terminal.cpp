@@ -22,7 +22,8 @@ void BM_TerminalTypeAheadBurst(benchmark::State& state) {
         return;
     }
     testsupport::ScratchDir dir("keymix-bench");
-    const fs::path file = dir.make("BURST.MAC", testsupport::Bytes{'m', 'm', 0x00, 0x32, 0x04, 0x00, 0x01, 'X', 0, 0, 0, 0});
+    const fs::path file = dir.make("BURST.MAC",
+                                   testsupport::Bytes{'m', 'm', 0x00, 0x32, 0x04, 0x00, 0x01, 'X', 0, 0, 0, 0});
     std::string burst = "\033[18~";  // F7: Type mode
     burst += std::string(1000, 'q');
     long updates = 0;

@@ -4,6 +4,8 @@
 // file; a 16 MB worksheet listed from a file shows that the memory used does
 // not grow with the file (rss_growth_kb: what listing added to the peak).
 // The MRL listing runs over a generated 60 KB MRL file.
+#include "convert/listing/listing.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/listing/listing.h"
 #include "tests/support/byte_builders.h"
 #include "tests/support/mrl_builder.h"
 
@@ -70,6 +71,7 @@ Sheet make_worksheet(std::size_t target) {
         default: {
             // (A1+B1)*$C$1 - @SUM(A1..B1)
             Bytes code = {0x01};
+            // clang-format off
             put16(code, 0xBFFF); put16(code, 0x8000);
             code.push_back(0x01);
             put16(code, 0x8000); put16(code, 0x8000);
@@ -77,6 +79,7 @@ Sheet make_worksheet(std::size_t target) {
             put16(code, 2); put16(code, 0);
             code.insert(code.end(), {0x0B, 0x02});
             put16(code, 0xBFFF); put16(code, 0x8000); put16(code, 0x8000); put16(code, 0x8000);
+            // clang-format on
             code.insert(code.end(), {0x50, 0x01, 0x0A, 0x03});
             put_double(body, 42.0);
             put16(body, static_cast<std::uint16_t>(code.size()));
@@ -110,7 +113,8 @@ std::FILE* file_of(const Bytes& b) {
 
 void report(benchmark::State& state, const Sheet& s) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.bytes.size()));
-    state.counters["cells"] = benchmark::Counter(static_cast<double>(s.cells), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(s.cells),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_ListLotusFromMemory(benchmark::State& state) {
@@ -172,8 +176,10 @@ void BM_ListMrl(benchmark::State& state) {
     for (std::uint16_t row = 1; b.cells.size() < 60000; ++row) {
         b.label(row, 1, "Item " + std::to_string(row));
         b.number(row, 2, std::to_string(row) + ".25", 0x0002);
-        b.formula(row, 3, f::cat({f::function(0, 0x21), f::range(0, f::corner(1, 2), f::corner(row, 2)), {0x29},
-                                  f::number(3, "2")}), 1.5, 0x4002);
+        b.formula(
+            row, 3,
+            f::cat({f::function(0, 0x21), f::range(0, f::corner(1, 2), f::corner(row, 2)), {0x29}, f::number(3, "2")}),
+            1.5, 0x4002);
         cells += 3;
     }
     const Sheet s{b.build(), cells};

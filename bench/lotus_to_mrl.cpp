@@ -7,6 +7,8 @@
 // With CELLBRG_BENCH_WK1=PATH set, the large worksheet is also written to PATH
 // (for `bench/whole_process.sh lotus`), e.g.
 //   CELLBRG_BENCH_WK1=/tmp/BENCH.WK1 bench_lotus_to_mrl --benchmark_filter=none
+#include "convert/lotus_to_mrl/lotus_to_mrl.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/lotus_to_mrl/lotus_to_mrl.h"
 #include "tests/support/byte_builders.h"
 
 namespace {
@@ -214,6 +215,5 @@ void BM_RefuseHugeWorksheetFromMemory(benchmark::State& state) {
     state.counters["output_bytes"] = static_cast<double>(mrl.size());
 }
 BENCHMARK(BM_RefuseHugeWorksheetFromMemory);
-
 
 }  // namespace

@@ -7,6 +7,8 @@
 // With CELLBRG_BENCH_MRL=PATH set, the sheet is also written to PATH (for
 // `bench/whole_process.sh mrl`), e.g.
 //   CELLBRG_BENCH_MRL=/tmp/BENCH.MRL bench_mrl_to_lotus --benchmark_filter=none
+#include "convert/mrl_to_lotus/mrl_to_lotus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "convert/mrl_to_lotus/mrl_to_lotus.h"
 #include "tests/support/mrl_builder.h"
 
 namespace {
@@ -42,6 +43,7 @@ Sheet make_sheet(std::size_t target_bytes) {
         b.label(r, 1, "Item number " + std::to_string(row), static_cast<std::uint8_t>(row % 4));
         b.number(r, 2, std::to_string(row * 37 % 1000) + "." + std::to_string(row % 100), 0x5402);
         b.number(r, 3, std::to_string(row) + "E-2", 0x0103);
+        // clang-format off
         // B + C * 2 - (B / 4) ^ 2
         b.formula(r, 4, f::cat({f::cell(0, r, 2), f::cell(3 - 2, r, 3), f::number(3, "2"), f::function(2, 0x06),
                                 f::cell(0, r, 2), f::number(4, "4"), Bytes{kClose}, f::number(5, "2"), Bytes{kEnd}}),
@@ -61,6 +63,7 @@ Sheet make_sheet(std::size_t target_bytes) {
                                 Bytes{kComma}, f::corner(1, 2), f::corner(10, 2), Bytes{kClose}, f::function(1, 0x33),
                                 f::corner(1, 8), f::corner(20, 9), Bytes{kComma}, f::number(0, "1"), Bytes{kComma},
                                 f::number(0, "2"), Bytes{kClose}, f::function(1, 0x04), Bytes{kEnd}}));
+        // clang-format on
         Bytes texts;
         mrltest::put16(texts, 0x0002);
         converttest::put_double(texts, 3.25);
@@ -110,7 +113,8 @@ void BM_MrlToLotus(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * s.file.size()));
-    state.counters["cells"] = benchmark::Counter(static_cast<double>(s.cells), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cells"] = benchmark::Counter(static_cast<double>(s.cells),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
     state.counters["mrl_bytes"] = static_cast<double>(s.file.size());
 }
 BENCHMARK(BM_MrlToLotus);

@@ -3,6 +3,8 @@
 // the presenter sends to a pseudo-terminal (80 x 25, TERM=xterm-256color) for
 // one widebar move through the panel loop and for a full repaint of frame and
 // panel. Targets: under 5 ms for the reading; under 200 bytes for a move.
+#include "panel/panel.h"
+
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include <random>
 #include <string>
 
-#include "panel/panel.h"
 #include "platform/page.h"
 #include "platform/terminal.h"
 #include "screen/writer.h"
@@ -91,7 +92,7 @@ struct Pty {
     int master = terminal.master_fd();
 
     bool start() {
-        setenv("CELLBRG_TEST_TIME", "754000000", 1);   // the clock does not tick between two presents
+        setenv("CELLBRG_TEST_TIME", "754000000", 1);  // the clock does not tick between two presents
         if (!terminal.start_platform("xterm-256color")) return false;
         screen::video_init();
         return true;

@@ -22,9 +22,7 @@ struct Pty {
     bool ok = start();
     int master = terminal.master_fd();
 
-    bool start() {
-        return terminal.start_platform("xterm-256color");
-    }
+    bool start() { return terminal.start_platform("xterm-256color"); }
     // Bytes that reach the terminal for one present.
     long measure_present() {
         terminal.take();
@@ -138,7 +136,7 @@ void BM_TypeAhead1000(benchmark::State& state) {
             platform::page().cells[i / 80 % 25][i % 80] = {static_cast<std::uint8_t>(k.word), attr};
         }
         bool timed_out = false;
-        platform::read_key_timeout(0, timed_out);   // waits: the page goes out
+        platform::read_key_timeout(0, timed_out);  // waits: the page goes out
         updates = platform::update_count() - before;
     }
     state.counters["updates"] = static_cast<double>(updates);

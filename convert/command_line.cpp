@@ -19,10 +19,12 @@ struct OptionName {
     const char* text;
     Option option;
 };
+// clang-format off
 constexpr OptionName kOptions[] = {
     {"-h", Option::Help},   {"--help", Option::Help},      {"--version", Option::Version},
     {"-m", Option::Mono},   {"--mono", Option::Mono},      {"--", Option::EndOfOptions},
 };
+// clang-format on
 
 const OptionName* find_option(std::string_view arg) {
     for (const OptionName& o : kOptions)
@@ -92,19 +94,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                 return cl;
             }
             switch (o->option) {
-            case Option::Help:
-                cl.action = Action::Help;
-                return cl;
-            case Option::Version:
-                cl.action = Action::Version;
-                return cl;
-            case Option::Mono:
-                cl.mono = true;
-                break;
+            case Option::Help: cl.action = Action::Help; return cl;
+            case Option::Version: cl.action = Action::Version; return cl;
+            case Option::Mono: cl.mono = true; break;
 
-            case Option::EndOfOptions:
-                options = false;
-                break;
+            case Option::EndOfOptions: options = false; break;
             }
             continue;
         }

@@ -44,7 +44,7 @@ private:
 
 class ConversionLog {
 public:
-    ConversionLog() = default;                          // no log
+    ConversionLog() = default;  // no log
     explicit ConversionLog(std::string& memory) : memory_(&memory) {}
     explicit ConversionLog(EntryBuffer& entry) : entry_(&entry) {}
 

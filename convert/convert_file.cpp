@@ -74,8 +74,7 @@ std::string last_line(std::string_view text) {
 // Returns true when the output was put in place. Leaves the end signals held
 // (in `held`) once the result is settled, so that the entry is written before
 // an interruption can be taken.
-bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
-               std::optional<EndSignalsHeld>& held) {
+bool run_frame(const std::string& name, Direction direction, ConversionLog& log, std::optional<EndSignalsHeld>& held) {
     const std::string output = output_name_for(name, direction);
     std::FILE* input = files::open_regular_stream(name);
     if (!input) {
@@ -158,10 +157,8 @@ std::string output_name_for(std::string_view name, Direction direction) {
 
 const char* log_name(Direction direction) { return info(direction).log; }
 
-Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out,
-                        ConversionLog& log) {
-    return direction == Direction::LotusToMrl ? convert_lotus_to_mrl(in, out, log)
-                                              : convert_mrl_to_lotus(in, out, log);
+Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log) {
+    return direction == Direction::LotusToMrl ? convert_lotus_to_mrl(in, out, log) : convert_mrl_to_lotus(in, out, log);
 }
 
 FileResult convert_one_file(const std::string& name) {

@@ -45,8 +45,7 @@ std::string output_name_for(std::string_view name, Direction direction);
 const char* log_name(Direction direction);
 
 // Runs a direction's own work on open streams (the frame's step 7).
-Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out,
-                        ConversionLog& log);
+Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log);
 
 // What became of one file.
 struct FileResult {

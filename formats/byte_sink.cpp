@@ -57,8 +57,8 @@ void ByteSink::patch_u16(std::uint64_t at, std::uint16_t v) {
     drain();
     if (failed_) return;
     const long back = std::ftell(file_);
-    if (back < 0 || std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0 ||
-        std::fwrite(b, 1, 2, file_) != 2 || std::fseek(file_, back, SEEK_SET) != 0)
+    if (back < 0 || std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0 || std::fwrite(b, 1, 2, file_) != 2 ||
+        std::fseek(file_, back, SEEK_SET) != 0)
         failed_ = true;
 }
 

@@ -28,9 +28,9 @@ public:
         v = *cur_++;
         return true;
     }
-    bool read_u16(std::uint16_t& v);          // little-endian
+    bool read_u16(std::uint16_t& v);  // little-endian
     bool read_i16(std::int16_t& v);
-    bool read_f64(double& v);                 // 8 bytes, little-endian IEEE 754
+    bool read_f64(double& v);  // 8 bytes, little-endian IEEE 754
     bool read_bytes(std::uint8_t* dst, std::size_t n);
     bool skip(std::uint64_t n);
 
@@ -51,15 +51,15 @@ private:
     const std::uint8_t* cur_ = nullptr;
     const std::uint8_t* end_ = nullptr;
     const std::uint8_t* window_start_ = nullptr;
-    std::uint64_t consumed_ = 0;      // bytes before the current window
-    std::uint64_t total_ = 0;         // known size of the input
+    std::uint64_t consumed_ = 0;  // bytes before the current window
+    std::uint64_t total_ = 0;     // known size of the input
     bool size_known_ = true;
     std::FILE* file_ = nullptr;
     std::uint8_t* buffer_ = nullptr;  // file window
     bool io_failed_ = false;
     int io_error_ = 0;
     bool file_done_ = false;
-    unsigned reads_ = 0;              // reads from the file so far
+    unsigned reads_ = 0;  // reads from the file so far
 };
 
 // Test seam: called before every read from a file with the number of reads

@@ -29,8 +29,7 @@ constexpr std::array<EvenKind, 3> kEvenKinds = {{
 
 // Lotus format types 0..7 to MRL kinds; 0xFF: no counterpart (types 5, 6 and
 // special formats are handled separately).
-constexpr std::array<std::uint16_t, 8> kWordByType = {
-    0x0000, 0x0100, 0x5400, 0x8000, 0x4400, 0xFFFF, 0xFFFF, 0xFFFF};
+constexpr std::array<std::uint16_t, 8> kWordByType = {0x0000, 0x0100, 0x5400, 0x8000, 0x4400, 0xFFFF, 0xFFFF, 0xFFFF};
 
 struct SpecialWord {
     std::uint8_t special;
@@ -49,16 +48,11 @@ constexpr std::array<SpecialWord, 3> kSpecialWords = {{
 constexpr bool same_shape(const mrl::Function& f, const lotus::OpcodeInfo& o) {
     using lotus::OpKind;
     switch (f.form) {
-    case mrl::ArgForm::None:
-        return o.kind == OpKind::Function0 && o.args == 0;
-    case mrl::ArgForm::List:
-        return o.kind == OpKind::FunctionCount && o.args == -1;
-    case mrl::ArgForm::ValueRange:
-        return o.kind == OpKind::RangeSecond2 && o.args == f.args;
-    case mrl::ArgForm::ValueRangeOffset:
-        return o.kind == OpKind::RangeSecond3 && o.args == f.args;
-    case mrl::ArgForm::RangeValueValue:
-        return o.kind == OpKind::RangeFirst3 && o.args == f.args;
+    case mrl::ArgForm::None: return o.kind == OpKind::Function0 && o.args == 0;
+    case mrl::ArgForm::List: return o.kind == OpKind::FunctionCount && o.args == -1;
+    case mrl::ArgForm::ValueRange: return o.kind == OpKind::RangeSecond2 && o.args == f.args;
+    case mrl::ArgForm::ValueRangeOffset: return o.kind == OpKind::RangeSecond3 && o.args == f.args;
+    case mrl::ArgForm::RangeValueValue: return o.kind == OpKind::RangeFirst3 && o.args == f.args;
     case mrl::ArgForm::Fixed:
     case mrl::ArgForm::Rounding:
         return (o.kind == OpKind::Function1 || o.kind == OpKind::Function2 || o.kind == OpKind::Function3) &&

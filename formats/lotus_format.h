@@ -14,6 +14,7 @@ namespace lotus {
 
 // ---- Record kinds ----------------------------------------------------------
 
+// clang-format off
 enum RecordType : std::uint16_t {
     kBof = 0, kEof = 1, kCalcMode = 2, kCalcOrder = 3, kSplit = 4, kSync = 5,
     kRange = 6, kWindow1 = 7, kColW1 = 8, kName = 11, kBlank = 12, kInteger = 13,
@@ -23,15 +24,17 @@ enum RecordType : std::uint16_t {
     kMargins = 40, kLabelFmt = 41, kTitles = 42, kGraph = 45, kCalcCount = 47,
     kUnformatted = 48, kPrintSettings = 62, kNamedRange = 71,
 };
+// clang-format on
 
 struct RecordKind {
     std::uint16_t type;
     std::string_view name;
-    std::uint16_t length;   // the body length of the layout (LABEL, FORMULA: fixed part)
+    std::uint16_t length;  // the body length of the layout (LABEL, FORMULA: fixed part)
 };
 
 // Every record kind the system reads or writes. A kind not listed is passed
 // over by the reader and never written.
+// clang-format off
 constexpr std::array<RecordKind, 34> kRecordKinds = {{
     {kBof, "BOF", 2}, {kEof, "EOF", 0}, {kCalcMode, "CALCMODE", 1},
     {kCalcOrder, "CALCORDER", 1}, {kSplit, "SPLIT", 1}, {kSync, "SYNC", 1},
@@ -46,8 +49,9 @@ constexpr std::array<RecordKind, 34> kRecordKinds = {{
     {kGraph, "GRAPH", 437}, {kCalcCount, "CALCCOUNT", 1}, {kUnformatted, "UNFORMATTED", 1},
     {kPrintSettings, "print settings", 679}, {kNamedRange, "named range", 24},
 }};
+// clang-format on
 
-constexpr std::size_t kRecordHeadSize = 4;    // type and length
+constexpr std::size_t kRecordHeadSize = 4;  // type and length
 
 // The body length of a record kind's layout; 0 for a kind not listed.
 constexpr std::uint16_t layout_length(std::uint16_t type) {
@@ -71,27 +75,29 @@ constexpr std::uint16_t kNameLongLength = 25;
 constexpr std::size_t kCellFixed = 5;
 constexpr std::size_t kIntegerLength = 7;
 constexpr std::size_t kNumberLength = 13;
-constexpr std::size_t kLabelMinLength = 6;    // fixed part + prefix
+constexpr std::size_t kLabelMinLength = 6;  // fixed part + prefix
 constexpr std::size_t kFormulaFixed = 15;
 static_assert(kIntegerLength == layout_length(kInteger) && kNumberLength == layout_length(kNumber) &&
               kLabelMinLength == layout_length(kLabel) + 1 && kFormulaFixed == layout_length(kFormula) &&
               kBofLength == layout_length(kBof));
 
-constexpr std::uint16_t kMaxRow = 2047;       // the last worksheet row, 0-based
-constexpr std::uint16_t kLastColumn = 255;    // IV
+constexpr std::uint16_t kMaxRow = 2047;     // the last worksheet row, 0-based
+constexpr std::uint16_t kLastColumn = 255;  // IV
 
 // ---- Format byte -----------------------------------------------------------
 
 constexpr std::uint8_t kFormatProtected = 0x80;
 constexpr std::uint8_t kFormatTypeMask = 0x70;
 constexpr std::uint8_t kFormatDigitsMask = 0x0F;
+// clang-format off
 enum FormatType : std::uint8_t {
     kFixed = 0, kScientific = 1, kCurrency = 2, kPercent = 3, kComma = 4, kSpecial = 7,
 };
 enum SpecialFormat : std::uint8_t {
     kGeneral = 1, kDayMonthYear = 2, kDayMonth = 3, kMonthYear = 4, kDefault = 15,
 };
-constexpr std::uint8_t kFormatNone = 0xFF;    // protected, special, default
+// clang-format on
+constexpr std::uint8_t kFormatNone = 0xFF;  // protected, special, default
 // A protected format byte of a type and its digits (or special format).
 constexpr std::uint8_t format_byte(FormatType type, unsigned digits) {
     return static_cast<std::uint8_t>(kFormatProtected | (type << 4) | (digits & kFormatDigitsMask));
@@ -107,7 +113,7 @@ constexpr std::uint8_t kPrefixRepeat = '\\';
 
 // ---- Page texts ------------------------------------------------------------
 
-constexpr std::size_t kPageTextSize = 242;    // FOOTER and HEADER bodies
+constexpr std::size_t kPageTextSize = 242;  // FOOTER and HEADER bodies
 static_assert(kPageTextSize == layout_length(kFooter) && kPageTextSize == layout_length(kHeader));
 constexpr std::uint8_t kPageNumberChar = '#';
 constexpr std::uint8_t kDateChar = '@';
@@ -115,14 +121,16 @@ constexpr std::uint8_t kDateChar = '@';
 // ---- Field offsets within bodies -------------------------------------------
 
 namespace window1 {
+// clang-format off
 constexpr std::size_t kCursorColumn = 0, kCursorRow = 2, kDefaultFormat = 4, kUnused1 = 5,
     kColumnWidth = 6, kColumnsOnScreen = 8, kRowsOnScreen = 10, kLeftColumn = 12,
     kTopRow = 14, kTitleColumns = 16, kTitleRows = 18, kLeftTitleColumn = 20,
     kTopTitleRow = 22, kBorderColumn = 24, kBorderRow = 26, kWindowWidth = 28, kUnused2 = 30;
+// clang-format on
 }  // namespace window1
 
 namespace name_record {
-constexpr std::size_t kNameSize = 16;         // up to 15 characters and a 0 byte
+constexpr std::size_t kNameSize = 16;  // up to 15 characters and a 0 byte
 constexpr std::size_t kStartColumn = 16, kStartRow = 18, kEndColumn = 20, kEndRow = 22;
 constexpr std::size_t kRecordSize = kRecordHeadSize + 24;  // 28 bytes written per name
 }  // namespace name_record
@@ -145,11 +153,13 @@ static_assert(kLength == layout_length(kPrintSettings));
 
 // ---- Formula bytecode ------------------------------------------------------
 
+// clang-format off
 enum Opcode : std::uint8_t {
     kOpNumber = 0x00, kOpCell = 0x01, kOpRange = 0x02, kOpEnd = 0x03, kOpParens = 0x04,
     kOpInteger = 0x05, kOpString = 0x06, kOpNegate = 0x08, kOpAdd = 0x09,
     kOpPlus = 0x17, kOpNa = 0x1F, kOpRound = 0x3F, kOpIndex = 0x62,
 };
+// clang-format on
 
 // Reference words: bit 15 set means relative (an offset from the formula's own
 // cell in bits 0-13, bit 14 clear); clear means the absolute 0-based value.
@@ -157,6 +167,7 @@ constexpr std::uint16_t kRefRelative = 0x8000;
 constexpr std::uint16_t kRefOffsetMask = 0x3FFF;
 
 // How the Lotus to MRL translation treats an opcode.
+// clang-format off
 enum class OpKind : std::uint8_t {
     Operand,        // 00h, 01h, 02h, 05h: handled before the table; 03h end; 06h refused
     Unary,          // MRL code is added to the top operand's lead byte
@@ -168,6 +179,7 @@ enum class OpKind : std::uint8_t {
     RangeSecond3,   // HLOOKUP, VLOOKUP: 3 arguments, range second
     RangeFirst3,    // INDEX: 3 arguments, range first
 };
+// clang-format on
 
 struct OpcodeInfo {
     std::uint8_t opcode;
@@ -175,7 +187,7 @@ struct OpcodeInfo {
     std::uint8_t operand_bytes;  // bytes after the opcode (count byte included)
     std::int8_t args;            // operands taken; -1: as counted
     OpKind kind;
-    std::uint8_t mrl_code;       // joining operator, lead-byte addition or function code
+    std::uint8_t mrl_code;  // joining operator, lead-byte addition or function code
 };
 
 // The system's opcode set, in the order the Lotus to MRL translation searches it.
@@ -268,8 +280,10 @@ struct Builder {
     std::array<std::uint8_t, N> b{};
     std::size_t at = 0;
     constexpr void byte(std::uint8_t v) { b[at++] = v; }
+    // clang-format off
     constexpr void word(std::uint16_t v) { byte(static_cast<std::uint8_t>(v & 0xFF)); byte(static_cast<std::uint8_t>(v >> 8)); }
     constexpr void head(std::uint16_t type, std::uint16_t length) { word(type); word(length); }
+    // clang-format on
     // A record's type and the body length of its layout.
     constexpr void record(std::uint16_t type) { head(type, layout_length(type)); }
     // Every byte written, none past the end: anything else stops the compilation.
@@ -277,8 +291,12 @@ struct Builder {
         if (at != N) throw "a template record's size differs from its layout";
         return b;
     }
-    constexpr void unset() { for (std::uint8_t v : kUnsetRange) byte(v); }
-    constexpr void zeros(std::size_t n) { for (std::size_t i = 0; i < n; ++i) byte(0); }
+    constexpr void unset() {
+        for (std::uint8_t v : kUnsetRange) byte(v);
+    }
+    constexpr void zeros(std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) byte(0);
+    }
 };
 }  // namespace detail
 
@@ -296,6 +314,7 @@ constexpr std::size_t kCalcModeValue = 27;
 constexpr std::size_t kWindow1Body = 47;
 constexpr std::array<std::uint8_t, kGroup1Size> group1() {
     detail::Builder<kGroup1Size> r;
+    // clang-format off
     r.record(kBof); r.word(kWrittenVersion);
     r.record(kRange); r.word(0); r.word(0); r.word(0xFFFF); r.word(0xFFFF);
     r.record(kCalcCount); r.byte(1);
@@ -313,6 +332,7 @@ constexpr std::array<std::uint8_t, kGroup1Size> group1() {
     r.word(0); r.word(0);          // left title column, top title row
     r.word(4); r.word(4);          // border widths
     r.word(72); r.byte(0);         // window width, unused
+    // clang-format on
     return r.finish();
 }
 constexpr std::array<std::uint8_t, kGroup1Size> kGroup1 = group1();
@@ -323,6 +343,7 @@ constexpr std::size_t kGroup2Size = 150;
 constexpr std::size_t kProtecValue = 149;
 constexpr std::array<std::uint8_t, kGroup2Size> group2() {
     detail::Builder<kGroup2Size> r;
+    // clang-format off
     r.record(kTable); r.byte(0); r.unset(); r.unset(); r.unset();
     r.record(kQRange); r.unset(); r.unset(); r.unset(); r.byte(0);
     r.record(kPRange); r.unset();
@@ -333,6 +354,7 @@ constexpr std::array<std::uint8_t, kGroup2Size> group2() {
     r.record(kKRange2); r.unset(); r.byte(0);
     r.record(kHRange); r.unset(); r.unset();
     r.record(kProtec); r.byte(0);
+    // clang-format on
     return r.finish();
 }
 constexpr std::array<std::uint8_t, kGroup2Size> kGroup2 = group2();
@@ -343,7 +365,9 @@ constexpr std::size_t kPageTextBody = 4;
 template <std::uint16_t Type>
 constexpr std::array<std::uint8_t, kPageTextRecordSize> page_text_record() {
     detail::Builder<kPageTextRecordSize> r;
+    // clang-format off
     r.record(Type); r.zeros(kPageTextSize);
+    // clang-format on
     return r.finish();
 }
 constexpr std::array<std::uint8_t, kPageTextRecordSize> kFooterRecord = page_text_record<kFooter>();
@@ -351,20 +375,24 @@ constexpr std::array<std::uint8_t, kPageTextRecordSize> kHeaderRecord = page_tex
 constexpr std::size_t kSetupRecordSize = 44;
 constexpr std::array<std::uint8_t, kSetupRecordSize> setup_record() {
     detail::Builder<kSetupRecordSize> r;
+    // clang-format off
     r.record(kSetup); r.zeros(layout_length(kSetup));
+    // clang-format on
     return r.finish();
 }
 constexpr std::array<std::uint8_t, kSetupRecordSize> kSetupRecord = setup_record();
 
 // Group 4, first part: MARGINS, LABELFMT, TITLES.
 constexpr std::size_t kGroup4aSize = 39;
-constexpr std::size_t kMarginsBody = 4;       // plus margins::k... offsets
+constexpr std::size_t kMarginsBody = 4;  // plus margins::k... offsets
 constexpr std::size_t kLabelFmtValue = 18;
 constexpr std::array<std::uint8_t, kGroup4aSize> group4a() {
     detail::Builder<kGroup4aSize> r;
+    // clang-format off
     r.record(kMargins); r.word(8); r.word(72); r.word(66); r.word(3); r.word(3);
     r.record(kLabelFmt); r.byte(kPrefixLeft);
     r.record(kTitles); r.unset(); r.unset();
+    // clang-format on
     return r.finish();
 }
 constexpr std::array<std::uint8_t, kGroup4aSize> kGroup4a = group4a();
@@ -375,16 +403,21 @@ constexpr std::array<std::uint8_t, kGraphRecordSize> graph_record() {
     detail::Builder<kGraphRecordSize> r;
     r.record(kGraph);
     for (int i = 0; i < 13; ++i) r.unset();
+    // clang-format off
     r.byte(0x04); r.byte(0x00); r.byte(0x00);
+    // clang-format on
     for (int i = 0; i < 6; ++i) r.byte(0x03);
     r.zeros(layout_length(kGraph) - 104 - 3 - 6 - 4);
+    // clang-format off
     r.byte(0x71); r.byte(0x71); r.byte(0x01); r.byte(0x00);
+    // clang-format on
     return r.finish();
 }
 constexpr std::array<std::uint8_t, kGraphRecordSize> kGraphRecord = graph_record();
 
-static_assert(kGroup1Size + kGroup2Size + 2 * kPageTextRecordSize + kSetupRecordSize +
-                  kGroup4aSize + kGraphRecordSize == 1244);
+static_assert(kGroup1Size + kGroup2Size + 2 * kPageTextRecordSize + kSetupRecordSize + kGroup4aSize +
+                  kGraphRecordSize ==
+              1244);
 
 // COLW1: 08 00 03 00, column (low byte), 00, width.
 constexpr std::size_t kColW1RecordSize = 7;

@@ -19,9 +19,11 @@ namespace mrl {
 
 constexpr std::size_t kSignatureSize = 32;
 // "VORT V 1.00 Spreadsheet", CR, LF, seven 1Ah bytes.
+// clang-format off
 constexpr std::array<std::uint8_t, kSignatureSize> kSignature = {
     'V', 'O', 'R', 'T', ' ', 'V', ' ', '1', '.', '0', '0', ' ', 'S', 'p', 'r', 'e',
     'a', 'd', 's', 'h', 'e', 'e', 't', 0x0D, 0x0A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A};
+// clang-format on
 
 // ---- Section directory -----------------------------------------------------
 
@@ -30,20 +32,20 @@ constexpr std::array<std::uint8_t, kSignatureSize> kSignature = {
 constexpr int kDirectoryWords = 20;
 constexpr std::size_t kDirectorySize = 2 * kDirectoryWords;
 enum DirectoryWord : int {
-    kDirEndPlusOne = 0,    // end of the file + 1
-    kDirEnd = 1,           // end of the file (file length - 32)
-    kDirFirstCell = 2,     // first cell record (begin marker + 7)
-    kDirBeginMarker = 3,   // begin marker, always even
+    kDirEndPlusOne = 0,   // end of the file + 1
+    kDirEnd = 1,          // end of the file (file length - 32)
+    kDirFirstCell = 2,    // first cell record (begin marker + 7)
+    kDirBeginMarker = 3,  // begin marker, always even
     kDirAttrTable4 = 4,
     kDirAttrTable3 = 5,
     kDirAttrTable2 = 6,
-    kDirAttrTable1 = 7,    // tag string + 6
-    kDirTagString = 8,     // also the end of the name pool
+    kDirAttrTable1 = 7,  // tag string + 6
+    kDirTagString = 8,   // also the end of the name pool
     kDirRangeNames = 9,
-    kDirHeaderText = 10,   // text 10
-    kDirFooterText = 11,   // text 9
-    kDirText8 = 12,        // words 12..19 hold texts 8 down to 1
-    kDirText1 = 19,        // always kTextsOffset
+    kDirHeaderText = 10,  // text 10
+    kDirFooterText = 11,  // text 9
+    kDirText8 = 12,       // words 12..19 hold texts 8 down to 1
+    kDirText1 = 19,       // always kTextsOffset
 };
 
 // ---- Fixed header sections (section offsets and sizes) ---------------------
@@ -54,12 +56,12 @@ constexpr std::size_t kColumnWidthOffset = 59;
 constexpr std::size_t kColumnWidthSize = 255;
 constexpr std::size_t kPrintSettingsOffset = 314;
 constexpr std::size_t kPrintSettingsSize = 159;
-constexpr std::size_t kFillerOffset = 473;       // one byte, written as kFillerByte
+constexpr std::size_t kFillerOffset = 473;  // one byte, written as kFillerByte
 constexpr std::size_t kCalcSettingsOffset = 474;
 constexpr std::size_t kCalcSettingsSize = 180;
 constexpr std::size_t kZeroWordOffset = 654;
-constexpr std::size_t kTextsOffset = 656;        // text 1 starts here
-constexpr int kTextCount = 10;                   // text 9 footer, text 10 header
+constexpr std::size_t kTextsOffset = 656;  // text 1 starts here
+constexpr int kTextCount = 10;             // text 9 footer, text 10 header
 constexpr std::uint8_t kFillerByte = 0x90;
 
 static_assert(kSheetSettingsOffset == kDirectorySize);
@@ -72,13 +74,13 @@ static_assert(kTextsOffset == kZeroWordOffset + 2);
 
 // Sheet settings block fields (byte positions within the block).
 namespace sheet {
-constexpr std::size_t kLabelAlign = 1;        // 0 left, 1 right, 2 centred; others read as left
-constexpr std::size_t kDefaultFormat = 2;     // format word
-constexpr std::size_t kProtection = 4;        // same value as the Lotus PROTEC byte
-constexpr std::size_t kTitleRow = 9;          // word, 1-based; 0: no title rows
-constexpr std::size_t kTitleRows = 11;        // number of title rows
-constexpr std::size_t kTitleColumn = 12;      // 1-based
-constexpr std::size_t kTitleColumns = 13;     // number of title columns
+constexpr std::size_t kLabelAlign = 1;     // 0 left, 1 right, 2 centred; others read as left
+constexpr std::size_t kDefaultFormat = 2;  // format word
+constexpr std::size_t kProtection = 4;     // same value as the Lotus PROTEC byte
+constexpr std::size_t kTitleRow = 9;       // word, 1-based; 0: no title rows
+constexpr std::size_t kTitleRows = 11;     // number of title rows
+constexpr std::size_t kTitleColumn = 12;   // 1-based
+constexpr std::size_t kTitleColumns = 13;  // number of title columns
 }  // namespace sheet
 
 // Column width block: byte 0 the default width, byte n the width of column n
@@ -96,9 +98,9 @@ constexpr std::size_t kLeftMargin = 18;
 
 // Calculation settings block fields.
 namespace calc {
-constexpr std::size_t kRecalc = 51;           // 0 manual, otherwise automatic
-constexpr std::size_t kIterations = 52;       // word
-constexpr std::size_t kFirstCell = 82;        // word: same value as directory word 2
+constexpr std::size_t kRecalc = 51;      // 0 manual, otherwise automatic
+constexpr std::size_t kIterations = 52;  // word
+constexpr std::size_t kFirstCell = 82;   // word: same value as directory word 2
 }  // namespace calc
 
 // ---- Range names -----------------------------------------------------------
@@ -131,17 +133,19 @@ constexpr std::array<std::uint8_t, kMarkerSize> kEndMarker = {0x00, 0x00, 0xFF, 
 // ---- Cell records ----------------------------------------------------------
 
 // length (2), row (2), column (1), cell type (1), body, length (2).
-constexpr std::size_t kCellHeadSize = 6;      // up to and including the type byte
-constexpr std::uint8_t kCellNotLabel = 0x80;  // bit 7 clear: label cell
+constexpr std::size_t kCellHeadSize = 6;        // up to and including the type byte
+constexpr std::uint8_t kCellNotLabel = 0x80;    // bit 7 clear: label cell
 constexpr std::uint8_t kCellFormulaBit = 0x01;  // with bit 7: formula cell, else number cell
-constexpr std::uint8_t kCellTextsBit = 0x40;  // formula cell whose value is followed by two texts
+constexpr std::uint8_t kCellTextsBit = 0x40;    // formula cell whose value is followed by two texts
 constexpr std::uint8_t kCellNumber = 0x80;
 constexpr std::uint8_t kCellFormula = 0x81;
 constexpr std::uint8_t kLabelAlignMask = 0x07;
+// clang-format off
 enum LabelAlign : std::uint8_t {
     kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2, kAlignRepeat = 3,
     kAlignUnknown = 7,  // written for a label whose prefix is not known
 };
+// clang-format on
 
 // Record lengths by kind, both length fields included.
 constexpr std::size_t kLabelOverhead = 9;     // + characters (the 0 byte is counted here)
@@ -161,9 +165,11 @@ constexpr std::uint8_t kLeadBit = 0x80;
 constexpr std::uint8_t kLeadNegate = 0x40;
 constexpr std::uint8_t kLeadKindMask = 0x30;
 constexpr std::uint8_t kLeadJoinMask = 0x0F;
+// clang-format off
 enum OperandKind : std::uint8_t {
     kOperandCell = 0x00, kOperandNumber = 0x10, kOperandFunction = 0x20, kOperandRange = 0x30,
 };
+// clang-format on
 constexpr std::uint8_t kLeadCell = 0x80;
 constexpr std::uint8_t kLeadNumber = 0x90;
 constexpr std::uint8_t kLeadFunction = 0xA0;
@@ -171,8 +177,8 @@ constexpr std::uint8_t kLeadRange = 0xB0;
 
 // Bytes that close a sequence of operands.
 constexpr std::uint8_t kCloseFormula = 0x00;
-constexpr std::uint8_t kCloseArgs = 0x29;    // ')'
-constexpr std::uint8_t kCloseArg = 0x2C;     // ','
+constexpr std::uint8_t kCloseArgs = 0x29;  // ')'
+constexpr std::uint8_t kCloseArg = 0x2C;   // ','
 constexpr bool is_closing(std::uint8_t b) { return b == kCloseFormula || b == kCloseArgs || b == kCloseArg; }
 constexpr int kClosingPriority = 1;
 
@@ -180,22 +186,23 @@ constexpr int kClosingPriority = 1;
 // the row; both directions use this assignment.
 constexpr std::uint8_t kRefAbsColumn = 0x01;
 constexpr std::uint8_t kRefAbsRow = 0x02;
-constexpr std::size_t kCornerSize = 4;        // row (2), column (1), flags (1)
+constexpr std::size_t kCornerSize = 4;  // row (2), column (1), flags (1)
 
 // Number literals consist of these characters and end at the first other byte.
 constexpr bool is_number_char(std::uint8_t c) {
     return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'E' || c == 'e';
 }
-constexpr std::size_t kMaxNumberText = 49;    // characters the reader converts
+constexpr std::size_t kMaxNumberText = 49;  // characters the reader converts
 
 // Joining operators: the binary operator between an operand and what precedes
 // it. Higher priority binds more tightly; equal priorities go left to right.
 struct JoinOp {
-    std::string_view text;      // empty: not an operator
+    std::string_view text;  // empty: not an operator
     int priority;
     std::uint8_t lotus_opcode;  // 0: none
     bool defined;
 };
+// clang-format off
 constexpr std::array<JoinOp, 16> kJoinOps = {{
     {"", 0, 0x00, true},        // 0: first operand of a formula or argument
     {"+", 4, 0x09, true},
@@ -214,24 +221,25 @@ constexpr std::array<JoinOp, 16> kJoinOps = {{
     {"", 0, 0x00, false},       // 14, 15: not defined
     {"", 0, 0x00, false},
 }};
+// clang-format on
 
 // How a function's arguments are written.
 enum class ArgForm : std::uint8_t {
-    None,             // no argument list at all
-    Fixed,            // a fixed number of arguments (not tested when read)
-    List,             // any number; the Lotus opcode is followed by a count byte
-    Rounding,         // ROUND: the second argument may be missing (0)
-    ValueRange,       // NPV, IRR: value, range
-    ValueRangeOffset, // HLOOKUP, VLOOKUP: value, range, offset (missing offset: 1)
-    RangeValueValue,  // INDEX: range, value, value
+    None,              // no argument list at all
+    Fixed,             // a fixed number of arguments (not tested when read)
+    List,              // any number; the Lotus opcode is followed by a count byte
+    Rounding,          // ROUND: the second argument may be missing (0)
+    ValueRange,        // NPV, IRR: value, range
+    ValueRangeOffset,  // HLOOKUP, VLOOKUP: value, range, offset (missing offset: 1)
+    RangeValueValue,   // INDEX: range, value, value
 };
 
 struct Function {
-    std::uint8_t code;          // MRL function code
+    std::uint8_t code;  // MRL function code
     std::string_view name;
     std::uint8_t lotus_opcode;
     ArgForm form;
-    std::uint8_t args;          // arguments of a fixed form (0 for List)
+    std::uint8_t args;  // arguments of a fixed form (0 for List)
 };
 
 // The 47 functions both formats share. A code not listed has no counterpart.
@@ -297,9 +305,11 @@ constexpr const Function* find_function(std::uint8_t code) {
 
 // ---- Contents of a newly written file --------------------------------------
 
+// clang-format off
 constexpr std::array<std::uint8_t, kSheetSettingsSize> kNewSheetSettings = {
     0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
     0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00};
+// clang-format on
 
 constexpr std::uint8_t kNewDefaultWidth = 10;
 
@@ -338,8 +348,8 @@ constexpr std::array<std::uint8_t, kCalcSettingsSize> kNewCalcSettings = new_cal
 
 // The range-name table of a new file: one name, "All", rows 1 to 9999,
 // columns 1 to 254, at pool position 0.
-constexpr std::array<std::uint8_t, 10> kNewRangeNameTable = {
-    0x08, 0x00, 0x01, 0x00, 0x01, 0x0F, 0x27, 0xFE, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 10> kNewRangeNameTable = {0x08, 0x00, 0x01, 0x00, 0x01,
+                                                             0x0F, 0x27, 0xFE, 0x00, 0x00};
 constexpr std::array<std::uint8_t, 4> kNewNamePool = {0x41, 0x6C, 0xEC, 0x00};
 constexpr std::uint16_t kAllLastRow = 9999;
 

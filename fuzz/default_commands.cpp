@@ -2,14 +2,14 @@
 // within its limits, and the builder must make a command line within the
 // command line's length for any name. Input: the file's bytes, then two NUL
 // bytes, then names separated by "/".
+#include "shell/default_commands.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include "shell/default_commands.h"
 
 namespace {
 

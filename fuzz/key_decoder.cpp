@@ -1,12 +1,12 @@
 // Terminal input is outside bytes: the decoder must consume every input in
 // steps of at least one byte, never read past it, and deliver only words of
 // the original keyboard service (never 0, never the recoded 85xxh-93xxh).
+#include "platform/key_decoder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
-
-#include "platform/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);

@@ -32,6 +32,7 @@ struct KeyChoice {
 // Every command key, keys for prompts and dialogs, and keys that Type mode
 // inserts (Shift + keypad among them).
 constexpr std::uint8_t S = platform::kShiftLeft;
+// clang-format off
 constexpr std::array<KeyChoice, 48> kKeys = {{
     {0x011B, 0}, {0x0E08, 0}, {0x1749, S}, {0x1769, 0}, {0x3B00, 0}, {0x3C00, 0},
     {0x3D00, 0}, {0x3E00, 0}, {0x3F00, 0}, {0x4000, 0}, {0x4100, 0}, {0x4200, 0},
@@ -42,6 +43,7 @@ constexpr std::array<KeyChoice, 48> kKeys = {{
     {0x1579, 0}, {0x3166, 0}, {0x0F09, 0}, {0x2E03, 0}, {0x4B00, 0}, {0x4D00, 0},
     {0x5300, 0}, {0x5200, 0}, {0x0231, 0}, {0x00FF, 0}, {0x4D00, 0}, {0x5300, 0},
 }};
+// clang-format on
 
 void put_word(std::vector<std::uint8_t>& out, std::uint16_t w) {
     out.push_back(static_cast<std::uint8_t>(w & 0xFF));

@@ -2,12 +2,12 @@
 // end without reading past its input, print whole lines only, end a damaged
 // file's listing with its error line and nothing else, and never report a
 // formula it cannot print other than with "?" and a reason.
+#include "convert/listing/listing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "convert/listing/listing.h"
 
 namespace {
 

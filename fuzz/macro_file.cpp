@@ -2,6 +2,8 @@
 // file without reading past it, and a file it accepts must walk cleanly from
 // the first macro to the last with the edit buffer's invariants holding, and
 // save back byte for byte.
+#include "macro_editor/macro_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +14,6 @@
 
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/invariants.h"
-#include "macro_editor/macro_file.h"
 #include "platform/page.h"
 
 namespace {

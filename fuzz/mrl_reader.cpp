@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     convert::ConversionLog log(text);
     const convert::Outcome outcome = convert::convert_mrl_to_lotus(in, sink, log);
     if (outcome == convert::Outcome::Completed && !records_chain(out)) std::abort();
-    if (outcome == convert::Outcome::Rejected && (!out.empty() || !text.ends_with("Not a valid Mirel spreadsheet"))) std::abort();
+    if (outcome == convert::Outcome::Rejected && (!out.empty() || !text.ends_with("Not a valid Mirel spreadsheet")))
+        std::abort();
     return 0;
 }

@@ -43,8 +43,7 @@ bool gap_left(Editor& ed) {
 }
 
 void back_to_separator(Editor& ed) {
-    while (!gap_left(ed)) {
-    }
+    while (!gap_left(ed)) {}
 }
 
 bool record_ok(const Editor& ed, int f, int length) {
@@ -125,15 +124,13 @@ namespace {
 void put_name(Editor& ed, int cell, std::uint16_t w) {
     char area[kNameArea];
     const int n = key_name(w, area, kNameArea);
-    for (int i = 0; i < n; ++i)
-        put_char(ed, cell + i, static_cast<std::uint8_t>(area[i]), ed.attrs.index[0]);
+    for (int i = 0; i < n; ++i) put_char(ed, cell + i, static_cast<std::uint8_t>(area[i]), ed.attrs.index[0]);
 }
 
 }  // namespace
 
 void draw_key_area(Editor& ed) {
-    fill_cells(ed, kKeyAreaFirstCell, platform::kRows * platform::kCols - kKeyAreaFirstCell, ' ',
-               ed.attrs.index[0]);
+    fill_cells(ed, kKeyAreaFirstCell, platform::kRows * platform::kCols - kKeyAreaFirstCell, ' ', ed.attrs.index[0]);
     place_cursor(ed);  // may recentre the cursor cell: this drawing covers that
     ed.redraw = false;
     int cell = ed.cursor_cell;
@@ -224,8 +221,7 @@ void cmd_paste_deleted(Editor& ed) {
 }
 
 void cmd_next_macro(Editor& ed) {
-    while (!gap_right(ed)) {
-    }
+    while (!gap_right(ed)) {}
     gap_left(ed);
     if (word_at(ed, ed.gap_end + 2) != 0 && !enter_macro(ed)) return;
     place_cursor(ed);

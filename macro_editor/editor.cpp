@@ -193,16 +193,13 @@ bool step(Editor& ed) {
 }
 
 void run(Editor& ed) {
-    while (step(ed)) {
-    }
+    while (step(ed)) {}
 }
 
 Ending finish_editor(Editor& ed) {
     Ending end;
     switch (ed.stop) {
-    case Stop::Corrupt:
-        end = {1, "Macro file corrupt!!\a"};
-        break;
+    case Stop::Corrupt: end = {1, "Macro file corrupt!!\a"}; break;
     case Stop::InputGone:
         if (ed.modified) {
             const std::string rescue = save_rescue_copy(ed, saved_file(ed));
@@ -212,8 +209,7 @@ Ending finish_editor(Editor& ed) {
         break;
     case Stop::None:
     case Stop::Saved:
-    case Stop::Quit:
-        break;
+    case Stop::Quit: break;
     }
     ed.attrs.index[0] = kNormalAttr;
     clear_screen(ed);

@@ -27,7 +27,7 @@
 namespace keymix {
 
 constexpr int kBufferSize = 50000;
-constexpr int kDeletedSlots = 2500;     // ring of deleted keystrokes
+constexpr int kDeletedSlots = 2500;  // ring of deleted keystrokes
 constexpr int kDeletedMax = kDeletedSlots - 1;
 constexpr int kClipboardSize = 65535;
 
@@ -36,7 +36,7 @@ constexpr int kKeyAreaFirstCell = 10 * 80;  // names before the cursor stop here
 constexpr int kCursorFirstCell = 11 * 80;   // the cursor cell stays in rows 11..21
 constexpr int kCursorEndCell = 22 * 80;
 constexpr int kCursorHomeCell = 16 * 80 + 40;
-constexpr int kKeyAreaEndCell = 24 * 80;    // no name starts at row 24 or below
+constexpr int kKeyAreaEndCell = 24 * 80;  // no name starts at row 24 or below
 
 struct DeletedKeys {
     std::array<std::uint16_t, kDeletedSlots> slots{};
@@ -74,15 +74,15 @@ struct Editor {
     int macro_end = 0;
     int cursor_cell = kCursorFirstCell;  // the cursor's cell in the key area
     bool redraw = false;
-    bool modified = false;     // any change since loading or the last save
+    bool modified = false;  // any change since loading or the last save
 
     DeletedKeys deleted;
     Clipboard clipboard;
 
     Mode mode = Mode::Command;
     Attributes attrs;
-    std::string file_name;     // as formed at start-up
-    std::string real_file;     // the file loaded: file_name with its links followed
+    std::string file_name;  // as formed at start-up
+    std::string real_file;  // the file loaded: file_name with its links followed
     platform::Page* page = nullptr;
     Stop stop = Stop::None;
 };

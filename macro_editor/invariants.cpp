@@ -25,15 +25,19 @@ bool zero_word_in(const Editor& ed, int from, int to) {
 }  // namespace
 
 bool check_invariants(const Editor& ed, std::string* why) {
-    if (ed.gap_start < 0 || ed.gap_start > ed.gap_end || ed.gap_end > kBufferSize || ed.gap_start % 2 != 0 || ed.gap_end % 2 != 0)
-        return fail(why, "gap out of range: gap_start=" + std::to_string(ed.gap_start) + " gap_end=" + std::to_string(ed.gap_end));
+    if (ed.gap_start < 0 || ed.gap_start > ed.gap_end || ed.gap_end > kBufferSize || ed.gap_start % 2 != 0 ||
+        ed.gap_end % 2 != 0)
+        return fail(why, "gap out of range: gap_start=" + std::to_string(ed.gap_start) +
+                             " gap_end=" + std::to_string(ed.gap_end));
     if (ed.macro_head + 5 > ed.gap_start) return fail(why, "header not before the gap");
     if (first_key_pos(ed) > ed.gap_start) return fail(why, "gap inside the current macro's header");
     if (ed.gap_end > ed.macro_end) return fail(why, "gap after the current macro's end word");
     const int gap = ed.gap_end - ed.gap_start;
     const int text_end = kBufferSize - gap;
     auto at = [&](int t) { return word_at(ed, t < ed.gap_start ? t : t + gap); };
+    // clang-format off
     auto byte_at = [&](int t) { return static_cast<int>(ed.bytes[static_cast<std::size_t>(t < ed.gap_start ? t : t + gap)]); };
+    // clang-format on
     if (at(0) != 0) return fail(why, "no separator word at the start");
     int sep = 0;
     bool current_seen = false;
@@ -54,8 +58,8 @@ bool check_invariants(const Editor& ed, std::string* why) {
         if (end > text_end - 4) return fail(why, "record runs past the text" + where);
         // The record's words, scanned where they lie: before the gap, after it.
         const bool zero = key_pos < ed.gap_start ? zero_word_in(ed, key_pos, std::min(end, ed.gap_start)) ||
-                                                (end > ed.gap_start && zero_word_in(ed, ed.gap_end, end + gap))
-                                          : zero_word_in(ed, key_pos + gap, end + gap);
+                                                       (end > ed.gap_start && zero_word_in(ed, ed.gap_end, end + gap))
+                                                 : zero_word_in(ed, key_pos + gap, end + gap);
         if (zero) return fail(why, "0 word inside" + where);
         if (at(end) != 0) return fail(why, "end word not 0" + where);
         if (key_pos == ed.macro_head) {

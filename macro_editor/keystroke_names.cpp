@@ -41,6 +41,7 @@ constexpr std::string_view kLeft = "\x1b";
 constexpr int kFirstScan = 0x0E;
 constexpr int kLastScan = 0x84;
 constexpr int kTestScan = 0xD6;
+// clang-format off
 constexpr std::array<NameEntry, 120> kScanNames = {{
     kWhat, N("BackTab"),                                                    // 0E-0F
     A("Q"), A("W"), A("E"), A("R"), A("T"), A("Y"), A("U"), A("I"), A("O"), A("P"),  // 10-19
@@ -66,9 +67,11 @@ constexpr std::array<NameEntry, 120> kScanNames = {{
     C("PgUp"),                                                              // 84
     N("Test"),                                                              // D6
 }};
+// clang-format on
 static_assert(kScanNames.size() == kLastScan - kFirstScan + 2);
 
 // Names of the control characters 01h to 1Fh (entry 0 is never used).
+// clang-format off
 constexpr std::array<NameEntry, 32> kControlNames = {{
     kWhat, C("A"), C("B"), C("C"), C("D"), C("E"), C("F"), C("G"),          // 00-07
     N("BkSpc"), N("Tab"), C("J"), C("K"), C("L"), N("CR"),                  // 08-0D
@@ -76,6 +79,7 @@ constexpr std::array<NameEntry, 32> kControlNames = {{
     C("V"), C("W"), C("X"), C("Y"), C("Z"),                                 // 16-1A
     N("Esc"), C("\\"), C("]"), C("^"), C("_"),                              // 1B-1F
 }};
+// clang-format on
 
 // Letters of the special form for the nibble values 0 to 4; the others have
 // no letter and show as "?".
@@ -89,9 +93,7 @@ const NameEntry& scan_entry(int scan) {
 }
 
 char nibble_letter(int value) {
-    return value < static_cast<int>(kNibbleLetters.size())
-               ? kNibbleLetters[static_cast<std::size_t>(value)]
-               : '?';
+    return value < static_cast<int>(kNibbleLetters.size()) ? kNibbleLetters[static_cast<std::size_t>(value)] : '?';
 }
 
 // Collects a name within a fixed capacity.
@@ -159,8 +161,7 @@ std::uint16_t recode_key(platform::Key key) {
     const int scan = key.word >> 8;
     const int ch = key.word & 0xFF;
     const bool shifted = (key.shift & (platform::kShiftLeft | platform::kShiftRight)) != 0;
-    if (shifted && ch != 0 && scan >= 0x47 && scan <= 0x7F)
-        return static_cast<std::uint16_t>((scan + 0x3E) << 8);
+    if (shifted && ch != 0 && scan >= 0x47 && scan <= 0x7F) return static_cast<std::uint16_t>((scan + 0x3E) << 8);
     return key.word;
 }
 

@@ -54,9 +54,7 @@ void cmd_rename(Editor& ed) {
     if (key) field = description_prompt(ed);
     if (key && field) {
         const bool new_description = field->size() > 2;  // more than one character given
-        const int growth = new_description
-                               ? static_cast<int>(field->size()) - (current_desc_length(ed) + 1)
-                               : 0;
+        const int growth = new_description ? static_cast<int>(field->size()) - (current_desc_length(ed) + 1) : 0;
         if (growth > free_space(ed)) {
             beep();
         } else {
@@ -98,16 +96,14 @@ void cmd_split(Editor& ed) {
 
 void cmd_join(Editor& ed) {
     if (is_last_macro(ed)) return;
-    while (!gap_right(ed)) {
-    }
+    while (!gap_right(ed)) {}
     gap_left(ed);
     const int next_length = word_at(ed, ed.macro_end + 4);
     const int next_n = ed.bytes[static_cast<std::size_t>(ed.macro_end + 6)];
     const int dropped = 6 + next_n + 1;
     const int new_end = ed.macro_end + 4 + next_length;
     ed.gap_end += dropped;
-    set_word(ed, ed.macro_head + 2,
-             static_cast<std::uint16_t>(current_record_length(ed) + next_length + 4 - dropped));
+    set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) + next_length + 4 - dropped));
     ed.macro_end = new_end;
     ed.modified = true;
     ed.redraw = true;

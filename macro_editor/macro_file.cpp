@@ -1,12 +1,12 @@
 #include "macro_editor/macro_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/file_commands.h"
 #include "platform/files.h"
@@ -228,8 +228,8 @@ std::string save_rescue_copy(const Editor& ed, const std::string& path) {
     places.push_back({std::string(tmp && *tmp ? tmp : "/tmp") + "/" + base, 0600});
     for (const Place& place : places) {
         for (int i = 0; i < 1000; ++i) {
-            const std::string name =
-                files::with_suffix(place.name, ".save" + (i == 0 ? std::string() : std::to_string(i)));
+            const std::string name = files::with_suffix(place.name,
+                                                        ".save" + (i == 0 ? std::string() : std::to_string(i)));
             if (files::write_new_file(name, as_text(data), place.mode)) return name;
             if (errno != EEXIST) break;
         }

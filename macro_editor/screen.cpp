@@ -25,11 +25,13 @@ struct Glyph {
     char32_t code;
     std::uint8_t cp437;
 };
+// clang-format off
 constexpr std::array<Glyph, 15> kGlyphs = {{
     {U'═', 0xCD}, {U'║', 0xBA}, {U'╔', 0xC9}, {U'╗', 0xBB}, {U'╚', 0xC8},
     {U'╝', 0xBC}, {U'╤', 0xD1}, {U'╧', 0xCF}, {U'╟', 0xC7}, {U'╢', 0xB6},
     {U'─', 0xC4}, {U'│', 0xB3}, {U'┬', 0xC2}, {U'┴', 0xC1}, {U'┼', 0xC5},
 }};
+// clang-format on
 
 // Template sources: one string per row, box drawing as UTF-8, "{n}" switching
 // to attribute n. Each row is exactly 80 cells; a 0Dh ends every row.
@@ -124,8 +126,7 @@ char32_t decode_utf8(std::string_view s, std::size_t& i) {
     int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
     char32_t c = extra == 0 ? b : static_cast<char32_t>(b & (0x3F >> extra));
     ++i;
-    for (; extra > 0 && i < s.size(); --extra, ++i)
-        c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    for (; extra > 0 && i < s.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     return c;
 }
 
@@ -236,9 +237,7 @@ void draw_header(Editor& ed) {
 }
 
 void draw_screen(Editor& ed) {
-    write_template(ed,
-                   template_text(ed.mode == Mode::Command ? Template::CommandFrame : Template::TypeFrame),
-                   1);
+    write_template(ed, template_text(ed.mode == Mode::Command ? Template::CommandFrame : Template::TypeFrame), 1);
     draw_header(ed);
     // The file name line runs to the row's end; a longer name shows its
     // first cells and a "»" in the last one. Only the name's cells are

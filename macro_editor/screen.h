@@ -38,8 +38,8 @@ enum class Template { CommandFrame, TypeFrame, Help1, Help2 };
 const std::string& template_text(Template t);  // code page 437 with control codes
 
 void clear_header_field(Editor& ed);
-void draw_header(Editor& ed);   // key name " = " description, in the header field
-void draw_screen(Editor& ed);   // frame of the mode, header field, file name line
+void draw_header(Editor& ed);  // key name " = " description, in the header field
+void draw_screen(Editor& ed);  // frame of the mode, header field, file name line
 void draw_exit_dialog(Editor& ed);
 
 // The refusal beep: the terminal bell.

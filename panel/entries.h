@@ -17,12 +17,12 @@ constexpr std::uint8_t kDirFlag = 0x10;
 constexpr std::uint8_t kTagFlag = 0x80;
 constexpr int kNameCells = 12;
 constexpr int kInfoCells = 24;
-constexpr std::uint8_t kGoesOnMarker = 0xAF;   // "»": the name goes on
+constexpr std::uint8_t kGoesOnMarker = 0xAF;  // "»": the name goes on
 
 struct Entry {
-    std::uint8_t flags = 0;   // kDirFlag for a directory, kTagFlag when tagged
-    std::string name;         // the name's bytes as the file system gives them
-    std::string info;         // kInfoCells characters
+    std::uint8_t flags = 0;  // kDirFlag for a directory, kTagFlag when tagged
+    std::string name;        // the name's bytes as the file system gives them
+    std::string info;        // kInfoCells characters
     bool is_dir() const { return (flags & kDirFlag) != 0; }
     bool tagged() const { return (flags & kTagFlag) != 0; }
     bool is_parent() const { return name == ".."; }

@@ -65,19 +65,16 @@ struct OpenSource {
 void copy_one_file(const std::string& d, const std::string& s, bool missing_is_silent) {
     OpenSource source;
     switch (files::open_copy_source(s, source.src)) {
-    case files::SourceOpen::opened:
-        break;
+    case files::SourceOpen::opened: break;
     case files::SourceOpen::missing:
         if (missing_is_silent) return;
         [[fallthrough]];
-    case files::SourceOpen::cannot_access:
-        return fail(messages::kCantAccess + shown(s));
+    case files::SourceOpen::cannot_access: return fail(messages::kCantAccess + shown(s));
     }
 
     bool replace = false;
     switch (files::look_at_destination(d, source.src)) {
-    case files::Destination::absent:
-        break;
+    case files::Destination::absent: break;
     case files::Destination::writable: {
         screen::show_message("Kill previous " + shown(d));
         const bool yes = screen::yes_no_prompt();
@@ -85,22 +82,16 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
         replace = true;
         break;
     }
-    case files::Destination::protected_file:
-        return fail("File " + shown(d) + " is protected.");
+    case files::Destination::protected_file: return fail("File " + shown(d) + " is protected.");
     case files::Destination::same_file:
-    case files::Destination::not_a_file:
-        return fail(messages::kCantAccess + shown(d));
+    case files::Destination::not_a_file: return fail(messages::kCantAccess + shown(d));
     }
 
     switch (files::copy_file(source.src, d, replace)) {
-    case files::CopyResult::copied:
-        return;
-    case files::CopyResult::disk_full:
-        return fail(messages::kDiskFull);
-    case files::CopyResult::cannot_access:
-        return fail(messages::kCantAccess + shown(d));
-    case files::CopyResult::out_of_memory:
-        throw std::bad_alloc();
+    case files::CopyResult::copied: return;
+    case files::CopyResult::disk_full: return fail(messages::kDiskFull);
+    case files::CopyResult::cannot_access: return fail(messages::kCantAccess + shown(d));
+    case files::CopyResult::out_of_memory: throw std::bad_alloc();
     }
 }
 
@@ -127,7 +118,7 @@ bool next_tag(const std::string& dir, const std::string& name) {
 
 void tagged_copy() {
     screen::clear_message_line();
-    const std::string here = state().dir;   // the destination directory
+    const std::string here = state().dir;  // the destination directory
     bool ask = true;
     int last = 'Y';
     std::string dir, name;
@@ -165,7 +156,7 @@ void tagged_kill() {
             if (!ask_yes_no_all("Kill " + shown(p), ask, last)) return;
             if (last != 'N') {
                 screen::show_message("Killing " + shown(p));
-                files::delete_file(p);   // a file the user may not write stays, silently
+                files::delete_file(p);  // a file the user may not write stays, silently
             }
         }
         if (!next_tag(dir, name)) return;
@@ -179,7 +170,7 @@ void remove_command(const std::string& name) {
     const bool yes = screen::yes_no_prompt();
     if (abandoned() || !yes) return;
     if (files::directory_holds_files(name)) return fail(messages::kDirectoryContainsFiles);
-    files::remove_directory(name);   // hidden files or subdirectories: it stays, silently
+    files::remove_directory(name);  // hidden files or subdirectories: it stays, silently
 }
 
 }  // namespace
@@ -196,17 +187,17 @@ void mkdir_command() {
     std::string text;
     const int n = screen::prompt_and_edit("Name of Directory:  ", text, kMkDirWindow, path_length_limit());
     if (abandoned()) return;
-    if (n > 0) files::make_directory(on_disk(text));   // an existing name: nothing, silently
+    if (n > 0) files::make_directory(on_disk(text));  // an existing name: nothing, silently
     re_read();
     screen::clear_message_line();
 }
 
 void copy_command() {
     const Entry* e = highlighted();
-    if (!e && tags_empty()) return;   // an empty list and no tags: nothing
+    if (!e && tags_empty()) return;  // an empty list and no tags: nothing
     const std::string name = e ? e->name : std::string();
     const bool is_dir = e && e->is_dir();
-    state().entries.clear();   // the table stays empty until the re-read
+    state().entries.clear();  // the table stays empty until the re-read
 
     if (!tags_empty()) {
         tagged_copy();
@@ -246,7 +237,7 @@ void kill_command() {
     const bool yes = screen::yes_no_prompt();
     if (abandoned()) return;
     if (yes) {
-        files::delete_file(name);   // a file the user may not write stays, silently
+        files::delete_file(name);  // a file the user may not write stays, silently
         re_read();
     }
     screen::clear_message_line();
@@ -266,21 +257,15 @@ void name_command() {
         return;
     }
     // <PARENT> stands for the parent itself, which cannot be renamed from here.
-    const files::RenameResult r =
-        parent ? files::RenameResult::bad_path : files::rename_entry(name, on_disk(text));
+    const files::RenameResult r = parent ? files::RenameResult::bad_path : files::rename_entry(name, on_disk(text));
     switch (r) {
     case files::RenameResult::renamed:
         if (!is_dir && find_name(state().dir, name)) remove_name(state().dir, name);
         break;
-    case files::RenameResult::same_entry:
-        break;
-    case files::RenameResult::exists:
-        return fail(messages::kFileAlreadyExists);
-    case files::RenameResult::not_found:
-        return fail(messages::kFileNotFound);
-    case files::RenameResult::bad_path:
-        build_path_string();
-        return fail(messages::kBadPathName);
+    case files::RenameResult::same_entry: break;
+    case files::RenameResult::exists: return fail(messages::kFileAlreadyExists);
+    case files::RenameResult::not_found: return fail(messages::kFileNotFound);
+    case files::RenameResult::bad_path: build_path_string(); return fail(messages::kBadPathName);
     }
     re_read();
     screen::clear_message_line();

@@ -17,10 +17,10 @@ namespace panel {
 int path_length_limit();
 int name_length_limit();
 
-void mkdir_command();   // F3
-void copy_command();    // F4
-void kill_command();    // F5
-void name_command();    // F6
+void mkdir_command();  // F3
+void copy_command();   // F4
+void kill_command();   // F5
+void name_command();   // F6
 
 // The text Name starts with: the name as shown when that maps back to the
 // same bytes, else nothing.

@@ -10,7 +10,7 @@ inline constexpr const char* kDiskFull = "Disk Full";
 inline constexpr const char* kOutOfMemory = "Out of Memory";
 inline constexpr const char* kFileNotFound = "File not found";
 inline constexpr const char* kFileAlreadyExists = "File already exists";
-inline constexpr const char* kCantAccess = "Can't access ";   // followed by the name
+inline constexpr const char* kCantAccess = "Can't access ";  // followed by the name
 inline constexpr const char* kBadPathName = "Bad path name";
 
 }  // namespace panel::messages

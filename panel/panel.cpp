@@ -20,8 +20,7 @@ PanelState g_panel;
 
 constexpr std::string_view kBanner = " CELLBRG 1.04  Spreadsheet Bridge ";
 static_assert(kBanner.size() == 34);
-constexpr std::string_view kHeading =
-    "Filename         Size  Date   Time    Filename          Size   Date   Time";
+constexpr std::string_view kHeading = "Filename         Size  Date   Time    Filename          Size   Date   Time";
 constexpr std::string_view kKeyBar = "Help   Path   MkDir  Copy   Kill   Name   Tag   Sheet  Convrt  Exit";
 
 constexpr std::uint8_t kDoubleH = 0xCD, kDoubleV = 0xBA, kSingleH = 0xC4, kSingleV = 0xB3;
@@ -61,7 +60,7 @@ void key_up() {
     } else if (p.top > 0) {
         scroll_list(false);
         p.top -= 2;
-        draw_slot(p.slot + 2, false);   // the old entry, one row down now
+        draw_slot(p.slot + 2, false);  // the old entry, one row down now
         draw_slot(p.slot ^ 1, false);
         draw_slot(p.slot, true);
     }
@@ -76,7 +75,7 @@ void key_down() {
     if (!exists(p.top + p.slot - p.slot % 2 + 2)) return;
     scroll_list(true);
     p.top += 2;
-    draw_slot(p.slot - 2, false);   // the old entry, one row up now
+    draw_slot(p.slot - 2, false);  // the old entry, one row up now
     if (!exists(p.top + p.slot)) {
         draw_slot(32, false);
         draw_slot(33, false);
@@ -225,9 +224,9 @@ bool read_directory() {
     std::vector<Entry> entries;
     entries.reserve(std::min(found.size(), static_cast<std::size_t>(kMaxEntries)));
     for (std::size_t i = 0; i < found.size() && entries.size() < static_cast<std::size_t>(kMaxEntries); ++i) {
-        if (i == static_cast<std::size_t>(kMaxEntries)) sort_listing_from(found, i);   // some vanished
+        if (i == static_cast<std::size_t>(kMaxEntries)) sort_listing_from(found, i);  // some vanished
         platform::DirEntry& d = found[i];
-        if (!platform::entry_details(".", d)) continue;   // vanished meanwhile
+        if (!platform::entry_details(".", d)) continue;  // vanished meanwhile
         Entry e = make_entry(d);
         if (tagged_dir && !e.is_dir() && find_name(p.dir, e.name)) e.flags |= kTagFlag;
         entries.push_back(std::move(e));
@@ -276,7 +275,8 @@ void draw_slot(int slot, bool widebar) {
     } else {
         const Entry& e = g_panel.entries[static_cast<std::size_t>(index)];
         write_char(e.tagged() ? 0x10 : ' ');
-        if (e.is_dir()) set_attr_pair(static_cast<std::uint8_t>(base.mono | 0x08), static_cast<std::uint8_t>(base.colour | 0x0F));
+        if (e.is_dir())
+            set_attr_pair(static_cast<std::uint8_t>(base.mono | 0x08), static_cast<std::uint8_t>(base.colour | 0x0F));
         write_cells(e.is_parent() ? std::string("<PARENT>    ") : name_field(e.name, kNameCells));
         write_cells(e.info);
         write_char(e.tagged() ? 0x11 : ' ');
@@ -323,8 +323,7 @@ int panel_loop() {
             if (!enter_directory(*e)) return 0;
             break;
         }
-        default:
-            return k;
+        default: return k;
         }
     }
 }

@@ -30,15 +30,15 @@ constexpr int kFreeCells = 8;
 using DefaultLineFn = std::string (*)(const Entry& highlighted);
 
 struct PanelState {
-    std::vector<Entry> entries;    // in display order, at most kMaxEntries
-    int top = 0;                   // index shown in slot 0; always even
-    int slot = 0;                  // widebar slot, 0 to 33
-    std::string filter = "*.*";    // file filter
-    bool f8_toggle = true;         // set: the next F8 selects "*.WK*"
-    std::string dir;               // the current directory as the system names it
-    std::string path;              // dir, "/" unless it ends with one, the filter
+    std::vector<Entry> entries;  // in display order, at most kMaxEntries
+    int top = 0;                 // index shown in slot 0; always even
+    int slot = 0;                // widebar slot, 0 to 33
+    std::string filter = "*.*";  // file filter
+    bool f8_toggle = true;       // set: the next F8 selects "*.WK*"
+    std::string dir;             // the current directory as the system names it
+    std::string path;            // dir, "/" unless it ends with one, the filter
     std::uint64_t free_bytes = 0;
-    std::string command_line;      // the text on the message line
+    std::string command_line;  // the text on the message line
     DefaultLineFn default_line = nullptr;
 };
 

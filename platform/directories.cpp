@@ -35,9 +35,10 @@ bool list_directory(const std::string& dir, std::vector<DirEntry>& out, bool det
     }
     DirCloser closer{d};
     // At the root ".." is the directory itself.
-    struct stat self {}, parent {};
-    const bool at_root = fstat(fd, &self) == 0 && fstatat(fd, "..", &parent, 0) == 0 &&
-                         self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
+    struct stat self {
+    }, parent{};
+    const bool at_root = fstat(fd, &self) == 0 && fstatat(fd, "..", &parent, 0) == 0 && self.st_dev == parent.st_dev &&
+                         self.st_ino == parent.st_ino;
     while (dirent* e = readdir(d)) {
         if (hidden(e->d_name)) continue;
         if (at_root && std::strcmp(e->d_name, "..") == 0) continue;

@@ -14,9 +14,7 @@
 namespace platform::files {
 namespace {
 
-bool same_inode(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
+bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool is_missing(int e) { return e == ENOENT || e == ENOTDIR; }
 
@@ -132,26 +130,25 @@ bool rename_without_replacing(const std::string& from, const std::string& to) {
 }
 
 RenameResult rename_entry(const std::string& from, const std::string& to) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (::lstat(from.c_str(), &a) == 0 && ::lstat(to.c_str(), &b) == 0 && same_inode(a, b) &&
         base_of(from) == base_of(to)) {
-        struct stat pa {}, pb {};
+        struct stat pa {
+        }, pb{};
         if (::stat(directory_of(from).c_str(), &pa) == 0 && ::stat(directory_of(to).c_str(), &pb) == 0 &&
             same_inode(pa, pb))
             return RenameResult::same_entry;
     }
     if (rename_without_replacing(from, to)) return RenameResult::renamed;
     switch (errno) {
-        case EEXIST:
-        case ENOTEMPTY:
-        case EACCES:
-        case EPERM:
-            return RenameResult::exists;
-        case ENOENT:
-        case ENOTDIR:
-            return RenameResult::not_found;
-        default:
-            return RenameResult::bad_path;
+    case EEXIST:
+    case ENOTEMPTY:
+    case EACCES:
+    case EPERM: return RenameResult::exists;
+    case ENOENT:
+    case ENOTDIR: return RenameResult::not_found;
+    default: return RenameResult::bad_path;
     }
 }
 

@@ -32,8 +32,8 @@ struct CopySource {
 
 enum class SourceOpen {
     opened,
-    missing,         // no such file (ENOENT, ENOTDIR)
-    cannot_access,   // anything else: not a regular file, no permission, ...
+    missing,        // no such file (ENOENT, ENOTDIR)
+    cannot_access,  // anything else: not a regular file, no permission, ...
 };
 
 // Opens `s` without blocking; only a regular file is accepted.
@@ -54,9 +54,9 @@ Destination look_at_destination(const std::string& d, const CopySource& src);
 
 enum class CopyResult {
     copied,
-    disk_full,       // ENOSPC, EDQUOT or EFBIG on the way
-    cannot_access,   // any other failure
-    out_of_memory,   // no room for the copy buffer
+    disk_full,      // ENOSPC, EDQUOT or EFBIG on the way
+    cannot_access,  // any other failure
+    out_of_memory,  // no room for the copy buffer
 };
 
 // Copies the open source into `d`: contents and modification time, permission
@@ -77,10 +77,10 @@ bool rename_without_replacing(const std::string& from, const std::string& to);
 
 enum class RenameResult {
     renamed,
-    same_entry,      // `to` is `from` itself: nothing to do, a success
-    exists,          // EEXIST, ENOTEMPTY, EACCES, EPERM
-    not_found,       // ENOENT, ENOTDIR
-    bad_path,        // anything else (EXDEV, EINVAL, EBUSY, ...)
+    same_entry,  // `to` is `from` itself: nothing to do, a success
+    exists,      // EEXIST, ENOTEMPTY, EACCES, EPERM
+    not_found,   // ENOENT, ENOTDIR
+    bad_path,    // anything else (EXDEV, EINVAL, EBUSY, ...)
 };
 
 RenameResult rename_entry(const std::string& from, const std::string& to);

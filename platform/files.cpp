@@ -1,7 +1,5 @@
 #include "platform/files.h"
 
-#include "platform/file_commands.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/file_commands.h"
 
 namespace platform::files {
 namespace {

@@ -102,11 +102,11 @@ bool append_once(int fd, const void* data, std::size_t size);
 std::string resolve_links(const std::string& path);
 
 struct Replacement {
-    int fd = -1;             // the temporary, open for writing
-    std::string target;      // the real file that is replaced (links resolved)
-    std::string temp;        // the temporary's name, in the target's directory
-    bool existed = false;    // the target existed when the replacement began
-    struct stat old {};      // its status then
+    int fd = -1;           // the temporary, open for writing
+    std::string target;    // the real file that is replaced (links resolved)
+    std::string temp;      // the temporary's name, in the target's directory
+    bool existed = false;  // the target existed when the replacement began
+    struct stat old {};    // its status then
 };
 
 struct ReplaceOptions {

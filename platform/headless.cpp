@@ -38,7 +38,7 @@ struct State {
     int updates = 0;
     bool colour = true;
     long long clock_ms = static_cast<long long>(default_time()) * 1000;
-    Page shown;           // the page as of the last update
+    Page shown;  // the page as of the last update
     bool shown_valid = false;
 };
 

@@ -33,6 +33,7 @@ struct FinalKey {
     unsigned mods;
 };
 
+// clang-format off
 constexpr FinalKey kCsiFinals[] = {
     {'A', PcKey::Up, 0},     {'B', PcKey::Down, 0},  {'C', PcKey::Right, 0}, {'D', PcKey::Left, 0},
     {'H', PcKey::Home, 0},   {'F', PcKey::End, 0},   {'E', PcKey::Begin, 0}, {'G', PcKey::Begin, 0},
@@ -57,6 +58,7 @@ constexpr FinalKey kSs3Finals[] = {
     {'t', PcKey::Kp4, 0}, {'u', PcKey::Kp5, 0}, {'v', PcKey::Kp6, 0}, {'w', PcKey::Kp7, 0},
     {'x', PcKey::Kp8, 0}, {'y', PcKey::Kp9, 0},
 };
+// clang-format on
 
 // ESC [ n ~: the number of an editing or function key. 25 to 34 are what the
 // Linux console and rxvt send for Shift with F3 to F10.
@@ -66,6 +68,7 @@ struct TildeKey {
     unsigned mods;
 };
 
+// clang-format off
 constexpr TildeKey kTildeKeys[] = {
     {1, PcKey::Home, 0},  {2, PcKey::Ins, 0},   {3, PcKey::Del, 0},   {4, PcKey::End, 0},
     {5, PcKey::PgUp, 0},  {6, PcKey::PgDn, 0},  {7, PcKey::Home, 0},  {8, PcKey::End, 0},
@@ -76,6 +79,7 @@ constexpr TildeKey kTildeKeys[] = {
     {29, PcKey::F6, kModShift}, {31, PcKey::F7, kModShift}, {32, PcKey::F8, kModShift},
     {33, PcKey::F9, kModShift}, {34, PcKey::F10, kModShift},
 };
+// clang-format on
 
 // rxvt's endings of ESC [ n: the modifiers they stand for.
 struct RxvtEnding {
@@ -128,9 +132,7 @@ struct Parsed {
 
 Parsed need_more() { return {Decoded::Kind::NeedMore, 0, {}}; }
 Parsed swallow(std::size_t n) { return {Decoded::Kind::Swallowed, n, {}}; }
-Parsed found(const Sym& s, std::size_t n) {
-    return s.valid ? Parsed{Decoded::Kind::Key, n, s} : swallow(n);
-}
+Parsed found(const Sym& s, std::size_t n) { return s.valid ? Parsed{Decoded::Kind::Key, n, s} : swallow(n); }
 
 // ESC [ ... at the start of `b`.
 Parsed parse_csi(std::string_view b) {
@@ -151,7 +153,8 @@ Parsed parse_csi(std::string_view b) {
         auto c = static_cast<unsigned char>(b[i]);
         if (i >= kMaxSequence) return swallow(i);
         if (c >= '0' && c <= '9') {
-            if (!subparam && count < kMaxParams && params[count] < 100000) params[count] = params[count] * 10 + (c - '0');
+            if (!subparam && count < kMaxParams && params[count] < 100000)
+                params[count] = params[count] * 10 + (c - '0');
             digits = true;
         } else if (c == ';') {
             if (count < kMaxParams) ++count;
@@ -291,7 +294,8 @@ Decoded decode_key(std::string_view b, bool more_may_come) {
             return d;
         }
         bool upper = c >= 'A' && c <= 'Z';
-        Sym s{true, true, PcKey::Esc, static_cast<std::uint8_t>(upper ? c + 0x20 : c), kModAlt | (upper ? kModShift : 0u)};
+        Sym s{true, true, PcKey::Esc, static_cast<std::uint8_t>(upper ? c + 0x20 : c),
+              kModAlt | (upper ? kModShift : 0u)};
         return from_sym(s, 2);
     }
     Decoded d = decode_plain(rest, more_may_come);

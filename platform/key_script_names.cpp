@@ -29,7 +29,8 @@ std::optional<Key> parse_hex(std::string_view s) {
     unsigned v = 0;
     for (char c : s.substr(2)) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
+        v = v * 16 +
+            static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10));
     }
     if (v == 0) return std::nullopt;  // the word 0 is never a key
     return Key{static_cast<std::uint16_t>(v), 0};
@@ -54,7 +55,8 @@ std::optional<Key> key_from_name(std::string_view name) {
     }
     if (name.size() == 1) {
         unsigned char c = static_cast<unsigned char>(name[0]);
-        if ((mods & kModCtrl) && std::isalpha(c)) return char_word(static_cast<std::uint8_t>(std::tolower(c) & 0x1F), mods & ~kModCtrl);
+        if ((mods & kModCtrl) && std::isalpha(c))
+            return char_word(static_cast<std::uint8_t>(std::tolower(c) & 0x1F), mods & ~kModCtrl);
         if (std::isalpha(c) && (mods & kModAlt)) c = static_cast<unsigned char>(std::tolower(c));
         if (std::isalpha(c) && (mods & kModShift)) c = static_cast<unsigned char>(std::toupper(c));
         return char_word(c, mods & ~kModShift);
@@ -68,8 +70,10 @@ std::optional<Key> key_from_name(std::string_view name) {
 std::string key_name(Key key) {
     for (int i = 0; i < static_cast<int>(PcKey::Count); ++i) {
         const PcKeyInfo& k = pc_key_info(static_cast<PcKey>(i));
+        // clang-format off
         struct { std::uint16_t word; const char* prefix; } forms[] = {
             {k.plain, ""}, {k.shift, "Shift-"}, {k.ctrl, "Ctrl-"}, {k.alt, "Alt-"}};
+        // clang-format on
         for (const auto& f : forms) {
             if (f.word != 0 && f.word == key.word) return std::string(f.prefix) + std::string(k.name);
         }

@@ -1,10 +1,11 @@
 // The public keyboard, screen and clock calls, sent to the back end in force.
+#include "platform/keyboard.h"
+
 #include <chrono>
 #include <cstdlib>
 
 #include "platform/clock.h"
 #include "platform/detail.h"
-#include "platform/keyboard.h"
 #include "platform/terminal.h"
 
 namespace platform {
@@ -12,7 +13,7 @@ namespace detail {
 namespace {
 bool g_terminal = false;
 bool g_bell_for_unheld = false;
-}
+}  // namespace
 bool terminal_active() { return g_terminal; }
 void set_terminal_active(bool active) { g_terminal = active; }
 }  // namespace detail
@@ -44,9 +45,7 @@ void present() {
     else detail::headless_present();
 }
 
-bool colour_adapter() {
-    return detail::terminal_active() ? detail::terminal_colour() : detail::headless_colour();
-}
+bool colour_adapter() { return detail::terminal_active() ? detail::terminal_colour() : detail::headless_colour(); }
 
 bool start(const StartOptions& options, std::string& error) {
     if (options.backend == Backend::Headless) {

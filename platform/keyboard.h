@@ -15,8 +15,8 @@ constexpr std::uint8_t kCtrl = 0x04;
 constexpr std::uint8_t kAlt = 0x08;
 
 struct Key {
-    std::uint16_t word = 0;   // 0: input gone
-    std::uint8_t shift = 0;   // shift state of this key
+    std::uint16_t word = 0;  // 0: input gone
+    std::uint8_t shift = 0;  // shift state of this key
 };
 
 // True when a key is waiting (never blocks; presents nothing). False when the

@@ -109,6 +109,7 @@ std::optional<Key> pc_key_word(PcKey key, unsigned mods) {
 
 Key char_word(std::uint8_t ch, unsigned mods) {
     std::uint8_t s = shift_bits(mods);
+    // clang-format off
     switch (ch) {
         case 0x00: return {0x0300, s};
         case 0x08: case 0x7F: return {0x0E08, s};
@@ -121,6 +122,7 @@ Key char_word(std::uint8_t ch, unsigned mods) {
         case 0x1F: return {0x0C1F, s};
         default: break;
     }
+    // clang-format on
     if (ch < 0x20) {  // Ctrl with a letter: the letter's scan code
         auto scan = kAsciiScan['a' + ch - 1 - 0x20];
         return {static_cast<std::uint16_t>(scan << 8 | ch), static_cast<std::uint8_t>(s | kCtrl)};

@@ -16,6 +16,7 @@
 
 namespace platform {
 
+// clang-format off
 enum class PcKey : std::uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Begin,
@@ -24,6 +25,7 @@ enum class PcKey : std::uint8_t {
     Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9,
     Count
 };
+// clang-format on
 
 // Modifier bits of a decoded key (the xterm parameter less one uses the same).
 constexpr unsigned kModShift = 1;
@@ -32,8 +34,8 @@ constexpr unsigned kModCtrl = 4;
 
 struct PcKeyInfo {
     PcKey key;
-    std::string_view name;   // as in key scripts: "F7", "PgDn", "KP+"
-    std::uint16_t plain, shift, ctrl, alt;   // 0: the service has no such word
+    std::string_view name;                  // as in key scripts: "F7", "PgDn", "KP+"
+    std::uint16_t plain, shift, ctrl, alt;  // 0: the service has no such word
 };
 
 const PcKeyInfo& pc_key_info(PcKey key);

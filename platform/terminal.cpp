@@ -10,6 +10,8 @@
 //
 // Limitations: the terminal must use UTF-8; a terminal smaller than 80 x 25
 // shows the top-left part of the page and a notice on its last row.
+#include "platform/terminal.h"
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -33,7 +35,6 @@
 #include "platform/detail.h"
 #include "platform/key_decoder.h"
 #include "platform/page.h"
-#include "platform/terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -43,8 +44,10 @@ namespace platform {
 namespace {
 
 // PC colour order (bit 0 blue, 1 green, 2 red) to the terminal's.
+// clang-format off
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+// clang-format on
 
 constexpr const char* kSmallNotice = "The screen needs 80 x 25 cells.";
 
@@ -56,21 +59,21 @@ struct Term {
     FILE* in = nullptr;
     int in_fd = 0;
     int out_fd = 1;
-    termios saved{};   // as the terminal was found
-    termios raw{};     // while the page is shown
+    termios saved{};  // as the terminal was found
+    termios raw{};    // while the page is shown
     bool colour = false;
     bool colours16 = false;
-    short pairs[16][16] = {};   // allocated colour pair per (fg, bg), 0 none
+    short pairs[16][16] = {};  // allocated colour pair per (fg, bg), 0 none
     int next_pair = 1;
     std::string keypad_on, keypad_off;
-    std::string restore_seq;   // written from signal handlers: keypad off, normal attributes, cursor, leave
-    std::string enter_seq;     // after a stop signal: enter, keypad on
+    std::string restore_seq;  // written from signal handlers: keypad off, normal attributes, cursor, leave
+    std::string enter_seq;    // after a stop signal: enter, keypad on
     Page shown;
     bool shown_valid = false;
-    int cursor_state = -1;   // as last set: -1 unknown
+    int cursor_state = -1;  // as last set: -1 unknown
     int rows = kRows;
     int cols = kCols;
-    std::string input;         // bytes not yet decoded
+    std::string input;  // bytes not yet decoded
     long long last_byte_ms = 0;
     std::deque<Key> keys;
     bool gone = false;
@@ -84,7 +87,7 @@ Term g;
 volatile std::sig_atomic_t g_end_signal = 0;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
-int g_wake[2] = {-1, -1};   // self-pipe: signal handlers wake the input wait
+int g_wake[2] = {-1, -1};  // self-pipe: signal handlers wake the input wait
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -241,7 +244,7 @@ void make_cell(const Cell& c, cchar_t& out) {
             if (fg & 8) a |= A_BOLD;
         }
     } else if ((fg & 7) == bg) {
-        wc[0] = L' ';   // foreground equal to background: nothing shows
+        wc[0] = L' ';  // foreground equal to background: nothing shows
     } else {
         if (bg > (fg & 7)) a |= A_REVERSE;
         if (fg & 8) a |= A_BOLD;
@@ -288,13 +291,14 @@ bool present_page() {
     }
     if (small && !g.shown_valid && g.rows > 0) {
         wattrset(stdscr, A_REVERSE);
-        mvwaddnstr(stdscr, g.rows - 1, 0, kSmallNotice, std::min<int>(g.cols, static_cast<int>(std::strlen(kSmallNotice))));
+        mvwaddnstr(stdscr, g.rows - 1, 0, kSmallNotice,
+                   std::min<int>(g.cols, static_cast<int>(std::strlen(kSmallNotice))));
         wattrset(stdscr, A_NORMAL);
         changed = true;
     }
     bool visible = p.cursor_row >= 0 && p.cursor_row < vis_rows && p.cursor_col >= 0 && p.cursor_col < vis_cols;
-    bool moved = visible && (!g.shown_valid || p.cursor_row != g.shown.cursor_row || p.cursor_col != g.shown.cursor_col ||
-                             g.cursor_state != 1);
+    bool moved = visible && (!g.shown_valid || p.cursor_row != g.shown.cursor_row ||
+                             p.cursor_col != g.shown.cursor_col || g.cursor_state != 1);
     if (changed || moved || g.cursor_state != (visible ? 1 : 0)) {
         leaveok(stdscr, visible ? FALSE : TRUE);
         if (visible) wmove(stdscr, p.cursor_row, p.cursor_col);
@@ -347,8 +351,7 @@ void fill(int timeout_ms) {
     if (r <= 0) return;
     if (g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
         char buf[64];
-        while (::read(g_wake[0], buf, sizeof buf) > 0) {
-        }
+        while (::read(g_wake[0], buf, sizeof buf) > 0) {}
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
         char buf[4096];
@@ -410,7 +413,7 @@ bool terminal_start(const StartOptions& options, std::string& error) {
         error = "Cannot read the terminal settings.";
         return false;
     }
-    install(SIGWINCH, on_resize);   // before curses, which then keeps its own away
+    install(SIGWINCH, on_resize);  // before curses, which then keeps its own away
     // Curses' own copies of the descriptors are not passed to commands.
     int out_dup = fcntl(g.out_fd, F_DUPFD_CLOEXEC, 0);
     int in_dup = fcntl(g.in_fd, F_DUPFD_CLOEXEC, 0);
@@ -560,7 +563,7 @@ void terminal_resume() {
     tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
     reset_prog_mode();
     write_str(g.out_fd, g.keypad_on);
-    g_resized = 1;   // the size may have changed meanwhile
+    g_resized = 1;  // the size may have changed meanwhile
     handle_signals();
     present_page();
 }

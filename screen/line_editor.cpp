@@ -19,10 +19,10 @@ struct LineEdit {
     std::string& text;
     int width;
     int max_len;
-    int row, col;     // the window's first cell
-    int c = 0;        // cursor index
-    int s = 0;        // first visible index
-    int r = 0;        // redraw from this index; -1: nothing to redraw
+    int row, col;  // the window's first cell
+    int c = 0;     // cursor index
+    int s = 0;     // first visible index
+    int r = 0;     // redraw from this index; -1: nothing to redraw
 };
 
 int len(const LineEdit& e) { return static_cast<int>(e.text.size()); }
@@ -69,6 +69,7 @@ void insert(LineEdit& e, int k) {
 
 // Acts on one key; true when it ends the editing.
 bool act(LineEdit& e, int k) {
+    // clang-format off
     switch (k) {
         case kHome: e.c = 0; return false;
         case kEnd: e.c = len(e); return false;
@@ -106,7 +107,8 @@ bool act(LineEdit& e, int k) {
             return false;
         default: break;
     }
-    if (k < 32) return true;   // other extended keys, control characters, input gone
+    // clang-format on
+    if (k < 32) return true;  // other extended keys, control characters, input gone
     insert(e, k);
     return false;
 }
@@ -147,7 +149,7 @@ int prompt_and_edit(std::string_view prompt, std::string& text, int width, int m
 }
 
 int edit_copy(std::string& text, int width, int cursor) {
-    set_upper_casing(false);   // paths keep their case
+    set_upper_casing(false);  // paths keep their case
     std::string copy = text;
     int k = line_editor(copy, width, cursor, width);
     if (k == kEnter) text = copy;

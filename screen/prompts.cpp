@@ -18,7 +18,7 @@ constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
 constexpr std::string_view kContinue = "Press any key to continue. ";
 
-std::string g_message;   // the text on the message line, as given
+std::string g_message;  // the text on the message line, as given
 
 // Writes `text` from the write position on the message line, no further than
 // `room` cells; a longer text keeps its end behind the marker.
@@ -124,7 +124,7 @@ int read_key_with_clock() {
         bool timed_out = false;
         platform::Key k = platform::read_key_timeout(ms, timed_out);
         if (timed_out) continue;
-        if (k.word == 0) return read_key();   // input gone: read_key records it
+        if (k.word == 0) return read_key();  // input gone: read_key records it
         return key_code(k);
     }
 }
@@ -143,7 +143,7 @@ void continue_pause() {
     save_video_mode();
     if (platform::suspended()) {
         platform::Key k = platform::pause_key(kContinue);
-        if (k.word == 0) read_key();   // input gone: read_key records it
+        if (k.word == 0) read_key();  // input gone: read_key records it
     } else {
         show_continue_text();
         read_key();

@@ -16,7 +16,7 @@ namespace screen {
 constexpr int kMessageRow = 2;
 constexpr int kMessageCol = 2;
 constexpr int kMessageWidth = 53;
-constexpr int kMessageLastCol = kMessageCol + kMessageWidth - 1;   // 54
+constexpr int kMessageLastCol = kMessageCol + kMessageWidth - 1;  // 54
 constexpr int kClockRow = 1;
 constexpr int kClockCol = 2;
 constexpr std::uint8_t kCutMarker = 0xAE;

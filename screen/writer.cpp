@@ -77,7 +77,7 @@ void show_cursor() {
 
 void write_char(std::uint8_t ch) {
     unsigned pos = g_state.write_pos;
-    if (pos + 1 >= kPageBytes) return;   // off the page: not shown, the position stays
+    if (pos + 1 >= kPageBytes) return;  // off the page: not shown, the position stays
     cell_at(pos) = {ch, current_attr()};
     if (pos + 2 < kPageBytes) g_state.write_pos = static_cast<std::uint16_t>(pos + 2);
 }

@@ -28,13 +28,13 @@ struct AttrPair {
 };
 
 // The pairs of the shell's screen elements.
-constexpr AttrPair kClearPair{0x07, 0x71};      // blanks left by clear screen
-constexpr AttrPair kFramePair{0x07, 0x70};      // main frame, banner, headings, key bar
-constexpr AttrPair kPathPair{0x07, 0x74};       // path field and free-bytes figure
-constexpr AttrPair kEntryPair{0x07, 0x71};      // file entry; message line, clock, help
-constexpr AttrPair kDirEntryPair{0x0F, 0x7F};   // directory entry: the entry pair with 08h / 0Fh
-constexpr AttrPair kBarPair{0x70, 0x17};        // entry under the widebar
-constexpr AttrPair kDirBarPair{0x78, 0x1F};     // directory under the widebar
+constexpr AttrPair kClearPair{0x07, 0x71};     // blanks left by clear screen
+constexpr AttrPair kFramePair{0x07, 0x70};     // main frame, banner, headings, key bar
+constexpr AttrPair kPathPair{0x07, 0x74};      // path field and free-bytes figure
+constexpr AttrPair kEntryPair{0x07, 0x71};     // file entry; message line, clock, help
+constexpr AttrPair kDirEntryPair{0x0F, 0x7F};  // directory entry: the entry pair with 08h / 0Fh
+constexpr AttrPair kBarPair{0x70, 0x17};       // entry under the widebar
+constexpr AttrPair kDirBarPair{0x78, 0x1F};    // directory under the widebar
 
 constexpr unsigned kPageBytes = 4000;
 
@@ -42,8 +42,8 @@ struct ScreenState {
     std::uint16_t write_pos = 0;
     std::uint8_t mono_attr = 0x07;
     std::uint8_t colour_attr = 0x07;
-    std::uint8_t colour_flag = 0;      // 1: colour attributes (video mode 3); 0: monochrome (mode 7)
-    char snow_flag = 'Y';              // 'Y': no waiting for the retrace
+    std::uint8_t colour_flag = 0;  // 1: colour attributes (video mode 3); 0: monochrome (mode 7)
+    char snow_flag = 'Y';          // 'Y': no waiting for the retrace
     std::uint8_t saved_mode = 0;
     std::uint8_t saved_page = 0;
 };

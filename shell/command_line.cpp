@@ -59,7 +59,8 @@ bool quoted_word(std::string_view word, std::string& out) {
 // Runs `line` with SIGINT and SIGQUIT ignored here and at their defaults in
 // the child.
 bool spawn_and_wait(const char* program, const std::string& line) {
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
@@ -84,8 +85,7 @@ bool spawn_and_wait(const char* program, const std::string& line) {
     posix_spawnattr_destroy(&attr);
     if (rc == 0) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
@@ -121,7 +121,7 @@ CdRequest parse_cd(std::string_view line, const char* home) {
     if (word.front() == '\'' || word.front() == '"') return quoted_word(word, r.dir) ? r : none;
     if (word.front() == '-' || word.find_first_of(kSpecial) != std::string_view::npos) return none;
     if (word.front() == '~') {
-        if (word.size() > 1 && word[1] != '/') return none;   // ~user
+        if (word.size() > 1 && word[1] != '/') return none;  // ~user
         if (home == nullptr || *home == '\0') return none;
         r.dir = std::string(home) + std::string(word.substr(1));
         return r;
@@ -169,7 +169,7 @@ bool run_interpreter(const std::string& line) {
 
 std::string settle_current_directory(const std::string& dir) {
     std::string now = platform::current_directory();
-    if (!now.empty() || dir.empty()) return now;   // still there, or unknown before the command too
+    if (!now.empty() || dir.empty()) return now;  // still there, or unknown before the command too
     std::string d = dir;
     for (;;) {
         if (platform::change_directory(d)) {

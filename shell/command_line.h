@@ -28,7 +28,7 @@ std::string interpreter();
 // A line the shell carries out itself.
 struct CdRequest {
     enum class Kind { None, Home, Previous, Dir } kind = Kind::None;
-    std::string dir;   // for Dir: the word with its quotes removed, "~" expanded
+    std::string dir;  // for Dir: the word with its quotes removed, "~" expanded
 };
 // `cd`, `cd -` or `cd WORD` with surrounding blanks, WORD one shell word that
 // needs no expansion but a leading "~" (or one wholly in quotes); anything

@@ -27,8 +27,8 @@ void run_command_line();
 
 // How an edit of the command line starts.
 enum class EditStart {
-    WithKey,   // `k` is pushed back and becomes the editor's first key
-    AtEnd,     // End: `k` is not passed on; the cursor starts at the end
+    WithKey,  // `k` is pushed back and becomes the editor's first key
+    AtEnd,    // End: `k` is not passed on; the cursor starts at the end
 };
 // Edits the command line and returns the key that ended the edit (the command
 // has run already if that is Enter). Returning Enter ends the main loop's pass

@@ -21,7 +21,7 @@ namespace {
 void show_and_convert(const std::string& name) {
     screen::clear_message_line();
     screen::show_message("Converting " + panel::display_text(name));
-    platform::present();   // the conversion may take a while: show it now
+    platform::present();  // the conversion may take a while: show it now
     convert::convert_one_file(name);
     screen::clear_message_line();
 }
@@ -36,7 +36,7 @@ bool vanished(const std::string& path) {
 void convert_command() {
     if (panel::tags_empty()) {
         const panel::Entry* e = panel::highlighted();
-        if (!e) return;   // an empty list and no tags: nothing
+        if (!e) return;  // an empty list and no tags: nothing
         if (e->is_dir()) {
             screen::show_message(panel::messages::kCannotConvertDirectory);
             screen::error_pause();

@@ -30,7 +30,7 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // One line of the file, without its line end, into the table.
 void take_line(std::string_view line, DefaultCommandTable& table) {
-    if (line.find('\0') != std::string_view::npos) return;   // could never be run as written
+    if (line.find('\0') != std::string_view::npos) return;  // could never be run as written
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return;
     std::string_view text = line.substr(colon + 1);
@@ -56,7 +56,7 @@ public:
             } else if (c == '\n') {
                 end_line();
             } else if (line_.size() <= static_cast<std::size_t>(kCommandLineMax)) {
-                line_ += c;   // one byte beyond the limit may be a CR before the LF
+                line_ += c;  // one byte beyond the limit may be a CR before the LF
             } else {
                 too_long_ = true;
             }
@@ -105,9 +105,7 @@ enum class Quoting { None, Single, Double };
 void append_quoted(std::string& out, std::string_view text, Quoting q) {
     if (text.empty()) return;
     switch (q) {
-    case Quoting::None:
-        out += shell_quote(text);
-        break;
+    case Quoting::None: out += shell_quote(text); break;
     case Quoting::Single:
         for (char c : text) {
             if (c == '\'') out += "'\\''";
@@ -209,10 +207,10 @@ std::string build_default_command_line(const DefaultCommandTable& table, std::st
         return out;
     }
     Quoting q = Quoting::None;
-    bool escaped = false;   // the previous character was a backslash that quotes this one
+    bool escaped = false;  // the previous character was a backslash that quotes this one
     for (char c : entry->text) {
         if (c == '?' || c == '*') {
-            if (escaped) out.pop_back();   // the backslash would quote the substitution's first character
+            if (escaped) out.pop_back();  // the backslash would quote the substitution's first character
             escaped = false;
             if (c == '?') {
                 append_quoted(out, name_part, q);

@@ -31,8 +31,8 @@ constexpr int kCommandLineMax = 1023;
 constexpr int kMaxDefaultCommands = 100;
 
 struct DefaultCommand {
-    std::string key;    // upper-cased, as written
-    std::string text;   // never empty
+    std::string key;   // upper-cased, as written
+    std::string text;  // never empty
 };
 
 // Sorted by key (byte order); of two entries with the same key the one that

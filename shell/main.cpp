@@ -15,20 +15,14 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) return convert::listing::list_main(argc - 2, argv + 2);
     const convert::CommandLine cl = convert::parse_command_line(argc, argv);
     switch (cl.action) {
-    case convert::Action::Help:
-        std::fputs(convert::usage_text(), stdout);
-        return 0;
-    case convert::Action::Version:
-        std::puts("cellbrg " CELLBRG_VERSION);
-        return 0;
+    case convert::Action::Help: std::fputs(convert::usage_text(), stdout); return 0;
+    case convert::Action::Version: std::puts("cellbrg " CELLBRG_VERSION); return 0;
     case convert::Action::UsageError:
         std::fprintf(stderr, "cellbrg: %s\n", cl.problem.c_str());
         std::fputs(convert::usage_text(), stderr);
         return 2;
-    case convert::Action::Convert:
-        return convert::convert_files(cl.files, stderr);
-    case convert::Action::Shell:
-        break;
+    case convert::Action::Convert: return convert::convert_files(cl.files, stderr);
+    case convert::Action::Shell: break;
     }
     return shell::run_shell(cl.mono);
 }

@@ -24,8 +24,8 @@ using namespace screen;
 
 // Main loop state; an abandoned operation does not reset it.
 struct MainLoop {
-    int last_ending_key = 0;   // 0: none
-    bool ended = false;        // F10
+    int last_ending_key = 0;  // 0: none
+    bool ended = false;       // F10
 };
 
 MainLoop g_loop;
@@ -34,7 +34,7 @@ enum class After { Nothing, ReRead, FrameAndReRead };
 enum class Kind { Command, EditWithKey, EditAtEnd, EditAnyKey };
 
 struct Row {
-    int key;                 // 0: any other key (the last row)
+    int key;  // 0: any other key (the last row)
     Kind kind;
     void (*action)();
     After after;
@@ -72,7 +72,7 @@ const Row& row_of(int k) {
 void edit(int k, EditStart how, bool any_key_row) {
     const int e = edit_command_line(k, how);
     if (abandoned() || e == kEnter || e == kInputGone) return;
-    push_back_key(e);   // the panel loop receives it first in the next pass
+    push_back_key(e);  // the panel loop receives it first in the next pass
     if (any_key_row) g_loop.last_ending_key = e;
 }
 
@@ -85,12 +85,8 @@ void dispatch(int k) {
         if (r.after == After::FrameAndReRead) panel::paint_frame();
         if (r.after != After::Nothing) panel::re_read();
         return;
-    case Kind::EditWithKey:
-        edit(k, EditStart::WithKey, false);
-        return;
-    case Kind::EditAtEnd:
-        edit(k, EditStart::AtEnd, false);
-        return;
+    case Kind::EditWithKey: edit(k, EditStart::WithKey, false); return;
+    case Kind::EditAtEnd: edit(k, EditStart::AtEnd, false); return;
     case Kind::EditAnyKey:
         if (k == g_loop.last_ending_key) return;
         edit(k, EditStart::WithKey, true);
@@ -107,7 +103,7 @@ int ending_code() {
 void main_loop() {
     for (;;) {
         if (g_loop.ended || input_gone()) return;
-        if (recover()) panel::re_read();   // the recovery point
+        if (recover()) panel::re_read();  // the recovery point
         const int k = panel::panel_loop();
         if (abandoned() || k == kInputGone) continue;
         dispatch(k);

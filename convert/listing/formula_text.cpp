@@ -25,11 +25,13 @@ struct BinaryPriority {
     std::uint8_t opcode;
     int priority;
 };
+// clang-format off
 constexpr std::array<BinaryPriority, 13> kBinary = {{
     {0x09, 4}, {0x0A, 4}, {0x0B, 5}, {0x0C, 5}, {0x0D, kPower},
     {0x0E, 3}, {0x0F, 3}, {0x10, 3}, {0x11, 3}, {0x12, 3}, {0x13, 3},
     {0x14, 1}, {0x15, 1},
 }};
+// clang-format on
 
 // The opcode table by opcode, so that each element is found at once.
 struct OpcodeIndex {
@@ -84,8 +86,8 @@ std::string hex_opcode(std::uint8_t op) {
 
 }  // namespace
 
-bool FormulaPrinter::print(const std::uint8_t* code, std::size_t size, std::uint16_t column,
-                           std::uint16_t row, std::string& text) {
+bool FormulaPrinter::print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+                           std::string& text) {
     depth_ = 0;
     if (stack_.size() < kMaxDepth) stack_.resize(kMaxDepth);
     auto fail = [&](std::string_view reason) {
@@ -128,10 +130,10 @@ bool FormulaPrinter::print(const std::uint8_t* code, std::size_t size, std::uint
         case lotus::OpKind::Operand: {
             Operand* o = nullptr;
             if (op == lotus::kOpNumber) {
-                const double v = std::bit_cast<double>(
-                    static_cast<std::uint64_t>(word_at(data)) | static_cast<std::uint64_t>(word_at(data + 2)) << 16 |
-                    static_cast<std::uint64_t>(word_at(data + 4)) << 32 |
-                    static_cast<std::uint64_t>(word_at(data + 6)) << 48);
+                const double v = std::bit_cast<double>(static_cast<std::uint64_t>(word_at(data)) |
+                                                       static_cast<std::uint64_t>(word_at(data + 2)) << 16 |
+                                                       static_cast<std::uint64_t>(word_at(data + 4)) << 32 |
+                                                       static_cast<std::uint64_t>(word_at(data + 6)) << 48);
                 o = push(std::signbit(v) ? kUnary : kAtom, false);
                 if (o) append_number(o->text, v);
             } else if (op == lotus::kOpInteger) {

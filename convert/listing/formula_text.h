@@ -23,8 +23,7 @@ public:
     // Prints the bytecode of a formula in cell (column, row), 0-based, into
     // `text` (replacing what it held). Reads at most `size` bytes. False when
     // the bytecode cannot be printed: `text` then holds the reason.
-    bool print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
-               std::string& text);
+    bool print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row, std::string& text);
 
     // Limits that keep the work per formula bounded.
     static constexpr std::size_t kMaxDepth = 256;
@@ -33,8 +32,8 @@ public:
 private:
     struct Operand {
         std::string text;
-        int priority;   // how tightly the operand's outermost operator binds
-        bool operation; // an operator is outermost (not a reference, number or function)
+        int priority;    // how tightly the operand's outermost operator binds
+        bool operation;  // an operator is outermost (not a reference, number or function)
     };
     std::vector<Operand> stack_;
     std::size_t depth_ = 0;

@@ -30,9 +30,7 @@ constexpr const char* kUsage = "usage: cellbrg --list [--] FILE...\n";
 
 }  // namespace
 
-Kind kind_of(std::string_view name) {
-    return direction_of(name) == Direction::LotusToMrl ? Kind::Lotus : Kind::Mrl;
-}
+Kind kind_of(std::string_view name) { return direction_of(name) == Direction::LotusToMrl ? Kind::Lotus : Kind::Mrl; }
 
 std::string_view kind_text(Kind kind) { return kind == Kind::Lotus ? "Lotus worksheet" : "MRL spreadsheet"; }
 

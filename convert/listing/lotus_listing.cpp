@@ -95,14 +95,13 @@ struct CellLister {
         case lotus::kFormula: {
             if (r.length < lotus::kFormulaFixed) return;
             cell_head(out, r.column(), r.row(), "formula", r.u8(0));
-            const std::size_t size =
-                std::min<std::size_t>(r.u16(13), static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
+            const std::size_t size = std::min<std::size_t>(r.u16(13),
+                                                           static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
             if (!printer.print(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), text)) out.put("? ");
             out.put(text).tab().number(r.f64(5));
             break;
         }
-        default:
-            return;
+        default: return;
         }
         out.end_line();
     }
@@ -128,8 +127,8 @@ struct NameAndSettingLister {
         case lotus::kName:
         case lotus::kNamedRange:
             if (r.length < 24) return;
-            name_line(out, r.body, text_length(r.body, nr::kNameSize), r.u16(nr::kStartColumn),
-                      r.u16(nr::kStartRow), r.u16(nr::kEndColumn), r.u16(nr::kEndRow));
+            name_line(out, r.body, text_length(r.body, nr::kNameSize), r.u16(nr::kStartColumn), r.u16(nr::kStartRow),
+                      r.u16(nr::kEndColumn), r.u16(nr::kEndRow));
             return;
         case lotus::kCalcMode:
             if (r.length >= 1) settings.automatic = r.u8(0) != 0;
@@ -171,8 +170,7 @@ struct NameAndSettingLister {
             settings.header = page_text(r.body + lotus::print_record::kHeaderText);
             settings.footer = page_text(r.body + lotus::print_record::kFooterText);
             return;
-        default:
-            return;
+        default: return;
         }
     }
 };

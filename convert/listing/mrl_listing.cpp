@@ -126,8 +126,9 @@ std::string lotus_page_text(const std::string& t) {
         if (t[i] == '%' && i + 1 < t.size()) {
             const char next = t[i + 1];
             if (next == 'D' || next == 'P' || next == '%') {
-                out.push_back(next == 'D' ? static_cast<char>(lotus::kDateChar)
-                              : next == 'P' ? static_cast<char>(lotus::kPageNumberChar) : '%');
+                out.push_back(next == 'D'   ? static_cast<char>(lotus::kDateChar)
+                              : next == 'P' ? static_cast<char>(lotus::kPageNumberChar)
+                                            : '%');
                 ++i;
                 continue;
             }
@@ -145,7 +146,8 @@ Settings settings_of(const Header& h) {
     st.default_width = h.widths[mrl::kDefaultWidthIndex];
     for (std::size_t n = 1; n <= mrl::kMaxColumn; ++n)
         if (h.widths[n] != 0) st.widths[n - 1] = h.widths[n];
-    st.title_rows = Titles{h.sheet[s::kTitleRows], static_cast<std::uint16_t>(word_at(h.sheet.data() + s::kTitleRow) - 1)};
+    st.title_rows = Titles{h.sheet[s::kTitleRows],
+                           static_cast<std::uint16_t>(word_at(h.sheet.data() + s::kTitleRow) - 1)};
     st.title_columns = Titles{h.sheet[s::kTitleColumns], static_cast<std::uint16_t>(h.sheet[s::kTitleColumn] - 1)};
     st.margins = Margins{h.print[p::kLeftMargin], h.print[p::kRightMargin], h.print[p::kTopMargin],
                          h.print[p::kBottomMargin], h.print[p::kPageLength]};
@@ -192,8 +194,6 @@ std::string first_message(const std::string& log) {
     if (m.compare(0, kPrefix.size(), kPrefix) == 0) m.erase(0, kPrefix.size());
     return m;
 }
-
-
 
 class CellLister {
 public:

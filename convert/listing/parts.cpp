@@ -7,8 +7,8 @@ namespace {
 
 // Format types 0..7 by their words; the decimal places follow. Types 5 and 6
 // are not used by either format.
-constexpr std::array<std::string_view, 8> kTypeWords = {
-    "fixed", "scientific", "currency", "percent", "comma", "type 5", "type 6", ""};
+constexpr std::array<std::string_view, 8> kTypeWords = {"fixed", "scientific", "currency", "percent",
+                                                        "comma", "type 5",     "type 6",   ""};
 
 struct SpecialWords {
     std::uint8_t special;
@@ -95,16 +95,20 @@ void print_settings(const Settings& s, TextOut& out) {
     }
     if (s.margins) {
         const Margins& m = *s.margins;
+        // clang-format off
         const std::pair<std::string_view, unsigned> lines[] = {
             {"left margin", m.left}, {"right margin", m.right}, {"top margin", m.top},
             {"bottom margin", m.bottom}, {"page length", m.page_length}};
+        // clang-format on
         for (const auto& [what, value] : lines) {
             setting(out, what);
             out.unsigned_number(value).end_line();
         }
     }
+    // clang-format off
     const std::pair<std::string_view, const std::optional<std::string>*> texts[] = {
         {"header", &s.header}, {"footer", &s.footer}};
+    // clang-format on
     for (const auto& [what, text] : texts) {
         if (!*text) continue;
         setting(out, what);

@@ -37,8 +37,7 @@ auto with_source(const Input& in, F&& f) {
 void append_format(std::string& out, std::uint8_t lotus_format);
 
 // The start of a cell line: address, kind, format.
-void cell_head(TextOut& out, std::uint16_t column, std::uint16_t row, std::string_view kind,
-               std::uint8_t lotus_format);
+void cell_head(TextOut& out, std::uint16_t column, std::uint16_t row, std::string_view kind, std::uint8_t lotus_format);
 
 // A range name line.
 void name_line(TextOut& out, const std::uint8_t* name, std::size_t n, std::uint16_t c1, std::uint16_t r1,

@@ -32,12 +32,14 @@ public:
 
     // The line being built; end_line() sends it.
     std::string& line() { return line_; }
+    // clang-format off
     TextOut& put(std::string_view s) { line_.append(s); return *this; }
     TextOut& tab() { line_.push_back('\t'); return *this; }
     TextOut& file_text(const std::uint8_t* p, std::size_t n) { append_file_text(line_, p, n); return *this; }
     TextOut& number(double v) { append_number(line_, v); return *this; }
     TextOut& unsigned_number(unsigned long v) { line_.append(std::to_string(v)); return *this; }
     TextOut& address(std::uint16_t column, std::uint16_t row) { append_address(line_, column, row); return *this; }
+    // clang-format on
     void end_line();
     // False when writing to the stream failed.
     bool flush();

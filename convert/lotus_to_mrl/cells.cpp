@@ -147,8 +147,8 @@ bool label_cell(Conversion& c, const Record& r) {
 bool formula_cell(Conversion& c, const Record& r) {
     const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
     FormulaBuffer formula;
-    const Translation result = translate_formula(r.body + lotus::kFormulaFixed, r.length - lotus::kFormulaFixed,
-                                                 column, row, c.log, formula);
+    const Translation result = translate_formula(r.body + lotus::kFormulaFixed, r.length - lotus::kFormulaFixed, column,
+                                                 row, c.log, formula);
     if (result == Translation::Fatal) return fatal_exit(c, kFormulaStack);
     if (result == Translation::Refused) {
         c.log.set_error();

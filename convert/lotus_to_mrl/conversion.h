@@ -93,9 +93,7 @@ struct Record {
     std::uint16_t length;
 
     std::uint8_t u8(std::size_t at) const { return body[at]; }
-    std::uint16_t u16(std::size_t at) const {
-        return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8));
-    }
+    std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8)); }
 };
 
 // Writes "Overflow in <what> . . . Fatal Error" and a line end; returns false.

@@ -46,8 +46,8 @@ struct Corner {
 
 class Translator {
 public:
-    Translator(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
-               ConversionLog& log, FormulaBuffer& out)
+    Translator(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row, ConversionLog& log,
+               FormulaBuffer& out)
         : code_(code, size), column_(column), row_(row), log_(log), f_(out) {
         f_.last = -1;
     }
@@ -132,8 +132,7 @@ private:
         case lotus::OpKind::Operand: return operand(info.opcode);
         case lotus::OpKind::Unary: return unary(info.mrl_code);
         case lotus::OpKind::Binary: return binary(info.mrl_code);
-        case lotus::OpKind::Function0:
-            return put(mrl::kLeadFunction) && put(info.mrl_code) && push(kNoOperator);
+        case lotus::OpKind::Function0: return put(mrl::kLeadFunction) && put(info.mrl_code) && push(kNoOperator);
         case lotus::OpKind::Function1:
         case lotus::OpKind::Function2:
         case lotus::OpKind::Function3: return function(info.mrl_code, info.args);
@@ -301,10 +300,8 @@ private:
             at(range_start) != mrl::kLeadRange)
             return false;
         for (int place = n; place >= 2; --place) {
-            if (place == k)
-                at(start(top_)) = kComma;
-            else if (!insert(start(top_), &kComma, 1, top_))
-                return false;
+            if (place == k) at(start(top_)) = kComma;
+            else if (!insert(start(top_), &kComma, 1, top_)) return false;
             join();
         }
         if (k == 1) {
@@ -338,8 +335,8 @@ private:
 
 }  // namespace
 
-Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column,
-                              std::uint16_t row, ConversionLog& log, FormulaBuffer& out) {
+Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+                              ConversionLog& log, FormulaBuffer& out) {
     return Translator(code, size, column, row, log, out).run();
 }
 

@@ -35,7 +35,7 @@ enum class Translation {
 // Translates the bytecode of a formula in cell (column, row), 0-based. Never
 // reads beyond `size` bytes. References to IU or IV are logged and written as
 // row 0, column 0; the translation goes on.
-Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column,
-                              std::uint16_t row, ConversionLog& log, FormulaBuffer& out);
+Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+                              ConversionLog& log, FormulaBuffer& out);
 
 }  // namespace convert::l2m

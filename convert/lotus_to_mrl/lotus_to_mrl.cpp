@@ -118,15 +118,13 @@ Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, Co
         return Outcome::NoMemory;
     }
     switch (l2m::record_loop(*c, in, body.get())) {
-    case l2m::LoopEnd::Fatal:
-        return Outcome::Fatal;
+    case l2m::LoopEnd::Fatal: return Outcome::Fatal;
     case l2m::LoopEnd::Truncated:
         log.set_error();
         log.write(l2m::text::kNoEofRecord);
         log.line_end();
         break;
-    case l2m::LoopEnd::Eof:
-        break;
+    case l2m::LoopEnd::Eof: break;
     }
     l2m::finish(*c);
     return Outcome::Completed;

@@ -101,8 +101,9 @@ bool window1(Conversion& c, const Record& r) {
     sheet[mrl::sheet::kTitleColumns] = low_byte(r.u16(w::kTitleColumns));
     sheet[mrl::sheet::kTitleRows] = low_byte(r.u16(w::kTitleRows));
     sheet[mrl::sheet::kTitleColumn] = sheet[mrl::sheet::kTitleColumns] ? mrl_column(r.u16(w::kLeftTitleColumn)) : 0;
-    const std::uint16_t title_row =
-        sheet[mrl::sheet::kTitleRows] ? static_cast<std::uint16_t>(r.u16(w::kTopTitleRow) + 1) : 0;
+    const std::uint16_t title_row = sheet[mrl::sheet::kTitleRows]
+                                        ? static_cast<std::uint16_t>(r.u16(w::kTopTitleRow) + 1)
+                                        : 0;
     sheet[mrl::sheet::kTitleRow] = low_byte(title_row);
     sheet[mrl::sheet::kTitleRow + 1] = static_cast<std::uint8_t>(title_row >> 8);
     return true;

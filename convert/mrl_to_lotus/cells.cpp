@@ -9,8 +9,8 @@
 // whatever was left unread of this one.
 #include <cstdint>
 
-#include "convert/mrl_to_lotus/decimal_text.h"
 #include "convert/mrl_to_lotus/conversion.h"
+#include "convert/mrl_to_lotus/decimal_text.h"
 #include "formats/format_map.h"
 
 namespace convert::m2l {
@@ -19,8 +19,6 @@ namespace {
 enum class Next : std::uint8_t { Cell, Stop };
 enum class Frame : std::uint8_t { Ok, Broken, EndOfInput };
 enum CellKind : std::uint8_t { kNumberCell, kLabelCell, kFormulaCell };
-
-
 
 constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
 
@@ -74,8 +72,8 @@ Next number_cell(Conversion& c, std::uint16_t length) {
     std::uint8_t digits[mrl::kMaxNumberText];
     std::size_t total = 0;
     if (!read_text(c, digits, sizeof digits, mrl::kMaxNumberText, total)) return end_of_input(c);
-    const double value =
-        decimal_text_value(reinterpret_cast<const char*>(digits), total < sizeof digits ? total : sizeof digits);
+    const double value = decimal_text_value(reinterpret_cast<const char*>(digits),
+                                            total < sizeof digits ? total : sizeof digits);
 
     const Frame f = close_record(c, length, kNumberCell);
     if (f == Frame::EndOfInput) return end_of_input(c);
@@ -189,8 +187,7 @@ Next convert_cell(Conversion& c) {
 }  // namespace
 
 void convert_cells(Conversion& c) {
-    while (convert_cell(c) == Next::Cell) {
-    }
+    while (convert_cell(c) == Next::Cell) {}
 }
 
 }  // namespace convert::m2l

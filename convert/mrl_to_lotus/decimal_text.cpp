@@ -61,8 +61,8 @@ double decimal_text_value(const char* text, std::size_t size) {
     const std::from_chars_result r = std::from_chars(start, p, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
         // The decimal exponent of the first significant digit tells which way.
-        const long magnitude =
-            digits_before_point > 0 ? digits_before_point - 1 + exponent : exponent - leading_zeros_after_point - 1;
+        const long magnitude = digits_before_point > 0 ? digits_before_point - 1 + exponent
+                                                       : exponent - leading_zeros_after_point - 1;
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     } else if (r.ec != std::errc()) {
         value = 0.0;

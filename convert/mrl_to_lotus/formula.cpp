@@ -149,8 +149,7 @@ R Translator::function_call() {
     std::uint8_t closing = 0;
     R r = R::Ok;
     switch (f->form) {
-    case mrl::ArgForm::None:
-        break;
+    case mrl::ArgForm::None: break;
     case mrl::ArgForm::Fixed:
     case mrl::ArgForm::List: {
         unsigned count = 0;

@@ -14,12 +14,8 @@ using Words = std::array<std::uint16_t, mrl::kDirectoryWords>;
 
 constexpr std::size_t kTitleRowLimit = 2048;  // the last first title row a worksheet can show
 
-std::uint8_t* window1(Conversion& c, std::size_t field) {
-    return c.group1.data() + lotus::tmpl::kWindow1Body + field;
-}
-std::uint8_t* margin(Conversion& c, std::size_t field) {
-    return c.group4a.data() + lotus::tmpl::kMarginsBody + field;
-}
+std::uint8_t* window1(Conversion& c, std::size_t field) { return c.group1.data() + lotus::tmpl::kWindow1Body + field; }
+std::uint8_t* margin(Conversion& c, std::size_t field) { return c.group4a.data() + lotus::tmpl::kMarginsBody + field; }
 
 // Directory words 0 to 2 are not needed; 3 to 11 are kept; 12 to 19 (texts 8
 // down to 1) are not needed.
@@ -134,8 +130,8 @@ Step read_header(Conversion& c) {
     MrlReader& r = c.reader;
     r.set_count(0);  // from here on the counter is the section offset
     Words words{};
-    if (!read_directory(r, words) || !read_sheet_settings(c) || !read_column_widths(c) ||
-        !read_print_settings(c) || !r.skip(1) || !read_calc_settings(c) || !r.skip(2))
+    if (!read_directory(r, words) || !read_sheet_settings(c) || !read_column_widths(c) || !read_print_settings(c) ||
+        !r.skip(1) || !read_calc_settings(c) || !r.skip(2))
         return Step::EndOfInput;
 
     constexpr std::size_t kBody = lotus::tmpl::kPageTextBody;

@@ -124,8 +124,9 @@ TEST_F(Scratch, LotusInputEndsAt64MiB) {
     const convert::FileResult r = convert::convert_one_file("HUGE.WK1");
     EXPECT_FALSE(r.converted);
     EXPECT_EQ(r.reason, "Overflow in Spreadsheet size . . . Fatal Error");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nFITS.WK1:\r\nNo errors.\r\n"
-                                    "\r\nHUGE.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
+    EXPECT_EQ(slurp("WKS2MRL.ERR"),
+              "\r\nFITS.WK1:\r\nNo errors.\r\n"
+              "\r\nHUGE.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
     EXPECT_EQ(slurp("HUGE.MRL"), "the old output");
 }
 
@@ -394,6 +395,7 @@ TEST_F(Scratch, TheProgramsExitStatusAndOutput) {
         bool out_empty;
         bool err_empty;
     };
+    // clang-format off
     const Case cases[] = {
         {"A.WK1", 0, true, true},
         {"-x", 2, true, false},
@@ -402,6 +404,7 @@ TEST_F(Scratch, TheProgramsExitStatusAndOutput) {
         {"--help", 0, false, true},
         {"--version", 0, false, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const int raw = std::system((program + " " + c.args + " >out.txt 2>err.txt").c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << c.args;

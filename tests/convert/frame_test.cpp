@@ -17,7 +17,9 @@ namespace {
 using convert::Direction;
 
 TEST(Frame, DirectionAndOutputName) {
+    // clang-format off
     struct Case { const char* name; Direction dir; const char* out; };
+    // clang-format on
     const Case cases[] = {
         {"SHEET.WK1", Direction::LotusToMrl, "SHEET.MRL"},
         {"sheet.wks", Direction::LotusToMrl, "sheet.MRL"},
@@ -73,7 +75,8 @@ protected:
 TEST_F(FrameFiles, MissingInputIsLoggedAndCreatesNothing) {
     convert::convert_one_file("MISSING.MRL");
     convert::convert_one_file("MISSING.MRL");
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nMISSING.MRL:\r\nCannot open MISSING.MRL\r\nMISSING.MRL:\r\nCannot open MISSING.MRL");
+    EXPECT_EQ(slurp("MRL2WKS.ERR"),
+              "\r\nMISSING.MRL:\r\nCannot open MISSING.MRL\r\nMISSING.MRL:\r\nCannot open MISSING.MRL");
     EXPECT_NE(access("MISSING.WKS", F_OK), 0);
     convert::convert_one_file("GONE.WK1");
     EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nGONE.WK1:\r\nCannot open GONE.WK1");
@@ -93,7 +96,7 @@ TEST_F(FrameFiles, InputThatIsNoRegularFileIsRefusedWithoutWaiting) {
 
 TEST_F(FrameFiles, OutputThatCannotBeCreated) {
     spit("A.MRL", "x");
-    ASSERT_EQ(mkdir("A.WKS", 0755), 0);   // a directory in the output's place
+    ASSERT_EQ(mkdir("A.WKS", 0755), 0);  // a directory in the output's place
     convert::convert_one_file("A.MRL");
     EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nA.MRL:\r\nError creating A.WKS");
     convert::convert_one_file("nodir/B.MRL");

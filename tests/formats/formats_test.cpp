@@ -71,6 +71,7 @@ TEST(LotusFormat, TemplateRecordsAreFramedAndSized) {
 }
 
 TEST(FormatMap, MrlWordToLotusByte) {
+    // clang-format off
     struct Case { std::uint16_t word; std::uint8_t lotus; };
     const Case cases[] = {
         {0xFF0F, 0xFF}, {0xFF1F, 0xFF}, {0x4002, 0xC2}, {0x5402, 0xA2}, {0x8000, 0xB0},
@@ -79,16 +80,19 @@ TEST(FormatMap, MrlWordToLotusByte) {
         // Both the percent and the comma bit: percent wins; currency wins over both.
         {0xC001, 0xB1}, {0xD002, 0xA2},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(formats::lotus_format_byte(c.word), c.lotus) << std::hex << c.word;
 }
 
 TEST(FormatMap, LotusByteToMrlWord) {
+    // clang-format off
     struct Case { std::uint8_t lotus; std::uint16_t word; };
     const Case cases[] = {
         {0x02, 0x0002}, {0x82, 0x0002}, {0x13, 0x0103}, {0x25, 0x5405}, {0x30, 0x8000},
         {0x42, 0x4402}, {0x72, 0x0502}, {0x73, 0x0703}, {0x74, 0x0B04}, {0x71, 0xFF0F},
         {0xFF, 0xFF0F}, {0x55, 0xFF0F}, {0x60, 0xFF0F},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(formats::mrl_format_word(c.lotus), c.word) << std::hex << int(c.lotus);
 }
 
@@ -99,7 +103,7 @@ TEST(ByteSource, NeverReadsPastTheEnd) {
     ASSERT_TRUE(in.read_u16(w));
     EXPECT_EQ(w, 0x0201);
     EXPECT_EQ(in.remaining(), 1u);
-    EXPECT_FALSE(in.read_u16(w));   // one byte left: fails, consumes it
+    EXPECT_FALSE(in.read_u16(w));  // one byte left: fails, consumes it
     EXPECT_EQ(in.remaining(), 0u);
     std::uint8_t b;
     EXPECT_FALSE(in.read_u8(b));
@@ -118,7 +122,7 @@ TEST(ByteSource, FileWindowIsReadAcrossRefills) {
     EXPECT_EQ(in.remaining(), bytes.size());
     ASSERT_TRUE(in.skip(65535));
     std::uint16_t w;
-    ASSERT_TRUE(in.read_u16(w));    // straddles the first window
+    ASSERT_TRUE(in.read_u16(w));  // straddles the first window
     EXPECT_EQ(w, bytes[65535] | (bytes[65536] << 8));
     ASSERT_TRUE(in.skip(bytes.size() - 65537 - 1));
     std::uint8_t b;

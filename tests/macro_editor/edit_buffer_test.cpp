@@ -1,7 +1,6 @@
 // Keystroke editing over the gap buffer, driven headless with key scripts.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -226,6 +225,7 @@ TEST(Invariants, CheckerSeesEachKindOfDamage) {
         const char* what;
         void (*apply)(Editor&);
     };
+    // clang-format off
     const Damage damages[] = {
         {"record length", [](Editor& ed) { set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(word_at(ed, ed.macro_head + 2) + 2)); }},
         {"0 keystroke", [](Editor& ed) { set_word(ed, ed.gap_end, 0); }},
@@ -234,6 +234,7 @@ TEST(Invariants, CheckerSeesEachKindOfDamage) {
         {"gap past the end word", [](Editor& ed) { ed.gap_end = ed.macro_end + 2; }},
         {"odd gap", [](Editor& ed) { ed.gap_start += 1; }},
     };
+    // clang-format on
     for (const Damage& d : damages) {
         Editor copy = s.ed();
         d.apply(copy);

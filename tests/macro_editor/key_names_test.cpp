@@ -15,6 +15,7 @@ struct NameCase {
 
 // Every rule of the naming: the special form, scan-code names, bare
 // characters, control-character names and the prefixes.
+// clang-format off
 constexpr NameCase kNames[] = {
     {0x3B00, "<F1>"},          {0x1E01, "<Ctl A>"},      {0x1C0D, "<CR>"},
     {0x0F00, "<BackTab>"},     {0x4A2D, "<Grey->"},      {0x4E2B, "<Grey+>"},
@@ -39,6 +40,7 @@ constexpr NameCase kNames[] = {
     // Special-form nibbles above 4 have no letter.
     {0xC0FF, "<0?" "?>"},         {0xFF04, "<oRC>"},        {0xC034, "<0QC>"},
 };
+// clang-format on
 
 TEST(KeyNames, TableOfWordsAndNames) {
     for (const NameCase& c : kNames) {
@@ -70,7 +72,7 @@ TEST(KeyNames, CapacityCutsTheNameAndTheTerminator) {
 
 TEST(KeyNames, ShiftWithKeypadKeysIsRecoded) {
     const std::uint8_t shift = platform::kShiftLeft;
-    EXPECT_EQ(recode_key({0x4838, shift}), 0x8600);  // Shift Up
+    EXPECT_EQ(recode_key({0x4838, shift}), 0x8600);                  // Shift Up
     EXPECT_EQ(recode_key({0x4E2B, platform::kShiftRight}), 0x8C00);  // Shift Grey +
     EXPECT_EQ(recode_key({0x4E2B, 0}), 0x4E2B);
     EXPECT_EQ(recode_key({0x5300, shift}), 0x5300);  // no character: unchanged

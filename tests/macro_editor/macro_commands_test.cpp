@@ -46,11 +46,13 @@ TEST(Prompts, KeyAndDescriptionPromptsOnTheHeaderLine) {
     EXPECT_FALSE(description_prompt(s.ed()));  // the input ends at the wait for the first key
     EXPECT_EQ(platform::page().cursor_col, 55);
     platform::headless::set_script("\"abcd\" Backspace Backspace F1 x Enter");
-    EXPECT_EQ(description_prompt(s.ed()), std::string("\x03" "abx"));
+    EXPECT_EQ(description_prompt(s.ed()), std::string("\x03"
+                                                      "abx"));
     EXPECT_EQ(s.row(6).substr(33, 26), "Give new description: abx ");
     EXPECT_EQ(platform::page().cursor_col, 58);
     platform::headless::set_script("\"ab\" Enter");
-    EXPECT_EQ(description_prompt(s.ed()), std::string("\x03" "ab "));
+    EXPECT_EQ(description_prompt(s.ed()), std::string("\x03"
+                                                      "ab "));
 }
 
 TEST(Rename, KeyInUseIsAskedAgainAndOldDescriptionGoesToTheRing) {

@@ -1,13 +1,12 @@
 // Loading with its checks, the backup name, saving safely and the rescue copy.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <optional>
-#include <sys/wait.h>
 
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/macro_file.h"
@@ -208,9 +207,9 @@ TEST(MacroFileSave, ThroughLinksLongNamesReadOnlyAndOtherUsersFiles) {
         std::string link_target;  // "" or: `given` is a link with this target
         mode_t mode;
         int saves;
-        std::string backup;       // where the previous version must be
+        std::string backup;  // where the previous version must be
         mode_t saved_mode, backup_mode;
-        bool other_owner;         // the file belongs to another user (root only)
+        bool other_owner;  // the file belongs to another user (root only)
     };
     const Case cases[] = {
         {"link to a file elsewhere", "PLAN.MAC", "real/PLAN.MAC", "real/PLAN.MAC", 0640, 1, "real/PLAN.BAK", 0640, 0640,
@@ -224,7 +223,7 @@ TEST(MacroFileSave, ThroughLinksLongNamesReadOnlyAndOtherUsersFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.other_owner && ::geteuid() != 0) continue;  // only root may save another user's file
-        [&] {  // an ASSERT ends this case only
+        [&] {                                             // an ASSERT ends this case only
             ScratchDir dir;
             for (const char* d : {"a", "b", "real"}) fs::create_directory(dir / d);
             const auto first = macro_file({{0x3200, "Go", text_keys("A")}});

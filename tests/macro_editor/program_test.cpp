@@ -1,7 +1,6 @@
 // Start-up from the command tail, saving through the exit dialog, and every
 // way of ending with its exit code and message.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include "macro_editor/edit_buffer.h"
@@ -14,6 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(StartUp, FileNameFromTheCommandTail) {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] = {
         {" PLAN", "PLAN.MAC"},          {" PLAN.", "PLAN."},
         {" ../PLAN", "../PLAN.MAC"},    {" ./plan", "./plan.MAC"},
@@ -21,6 +21,7 @@ TEST(StartUp, FileNameFromTheCommandTail) {
         {" my plan", "my plan.MAC"},    {" .plan", ".plan.MAC"},
         {"XPLAN", "XPLAN"},             // a first character above "0" is kept, no extension added
     };
+    // clang-format on
     for (const auto& [tail, name] : cases) EXPECT_EQ(file_name_from_tail(tail), name) << tail;
     EXPECT_EQ(file_name_from_tail(" a"), std::nullopt);
     EXPECT_EQ(file_name_from_tail(" "), std::nullopt);
@@ -59,10 +60,10 @@ TEST(StartUp, LowerCaseExtensionIsTriedWhenTheAddedOneIsMissing) {
     const std::string d = dir.path().string() + "/";
     for (const char* f : {"plan.mac", "BOTH.MAC", "both.mac", "only.MAC.mac"}) write_file(dir / f, {0});
     const std::pair<std::string, std::string> cases[] = {
-        {" " + d + "plan", d + "plan.mac"},            // only plan.mac exists
-        {" " + d + "BOTH", d + "BOTH.MAC"},            // .MAC first
-        {" " + d + "none", d + "none.MAC"},            // neither: the message names nothing else
-        {" " + d + "plan.MAC", d + "plan.MAC"},        // an extension given is kept
+        {" " + d + "plan", d + "plan.mac"},      // only plan.mac exists
+        {" " + d + "BOTH", d + "BOTH.MAC"},      // .MAC first
+        {" " + d + "none", d + "none.MAC"},      // neither: the message names nothing else
+        {" " + d + "plan.MAC", d + "plan.MAC"},  // an extension given is kept
         {" " + d + "only.MAC", d + "only.MAC"},
     };
     for (const auto& [tail, name] : cases) EXPECT_EQ(macro_file_to_open(tail), name) << tail;

@@ -56,6 +56,7 @@ TEST(Screen, CommandFrameCellByCell) {
     const std::string name = s.file().string();
     std::string name_row(46, ' ');
     name_row += name.size() > 34 ? name.substr(0, 33) + "»" : name + std::string(34 - name.size(), ' ');
+    // clang-format off
     expect_rows(
         s.ed(), 0,
         {
@@ -80,6 +81,7 @@ TEST(Screen, CommandFrameCellByCell) {
             attr_row('1', {}),
             attr_row('0', {{46, 45 + static_cast<int>(std::min<std::size_t>(name.size(), 34)), 'h'}}),
         });
+    // clang-format on
     EXPECT_EQ(s.key_area(), "A<CR>");
 }
 
@@ -107,6 +109,7 @@ TEST(Screen, TypeFrameOnAMonochromeAdapter) {
     s.keys("F7");
     EXPECT_EQ(s.ed().attrs.index[1], 0x70);
     EXPECT_EQ(s.ed().attrs.index[0], 0x07);
+    // clang-format off
     expect_rows(
         s.ed(), 0,
         {
@@ -125,6 +128,7 @@ TEST(Screen, TypeFrameOnAMonochromeAdapter) {
             attr_row('1', {{1, 23, '2'}, {33, 44, '2'}, {46, 78, 'h'}}),
             attr_row('1', {}),
         });
+    // clang-format on
 }
 
 const std::vector<std::string> kHelp1 = {
@@ -158,11 +162,13 @@ const std::vector<std::string> kHelp1 = {
 std::vector<std::string> help1_attrs() {
     std::vector<std::string> a(25, attr_row('3', {}));
     // Key labels (attribute 4) begin in column 2.
+    // clang-format off
     const std::pair<int, int> labels[] = {{5, 8}, {6, 9}, {8, 8}, {9, 7}, {10, 6}, {11, 8},
                                           {12, 7}, {15, 3}, {17, 7}, {18, 6}, {19, 3}, {20, 8}};
+    // clang-format on
     for (const auto& [row, len] : labels) a[static_cast<std::size_t>(row)] = attr_row('3', {{2, 1 + len, '4'}});
-    a[16] = attr_row('3', {{2, 4, '4'}, {9, 9, '4'}});     // "INS or I"
-    a[22] = attr_row('3', {{2, 9, '4'}, {14, 16, '4'}});   // "F10-Exit or Esc"
+    a[16] = attr_row('3', {{2, 4, '4'}, {9, 9, '4'}});    // "INS or I"
+    a[22] = attr_row('3', {{2, 9, '4'}, {14, 16, '4'}});  // "F10-Exit or Esc"
     return a;
 }
 

@@ -18,7 +18,7 @@ namespace keymix::test {
 
 struct Macro {
     std::uint16_t key;
-    std::string description;          // padded to odd length when written
+    std::string description;  // padded to odd length when written
     std::vector<std::uint16_t> keys;
     bool operator==(const Macro&) const = default;
 };
@@ -56,9 +56,9 @@ public:
     Editor& ed() { return *ed_; }
     const std::filesystem::path& file() const { return file_; }
     const ScratchDir& dir() const { return dir_; }
-    std::string row(int r) const;         // CP437 bytes of one page row
-    std::string key_area() const;         // rows 10 to 24 without trailing blanks, '|' between rows
-    std::string header() const;           // the header field, trailing blanks cut
+    std::string row(int r) const;  // CP437 bytes of one page row
+    std::string key_area() const;  // rows 10 to 24 without trailing blanks, '|' between rows
+    std::string header() const;    // the header field, trailing blanks cut
     LoadError load_error() const { return load_; }
 
 private:

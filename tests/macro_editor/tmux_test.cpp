@@ -1,7 +1,6 @@
 // End to end: the built keymix in a real terminal (tmux), keys sent as a
 // terminal sends them, the screen read back. Skipped when tmux is missing.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -89,8 +88,7 @@ TEST(EndToEnd, KeysInARealTerminal) {
     EXPECT_NE(s.find("Exit?    Y to save file & exit,"), std::string::npos) << s;
     t.send("y");
     EXPECT_EQ(t.wait_for_exit(), "0\n");
-    EXPECT_EQ(read_file(dir / "PLAN.MAC"),
-              macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}}));
+    EXPECT_EQ(read_file(dir / "PLAN.MAC"), macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}}));
     EXPECT_EQ(read_file(dir / "PLAN.BAK"), macro_file({{0x3200, "Go home", text_keys("ab")}}));
 }
 

@@ -56,14 +56,15 @@ TEST(NumberField, UnitsOnlyWhenTheDigitsDoNotFit) {
     EXPECT_EQ(number_field(99999999, 8), "99999999");
     EXPECT_EQ(number_field(100000000, 8), "  97656K");
     EXPECT_EQ(number_field(80ull << 30, 8), "  81920M");
-    EXPECT_EQ(number_field(~0ull, 8), "16777215T");   // the largest does not fit even in T
+    EXPECT_EQ(number_field(~0ull, 8), "16777215T");  // the largest does not fit even in T
 }
 
 TEST(Names, ShownInCodePage437AndCut) {
     struct Case {
         std::string bytes;
-        const char* shown;   // UTF-8 of the 12 cells
+        const char* shown;  // UTF-8 of the 12 cells
     };
+    // clang-format off
     const Case cases[] = {
         {"BUDGET.MRL", "BUDGET.MRL  "},
         {"\xC3\xA9t\xC3\xA9.txt", "été.txt     "},        // é is in code page 437
@@ -73,6 +74,7 @@ TEST(Names, ShownInCodePage437AndCut) {
         {"a_very_long_name.MRL", "a_very_long»"},         // the last cell says it goes on
         {"exactly12.ab", "exactly12.ab"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(platform::cp437_to_utf8(name_field(c.bytes, 12)), c.shown) << c.shown;
     EXPECT_EQ(platform::cp437_to_utf8(path_field("/home/someone/" + std::string(40, 'd') + "/*.*", 45)),
               "«" + std::string(40, 'd') + "/*.*");
@@ -85,6 +87,7 @@ TEST(Filter, MatchesAtTheLastDotWithoutCase) {
         const char* name;
         bool match;
     };
+    // clang-format off
     const Case cases[] = {
         {"*.*", "README", true},     {"*.*", "a.b.c", true},      {"*.WK*", "SALES.WK1", true},
         {"*.WK*", "sales.wks", true}, {"*.WK*", "x.wk1.bak", false}, {"*.WK*", "a.b.wk1", true},
@@ -92,6 +95,7 @@ TEST(Filter, MatchesAtTheLastDotWithoutCase) {
         {"*.MRL", "BUDGET.MRLX", false}, {"?????.MRL", "ABCDE.MRL", true}, {"?????.MRL", "ABCD.MRL", false},
         {"B*.M?L", "BUDGET.MXL", true}, {"*", "anything.at.all", true},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(filter_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
@@ -102,8 +106,10 @@ TEST(Order, DirectoriesFirstParentFirstByteOrderThenCut) {
         x.flags = dir ? kDirFlag : 0;
         return x;
     };
+    // clang-format off
     std::vector<Entry> v = {e("b", false), e("Z", true), e("!x", true), e("..", true), e("\xC3\xA9", false),
                             e("B", false), e("a", true)};
+    // clang-format on
     sort_and_cut(v);
     std::vector<std::string> names;
     for (const Entry& x : v) names.push_back(x.name);
@@ -162,7 +168,7 @@ TEST(TagStore, DirectoriesInPathOrderNamesInNameOrder) {
     add_name("/a", "y.MRL");
     add_name("/b", "c.MRL");
     add_name("/a", "x.MRL");
-    add_name("/a", "x.MRL");   // already there
+    add_name("/a", "x.MRL");  // already there
     EXPECT_EQ(tag_count(), 4);
     std::vector<std::string> order;
     std::string dir, name;
@@ -174,7 +180,7 @@ TEST(TagStore, DirectoriesInPathOrderNamesInNameOrder) {
     EXPECT_TRUE(tags_empty());
     add_name("/a", "n");
     remove_name("/a", "n");
-    EXPECT_FALSE(find_directory("/a"));   // a directory left without names goes
+    EXPECT_FALSE(find_directory("/a"));  // a directory left without names goes
 }
 
 }  // namespace

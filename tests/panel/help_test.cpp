@@ -48,12 +48,14 @@ struct Fixed {
     int line;
     std::string_view text;
 };
+// clang-format off
 const Fixed kFixed[] = {
     {1, 0, " F1 - Help"}, {1, 6, " F2 - Path"}, {1, 10, " F3 - MkDir"}, {1, 13, " F4 - Copy"},
     {2, 0, " F5 - Kill"}, {2, 4, " F6 - Name"}, {2, 7, " F7 - Tag"}, {2, 13, " Shift F7 - Invert Tags"},
     {2, 16, " F8 - Sheet "}, {3, 0, " F9 - Convrt"}, {3, 7, "                   CELLBRG filename"},
     {3, 12, " F10 - Exit"}, {4, 7, " Format:"}, {4, 8, "                   Ext:(what to do with this file)"},
 };
+// clang-format on
 
 TEST(HelpPages, HeadingsAndKeyLines) {
     for (const auto& f : kFixed) EXPECT_EQ(panel::help_page(f.page)[f.line], f.text);
@@ -71,10 +73,12 @@ TEST(HelpPages, HeadingsAndKeyLines) {
 TEST_F(Help, FrameAndPageOnTheScreen) {
     panel::draw_help_page(1);
     EXPECT_EQ(row_text(0), "\xDA" + std::string(78, '\xC4') + "\xBF");
+    // clang-format off
     EXPECT_EQ(row_text(1), "\xB3" "F1 - Help" + std::string(69, ' ') + "\xB3");
+    // clang-format on
     EXPECT_EQ(row_text(23), "\xB3" + std::string(78, ' ') + "\xB3");
     EXPECT_EQ(row_text(24), "\xC0\xC4    " + std::string(panel::kHelpKeyLine) +
-                           std::string(72 - panel::kHelpKeyLine.size(), ' ') + "\xC4\xD9");
+                                std::string(72 - panel::kHelpKeyLine.size(), ' ') + "\xC4\xD9");
     for (int col = 0; col < 80; col += 13) EXPECT_EQ(platform::headless::attr_at(12, col), 0x71) << col;
     EXPECT_FALSE(platform::headless::cursor_visible());
 }
@@ -84,15 +88,17 @@ std::string first_heading() { return row_text(1).substr(0, 20); }
 TEST_F(Help, PagesTurnAndAnyOtherKeyLeaves) {
     struct Case {
         const char* keys;
-        std::string want_row1;   // the page shown when the help was left
+        std::string want_row1;  // the page shown when the help was left
         int keys_left;
     };
+    // clang-format off
     const Case cases[] = {
         {"PgUp Esc", "\xB3" "F1 - Help", 0},
         {"PgDn PgDn Enter y", "\xB3" "F9 - Convrt", 1},
         {"PgDn PgDn PgDn PgDn PgDn F1", "\xB3" "     The built-in c", 0},
         {"PgDn PgDn PgDn PgDn PgUp x", "\xB3" "     The MIREL envi", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         platform::headless::set_script(c.keys);
         panel::show_help();

@@ -9,7 +9,7 @@ namespace {
 struct Case {
     const char* what;
     std::string before;
-    std::string glyphs;   // the edited glyphs (code page 437)
+    std::string glyphs;  // the edited glyphs (code page 437)
     std::string want;
 };
 

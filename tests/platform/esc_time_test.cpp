@@ -17,7 +17,7 @@ TEST(EscTime, EscThenAPauseThenALetterAreTwoKeys) {
     if (!pty.start_platform()) GTEST_SKIP() << "no pseudo-terminal or no terminfo entry for xterm-256color";
 
     ASSERT_TRUE(pty.send("\x1bm"));
-    EXPECT_EQ(platform::read_key().word, 0x3200);   // Alt M
+    EXPECT_EQ(platform::read_key().word, 0x3200);  // Alt M
 
     // The letter comes ten Esc times (25 ms each) after the Esc, while the
     // program is already waiting.

@@ -1,12 +1,9 @@
-#include "platform/file_commands.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
@@ -17,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/file_commands.h"
 #include "platform/files.h"
 #include "tests/support/scratch_dir.h"
 
@@ -33,8 +31,7 @@ constexpr int kSkipped = 77;
 int as_unprivileged(const std::function<int()>& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0))
-            ::_exit(kSkipped);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)) ::_exit(kSkipped);
         ::_exit(body());
     }
     int status = 0;
@@ -82,11 +79,12 @@ TEST_F(FileCommands, CopyCases) {
         const char* source;
         const char* dest;
         files::SourceOpen opened;
-        std::optional<files::Destination> looked;   // when opened
-        std::optional<files::CopyResult> copied;    // when it may be copied
-        const char* dest_after;                      // nullptr: absent
+        std::optional<files::Destination> looked;  // when opened
+        std::optional<files::CopyResult> copied;   // when it may be copied
+        const char* dest_after;                    // nullptr: absent
     };
     const std::string text(kText, 28);
+    // clang-format off
     const Case cases[] = {
         {"a new file", nullptr, "src", "new", files::SourceOpen::opened, files::Destination::absent,
          files::CopyResult::copied, kText},
@@ -113,6 +111,7 @@ TEST_F(FileCommands, CopyCases) {
         {"a source that vanished", nullptr, "gone", "new", files::SourceOpen::missing, std::nullopt,
          std::nullopt, nullptr},
     };
+    // clang-format on
     const mode_t old_mask = ::umask(022);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +219,7 @@ TEST_F(FileCommands, RenameCases) {
         const char* from;
         const char* to;
         files::RenameResult result;
-        bool moved;   // "from" is gone and "to" holds what it held
+        bool moved;  // "from" is gone and "to" holds what it held
     };
     const Case cases[] = {
         {"a free name", "file", "free", files::RenameResult::renamed, true},
@@ -292,6 +291,7 @@ TEST_F(FileCommands, DirectoriesAndTheFilesTheyHold) {
         bool holds_files;
         bool removable;
     };
+    // clang-format off
     const Case cases[] = {
         {"empty", nullptr, false, true},
         {"a file", [](FileCommands& t) { t.put("d/FILE", "x"); }, true, false},
@@ -301,6 +301,7 @@ TEST_F(FileCommands, DirectoriesAndTheFilesTheyHold) {
         {"only a subdirectory", [](FileCommands& t) { fs::create_directory(t.dir_ / "d/sub"); }, false, false},
         {"only a FIFO", [](FileCommands& t) { ::mkfifo(t.at("d/fifo").c_str(), 0600); }, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();

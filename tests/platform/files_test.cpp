@@ -1,17 +1,16 @@
-#include "platform/files.h"
-#include "tests/support/scratch_dir.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "platform/files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 namespace files = platform::files;
@@ -198,8 +197,8 @@ TEST(FileNames, SuffixesFitTheLongestName) {
     const Case cases[] = {
         {"PLAN.MAC", ".save", "PLAN.MAC.save"},
         {"/d.x/plan", ".save1", "/d.x/plan.save1"},
-        {"d/" + n251 + ".MAC", ".save", "d/" + std::string(250, 'n') + ".save"},  // 260 cut to 255
-        {std::string(252, 'a') + u, ".s", std::string(252, 'a') + ".s"},  // never half a character
+        {"d/" + n251 + ".MAC", ".save", "d/" + std::string(250, 'n') + ".save"},     // 260 cut to 255
+        {std::string(252, 'a') + u, ".s", std::string(252, 'a') + ".s"},             // never half a character
         {std::string(300, 'a') + "/x", ".save", std::string(300, 'a') + "/x.save"},  // only the last component counts
     };
     for (const Case& c : cases) {
@@ -262,8 +261,8 @@ TEST_F(Scratch, LogsAppendOnlyToRegularFilesNamedDirectly) {
         const char* name;
         int error;
     };
-    for (const Refused& r : {Refused{"link", ELOOP}, Refused{"dangling", ELOOP}, Refused{"fifo", ENXIO},
-                             Refused{"sub", EISDIR}}) {
+    for (const Refused& r :
+         {Refused{"link", ELOOP}, Refused{"dangling", ELOOP}, Refused{"fifo", ENXIO}, Refused{"sub", EISDIR}}) {
         errno = 0;
         EXPECT_EQ(files::open_append_regular(at(r.name)), -1) << r.name;
         EXPECT_EQ(errno, r.error) << r.name;

@@ -35,6 +35,7 @@ TEST_F(Headless, ScriptNamesGiveBiosWords) {
         std::uint16_t word;
         std::uint8_t shift;
     };
+    // clang-format off
     const Row rows[] = {
         {"F1", 0x3B00, 0}, {"F7", 0x4100, 0}, {"F10", 0x4400, 0}, {"Shift-F7", 0x5A00, kShiftLeft},
         {"Alt-F7", 0x6E00, kAlt}, {"Ctrl-F1", 0x5E00, kCtrl}, {"F12", 0x6E00, 0},
@@ -52,6 +53,7 @@ TEST_F(Headless, ScriptNamesGiveBiosWords) {
         {"KP+", 0x4E2B, 0}, {"KP-", 0x4A2D, 0},
         {"a", 0x1E61, 0}, {"A", 0x1E41, kShiftLeft}, {"y", 0x1579, 0}, {"0x3B00", 0x3B00, 0},
     };
+    // clang-format on
     for (const Row& r : rows) {
         auto k = key_from_name(r.name);
         ASSERT_TRUE(k.has_value()) << r.name;
@@ -148,7 +150,9 @@ TEST_F(Headless, PageCursorAndBellReadBack) {
     p.cells[3][0] = {0xC9, 0x70};
     p.cells[3][1] = {0xCD, 0x1F};
     p.cells[3][2] = {'A', 0x07};
-    EXPECT_EQ(headless::row_text(3).substr(0, 3), "\xC9\xCD" "A");
+    EXPECT_EQ(headless::row_text(3).substr(0, 3),
+              "\xC9\xCD"
+              "A");
     EXPECT_EQ(headless::row_utf8(3).substr(0, 7), "\u2554\u2550A");
     EXPECT_EQ(headless::attr_at(3, 1), 0x1F);
     EXPECT_EQ(headless::attr_at(25, 0), 0);
@@ -218,7 +222,8 @@ TEST(Cp437, EveryGlyphTakesOneCell) {
 }
 
 TEST(KeyNames, NamesReadBack) {
-    for (const char* name : {"F1", "Alt-F7", "Shift-Up", "Ctrl-PgDn", "Esc", "Enter", "KP+", "Shift-Tab", "a", "Space"}) {
+    for (const char* name :
+         {"F1", "Alt-F7", "Shift-Up", "Ctrl-PgDn", "Esc", "Enter", "KP+", "Shift-Tab", "a", "Space"}) {
         auto k = key_from_name(name);
         ASSERT_TRUE(k);
         EXPECT_EQ(key_name(*k), name);

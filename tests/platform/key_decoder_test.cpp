@@ -32,6 +32,7 @@ void expect_key(const char* term, const Row& r) {
 constexpr std::uint8_t S = 0x02, C = 0x04, A = 0x08;
 
 // Keys every terminal sends alike.
+// clang-format off
 const Row kCommon[] = {
     {"a", 0x1E61}, {"A", 0x1E41, S}, {"z", 0x2C7A}, {"1", 0x0231}, {"!", 0x0221}, {" ", 0x3920},
     {"~", 0x297E}, {"\\", 0x2B5C}, {"/", 0x352F}, {"+", 0x0D2B}, {"-", 0x0C2D},
@@ -47,8 +48,10 @@ const Row kCommon[] = {
     {"\x1b" "a", 0x1E00, A}, {"\x1b" "x", 0x2D00, A},
     {"\x1b[Z", 0x0F00, S},
 };
+// clang-format on
 
 // xterm-256color (also what tmux and screen send for modified keys).
+// clang-format off
 const Row kXterm[] = {
     {"\x1bOP", 0x3B00}, {"\x1bOQ", 0x3C00}, {"\x1bOR", 0x3D00}, {"\x1bOS", 0x3E00},
     {"\x1b[15~", 0x3F00}, {"\x1b[17~", 0x4000}, {"\x1b[18~", 0x4100}, {"\x1b[19~", 0x4200},
@@ -70,8 +73,10 @@ const Row kXterm[] = {
     {"\x1b[97;5u", 0x1E01, C}, {"\x1b[109;3u", 0x3200, A}, {"\x1b[27;5;97~", 0x1E01, C},
     {"\x1b[13;2u", 0x1C0D, S},
 };
+// clang-format on
 
 // screen-256color and tmux-256color: the vt220 editing keys and SS3 F1-F4.
+// clang-format off
 const Row kScreen[] = {
     {"\x1bOP", 0x3B00}, {"\x1b[15~", 0x3F00}, {"\x1b[21~", 0x4400},
     {"\x1b[1~", 0x4700}, {"\x1b[4~", 0x4F00}, {"\x1b[5~", 0x4900}, {"\x1b[6~", 0x5100},
@@ -79,8 +84,10 @@ const Row kScreen[] = {
     {"\x1b[1;5D", 0x7300, C}, {"\x1b[6;5~", 0x7600, C}, {"\x1b[18;2~", 0x5A00, S}, {"\x1b[18;3~", 0x6E00, A},
     {"\x1bOk", 0x4E2B}, {"\x1bOm", 0x4A2D}, {"\x1b[1;2A", 0x4838, S},
 };
+// clang-format on
 
 // The Linux console.
+// clang-format off
 const Row kLinux[] = {
     {"\x1b\t", 0x0F00, S}, {"\x1b[[A", 0x3B00}, {"\x1b[[B", 0x3C00}, {"\x1b[[C", 0x3D00}, {"\x1b[[D", 0x3E00}, {"\x1b[[E", 0x3F00},
     {"\x1b[17~", 0x4000}, {"\x1b[21~", 0x4400}, {"\x1b[31~", 0x5A00, S}, {"\x1b[25~", 0x5600, S},
@@ -88,8 +95,10 @@ const Row kLinux[] = {
     {"\x1b[1~", 0x4700}, {"\x1b[4~", 0x4F00}, {"\x1b[2~", 0x5200}, {"\x1b[3~", 0x5300},
     {"\x1b[A", 0x4800}, {"\x1b[D", 0x4B00}, {"\x1bOl", 0x332C},
 };
+// clang-format on
 
 // rxvt-unicode.
+// clang-format off
 const Row kRxvt[] = {
     {"\x1b[11~", 0x3B00}, {"\x1b[12~", 0x3C00}, {"\x1b[13~", 0x3D00}, {"\x1b[14~", 0x3E00},
     {"\x1b[31~", 0x5A00, S}, {"\x1b[18^", 0x6400, C}, {"\x1b\x1b[18~", 0x6E00, A},
@@ -100,6 +109,7 @@ const Row kRxvt[] = {
     {"\x1bOd", 0x7300, C}, {"\x1bOc", 0x7400, C}, {"\x1bOa", 0x4800, C},
     {"\x1bOk", 0x4E2B}, {"\x1bOm", 0x4A2D}, {"\x1b[2@", 0x5230, S | C},
 };
+// clang-format on
 
 TEST(KeyDecoder, CommonKeys) {
     for (const Row& r : kCommon) {
@@ -124,8 +134,10 @@ TEST(KeyDecoder, PerTerminal) {
 TEST(KeyDecoder, NoRecodedShiftKeypadWordsAndNoZero) {
     // F11, Ctrl and Alt with Up, Down, Ins, Del and every modifier of F12 give
     // words of the original keyboard service only.
+    // clang-format off
     const char* seqs[] = {"\x1b[23~", "\x1b[23;2~", "\x1b[24;5~", "\x1b[1;5A", "\x1b[1;3B", "\x1b[2;5~",
                           "\x1b[3;3~", "\x1b[1;6A", "\x1b[1;7D", "\x1b[3;6~"};
+    // clang-format on
     for (const char* s : seqs) {
         Decoded d = decode_key(s, true);
         EXPECT_EQ(d.length, std::string_view(s).size()) << s + 1;
@@ -149,7 +161,8 @@ TEST(KeyDecoder, LoneEscWaitsThenArrives) {
     // A complete sequence never waits.
     EXPECT_EQ(decode_key("\x1b[A", true).kind, Decoded::Kind::Key);
     // Cut sequences wait while more may come.
-    for (const char* s : {"\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b[1", "\xc3", "\xe2\x94"}) {
+    for (const char* s :
+         {"\x1b[", "\x1b[1", "\x1b[1;", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b[1", "\xc3", "\xe2\x94"}) {
         EXPECT_EQ(decode_key(s, true).kind, Decoded::Kind::NeedMore) << testing::PrintToString(std::string(s));
     }
     // ... and once nothing came, ESC [ and ESC O are Alt with the character,
@@ -167,19 +180,19 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         std::size_t length;
     };
     const Junk junk[] = {
-        {"\x1b[200~abc", 6},      // bracketed paste start; the text after it is typed
-        {"\x1b[I", 3},            // focus in
-        {"\x1b[?1;2c", 7},        // a device attributes answer
-        {"\x1b[99~", 5},          // an unknown number
-        {"\x1b[M !!x", 6},        // an X10 mouse report
-        {"\x1b[<0;10;20M", 11},   // an SGR mouse report
-        {"\x1bOz", 3},            // unknown SS3
-        {"\x1b[[Z", 4},           // unknown Linux console key
-        {"\x1b[E", 3},            // keypad 5 without NumLock: no word
-        {"\xff", 1},              // a byte that starts no UTF-8 character
+        {"\x1b[200~abc", 6},     // bracketed paste start; the text after it is typed
+        {"\x1b[I", 3},           // focus in
+        {"\x1b[?1;2c", 7},       // a device attributes answer
+        {"\x1b[99~", 5},         // an unknown number
+        {"\x1b[M !!x", 6},       // an X10 mouse report
+        {"\x1b[<0;10;20M", 11},  // an SGR mouse report
+        {"\x1bOz", 3},           // unknown SS3
+        {"\x1b[[Z", 4},          // unknown Linux console key
+        {"\x1b[E", 3},           // keypad 5 without NumLock: no word
+        {"\xff", 1},             // a byte that starts no UTF-8 character
         {"\x80", 1},
-        {"\xc3(", 1},             // a broken UTF-8 sequence
-        {"\x1b[12\x03", 4},       // a control byte cuts a sequence: swallow before it
+        {"\xc3(", 1},        // a broken UTF-8 sequence
+        {"\x1b[12\x03", 4},  // a control byte cuts a sequence: swallow before it
     };
     for (const Junk& j : junk) {
         Decoded d = decode_key(j.bytes, true);
@@ -231,6 +244,7 @@ TEST(KeyDecoder, TerminfoKeysOfEachTerminal) {
         const char* name;
         std::uint16_t word;
     };
+    // clang-format off
     const Cap caps[] = {
         {"kf1", 0x3B00}, {"kf2", 0x3C00}, {"kf3", 0x3D00}, {"kf4", 0x3E00}, {"kf5", 0x3F00},
         {"kf6", 0x4000}, {"kf7", 0x4100}, {"kf8", 0x4200}, {"kf9", 0x4300}, {"kf10", 0x4400},
@@ -244,6 +258,7 @@ TEST(KeyDecoder, TerminfoKeysOfEachTerminal) {
         {"kPRV", 0x4939}, {"kNXT", 0x5133}, {"kIC", 0x5230}, {"kDC", 0x532E},
         {"kpADD", 0x4E2B}, {"kpSUB", 0x4A2D},
     };
+    // clang-format on
     int checked = 0;
     for (const char* term : {"xterm-256color", "screen-256color", "tmux-256color", "linux", "rxvt-unicode"}) {
         std::string s;

@@ -19,11 +19,12 @@
 namespace {
 
 struct KeyCase {
-    const char* tmux_key;   // as send-keys names it (-l for literal text)
+    const char* tmux_key;  // as send-keys names it (-l for literal text)
     bool literal;
-    const char* word;       // "WORD SHIFT" as keyecho logs it
+    const char* word;  // "WORD SHIFT" as keyecho logs it
 };
 
+// clang-format off
 const KeyCase kKeys[] = {
     {"F1", false, "3B00 00"},      {"F2", false, "3C00 00"},      {"F5", false, "3F00 00"},
     {"F7", false, "4100 00"},      {"F10", false, "4400 00"},     {"S-F7", false, "5A00 02"},
@@ -41,6 +42,7 @@ const KeyCase kKeys[] = {
     {"C-c", false, "2E03 04"},     {"a", true, "1E61 00"},        {"Z", true, "2C5A 02"},
     {"/", true, "352F 00"},        {"\xC3\xA9", true, "0082 00"}, {"\xE2\x94\x80", true, "00C4 00"},
 };
+// clang-format on
 
 class TmuxSession {
 protected:
@@ -51,7 +53,8 @@ protected:
     bool start_session(const std::string& term, const std::string& env, bool job_control = false) {
         if (!testsupport::TmuxSession::available(term)) return false;
         if (job_control && std::system("bash --version >/dev/null 2>&1") != 0) return false;
-        std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env") + (job_control ? "-job" : "");
+        std::string tag = std::to_string(getpid()) + "-" + term + (env.empty() ? "" : "-env") +
+                          (job_control ? "-job" : "");
         session_ = std::make_unique<testsupport::TmuxSession>(tag);
         log_ = ::testing::TempDir() + "keyecho-" + tag + ".log";
         for (const char* ext : {"", ".rc", ".pid", ".before", ".after"}) std::remove((log_ + ext).c_str());
@@ -143,7 +146,8 @@ protected:
 class TmuxMono : public TmuxSession, public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!start_session("xterm-256color", "NO_COLOR=1")) GTEST_SKIP() << "tmux or the terminal's terminfo entry is missing";
+        if (!start_session("xterm-256color", "NO_COLOR=1"))
+            GTEST_SKIP() << "tmux or the terminal's terminfo entry is missing";
     }
     void TearDown() override { end_session(); }
 };
@@ -158,7 +162,7 @@ TEST_P(Tmux, KeysArriveAsWordsAndTheBoxShowsInColour) {
         expected.push_back(k.word);
     }
     std::string screen = tmux("capture-pane -p -e -N -t t");
-    EXPECT_NE(screen.find("\u2554\u2550\u2550"), std::string::npos) << screen;   // double-line box
+    EXPECT_NE(screen.find("\u2554\u2550\u2550"), std::string::npos) << screen;  // double-line box
     EXPECT_NE(screen.find("\u2551"), std::string::npos);
     EXPECT_NE(screen.find("\u250C\u2500\u2510\u2502\u2514\u2518"), std::string::npos);  // single lines
     EXPECT_NE(screen.find("\x1b[97m\x1b[44m"), std::string::npos) << "bright white on blue";
@@ -207,7 +211,7 @@ TEST_P(Tmux, SuspendRunsACommandOnTheTerminalsOwnScreen) {
     EXPECT_NE(shown.find("Press any key to continue."), std::string::npos) << shown;
     EXPECT_EQ(shown.find("KEYECHO"), std::string::npos);
     before = idle_count();
-    tmux("send-keys -t t Up");   // one key ends the pause, and is not echoed
+    tmux("send-keys -t t Up");  // one key ends the pause, and is not echoed
     ASSERT_TRUE(wait_idle(before));
     EXPECT_NE(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
     before = idle_count();
@@ -222,7 +226,7 @@ TEST_P(Tmux, SuspendRunsACommandOnTheTerminalsOwnScreen) {
 TEST_P(Tmux, AFatalErrorStillRestoresTheTerminal) {
     ASSERT_TRUE(wait_idle(0));
     tmux("send-keys -t t C-k");
-    EXPECT_EQ(wait_exit(), "134");   // SIGABRT
+    EXPECT_EQ(wait_exit(), "134");  // SIGABRT
     EXPECT_EQ(tmux("capture-pane -p -t t").find("KEYECHO"), std::string::npos);
     expect_settings_restored();
 }
@@ -297,11 +301,11 @@ TEST_P(Tmux, SigtermEndsTheProgramWithTheTerminalRestored) {
     expect_settings_restored();
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, Tmux, ::testing::Values("xterm-256color", "tmux-256color"),
-                         [](const auto& info) {
-                             std::string n = info.param;
-                             for (char& c : n) if (c == '-') c = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Terminals, Tmux, ::testing::Values("xterm-256color", "tmux-256color"), [](const auto& info) {
+    std::string n = info.param;
+    for (char& c : n)
+        if (c == '-') c = '_';
+    return n;
+});
 
 }  // namespace

@@ -45,6 +45,7 @@ struct Case {
 const std::string k45 = digits(45);
 const std::string k60 = digits(60);
 
+// clang-format off
 const Case kCases[] = {
     {"typing appends", "abc", 3, 10, 20, "\"de\" Enter", "abcde", 5, "abcde     ", kEnter},
     {"typing keeps lower case", "", 0, 10, 20, "\"a/b C\" Enter", "a/b C", 5, "a/b C     ", kEnter},
@@ -86,6 +87,7 @@ const Case kCases[] = {
     {"text over the maximum is kept otherwise", digits(50), 0, 52, 45, "Del Enter", digits(50).substr(1), 0, "", kEnter},
     {"maximum 1", "", 0, 5, 1, "a b Enter", "a", 1, "a    ", kEnter},
 };
+// clang-format on
 
 TEST_F(LineEditor, Table) {
     for (const Case& c : kCases) {
@@ -108,7 +110,8 @@ TEST_F(LineEditor, Table) {
         std::string row = platform::headless::row_text(2);
         EXPECT_EQ(row.substr(0, 3), "   ");
         if (3 + c.width < 80) {
-            EXPECT_EQ(row.substr(static_cast<std::size_t>(3 + c.width)), std::string(static_cast<std::size_t>(77 - c.width), ' '));
+            EXPECT_EQ(row.substr(static_cast<std::size_t>(3 + c.width)),
+                      std::string(static_cast<std::size_t>(77 - c.width), ' '));
         }
     }
 }

@@ -23,7 +23,9 @@ protected:
         set_attr_pair(kEntryPair);
     }
     static void script(const char* s) { ASSERT_TRUE(platform::headless::set_script(s)) << s; }
+    // clang-format off
     static std::string message_line() { return platform::headless::row_text(kMessageRow).substr(kMessageCol, kMessageWidth); }
+    // clang-format on
 };
 
 TEST_F(Prompts, KeyCodesFromWords) {
@@ -31,12 +33,14 @@ TEST_F(Prompts, KeyCodesFromWords) {
         std::uint16_t word;
         int code;
     };
+    // clang-format off
     const Row rows[] = {{0x3B00, kF1},      {0x4400, kF10},     {0x5A00, kShiftF7}, {0x4700, kHome},
                         {0x4800, kUp},      {0x4900, kPgUp},    {0x4B00, kLeft},    {0x4D00, kRight},
                         {0x4F00, kEnd},     {0x5000, kDown},    {0x5100, kPgDn},    {0x5300, kDel},
                         {0x7300, kCtrlLeft}, {0x7400, kCtrlRight}, {0x7500, kCtrlEnd}, {0x7700, kCtrlHome},
                         {0x0E08, kBackspace}, {0x1C0D, kEnter}, {0x011B, kEsc},     {0x3920, kSpace},
                         {0x1E61, 'a'},      {0x0082, 0x82},     {0x0300, -3},       {0x0000, kInputGone}};
+    // clang-format on
     for (const Row& r : rows) EXPECT_EQ(key_code({r.word, 0}), r.code) << std::hex << r.word;
 }
 
@@ -58,7 +62,7 @@ TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
     script("F1");
     push_back_key(kF4);
     EXPECT_TRUE(key_waiting());
-    push_back_key(kF4);   // a second push-back replaces the first
+    push_back_key(kF4);  // a second push-back replaces the first
     EXPECT_EQ(read_key(), kF4);
     EXPECT_EQ(platform::headless::keys_left(), 1);
     EXPECT_EQ(read_key(), kF1);
@@ -72,11 +76,11 @@ TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
 
 TEST_F(Prompts, EscWaitingBetweenFilesAbandons) {
     script("x Esc");
-    EXPECT_FALSE(esc_waiting_abandons());   // x is dropped
+    EXPECT_FALSE(esc_waiting_abandons());  // x is dropped
     EXPECT_TRUE(esc_waiting_abandons());
     EXPECT_TRUE(abandoned());
     recover();
-    EXPECT_FALSE(esc_waiting_abandons());   // nothing waiting
+    EXPECT_FALSE(esc_waiting_abandons());  // nothing waiting
     EXPECT_FALSE(abandoned());
 }
 
@@ -103,7 +107,7 @@ TEST_F(Prompts, KeyPromptAcceptsOnlyItsSet) {
     EXPECT_EQ(platform::headless::keys_left(), 0);
     EXPECT_FALSE(abandoned());
     EXPECT_EQ(message_line().substr(0, 24), "Delete a.txt (Yes/No) ? ");
-    EXPECT_EQ(platform::page().cursor_col, 2 + 24);   // the cursor waits after the prompt
+    EXPECT_EQ(platform::page().cursor_col, 2 + 24);  // the cursor waits after the prompt
     script("n");
     EXPECT_FALSE(yes_no_prompt());
     EXPECT_FALSE(abandoned());
@@ -118,7 +122,7 @@ TEST_F(Prompts, EscAtAKeyPromptAbandons) {
     EXPECT_EQ(platform::headless::keys_left(), 1);
     recover();
     script("");
-    EXPECT_FALSE(yes_no_prompt());   // input gone: abandons too, never spins
+    EXPECT_FALSE(yes_no_prompt());  // input gone: abandons too, never spins
     EXPECT_TRUE(abandoned());
 }
 
@@ -139,7 +143,7 @@ TEST_F(Prompts, ErrorPauseDropsTypedAheadKeysThenWaitsForOne) {
     show_message("Disk Full");
     error_pause();
     EXPECT_TRUE(abandoned());
-    EXPECT_EQ(platform::headless::keys_left(), 1);   // a, b dropped; c waited for
+    EXPECT_EQ(platform::headless::keys_left(), 1);  // a, b dropped; c waited for
     EXPECT_EQ(read_key(), 'd');
 }
 
@@ -188,8 +192,8 @@ TEST_F(Prompts, ContinuePauseReadsOneDecodedKey) {
     EXPECT_EQ(platform::page().cursor_col, 53);
     script("Up x");
     continue_pause();
-    EXPECT_EQ(read_key(), 'x');   // the arrow was one key
-    EXPECT_EQ(platform::headless::row_text(24), std::string(80, ' '));   // the mode was set again
+    EXPECT_EQ(read_key(), 'x');                                         // the arrow was one key
+    EXPECT_EQ(platform::headless::row_text(24), std::string(80, ' '));  // the mode was set again
 }
 
 }  // namespace

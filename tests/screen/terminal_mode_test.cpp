@@ -20,9 +20,9 @@ TEST(TerminalMode, SettingTheModeAfterACommandShowsNoStalePage) {
     screen::write_text("STALE-PAGE");
     platform::present();
     EXPECT_NE(pty.take().find("STALE-PAGE"), std::string::npos);
-    screen::restore_video_mode();   // before a command
+    screen::restore_video_mode();  // before a command
     pty.take();
-    screen::set_mode_by_colour_flag();   // after it
+    screen::set_mode_by_colour_flag();  // after it
     EXPECT_EQ(pty.take().find("STALE-PAGE"), std::string::npos);
     screen::set_write_pos(5, 5);
     screen::write_text("REPAINTED");

@@ -52,7 +52,7 @@ TEST_F(Writer, EightyOneCharactersFromTheLastRowOverwriteTheLastCell) {
     for (int i = 0; i < 81; ++i) text += static_cast<char>('0' + i % 40);
     write_text(text);
     EXPECT_EQ(row(24).substr(0, 79), text.substr(0, 79));
-    EXPECT_EQ(row(24)[79], text[80]);   // the last one written shows
+    EXPECT_EQ(row(24)[79], text[80]);  // the last one written shows
     EXPECT_EQ(write_row(), 24);
     EXPECT_EQ(write_col(), 79);
 }
@@ -81,7 +81,7 @@ TEST_F(Writer, WriteRepeated) {
     EXPECT_EQ(row(0), " " + std::string(78, '\xC4') + " ");
     EXPECT_EQ(platform::headless::attr_at(0, 78), 0x70);
     EXPECT_EQ(write_col(), 79);
-    write_repeated('x', 0);   // a count of 0 writes nothing
+    write_repeated('x', 0);  // a count of 0 writes nothing
     EXPECT_EQ(row(0)[79], ' ');
     EXPECT_EQ(write_col(), 79);
     // From the last row the repeats past the end all land on the last cell.
@@ -104,7 +104,7 @@ TEST_F(Writer, CursorRules) {
     EXPECT_EQ(platform::page().cursor_row, 5);
     EXPECT_EQ(platform::page().cursor_col, 7);
     EXPECT_EQ(state().write_pos, 5 * 160 + 14);
-    set_write_pos(9, 9);   // the cursor stays
+    set_write_pos(9, 9);  // the cursor stays
     EXPECT_EQ(platform::page().cursor_row, 5);
     set_write_pos(25, 0);
     show_cursor();

@@ -53,9 +53,10 @@ protected:
 TEST_F(CommandLine, KeysWhileEditing) {
     struct Case {
         const char* script;
-        const char* message;   // the message line at the end
+        const char* message;  // the message line at the end
         int widebar;
     };
+    // clang-format off
     const Case cases[] = {
         {"Right Right", "mirel A.MRL", 2},
         {"Right Right x", "mirel A.MRLx", 2},
@@ -70,6 +71,7 @@ TEST_F(CommandLine, KeysWhileEditing) {
         {"Right Right End z", "mirel A.MRLz", 2},
         {"Right Right Del", "mirel A.MRL", 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const ShellRun r = run(c.script);
         EXPECT_EQ(r.keys_left, 0) << c.script;
@@ -150,6 +152,7 @@ TEST_F(CommandLine, PathEdit) {
         const char* message;
     };
     const std::string top = d_.path().string();
+    // clang-format off
     const Case cases[] = {
         {"F2 Esc \"*.WK1\" Enter", top, "*.WK1", ""},
         {"F2 Esc \"/*.*\" Enter", "/", "*.*", ""},
@@ -162,6 +165,7 @@ TEST_F(CommandLine, PathEdit) {
         {"F2 Esc \"nowhere/*.*\" Enter Wait-10 Space", top, "*.*", ""},  // the key after the pause: re-read
         {"F2 Backspace Backspace \".WK1\" Enter", top, "*.WK1", ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         run(c.script);
         EXPECT_EQ(panel::state().dir, c.dir) << c.script;
@@ -176,7 +180,7 @@ TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
     d_.make("locked/");
     fs::permissions(d_ / "locked", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     auto check = [&] {
-        run("F2 Esc \"locked/\" Enter");   // the script ends at the error pause
+        run("F2 Esc \"locked/\" Enter");  // the script ends at the error pause
         return panel::state().dir == d_.path().string() && panel::state().filter == "*.*" &&
                message_line() == "Bad path name";
     };

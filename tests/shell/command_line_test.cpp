@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <utility>
-#include <vector>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/directories.h"
 #include "shell/command_line.h"
@@ -135,7 +135,8 @@ TEST_F(Interpreter, CtrlCAndQuitReachTheCommandNotTheShell) {
     ScratchDir d;
     unsetenv("COMSPEC");
     setenv("SHELL", "/bin/sh", 1);
-    struct sigaction sa {}, before {};
+    struct sigaction sa {
+    }, before{};
     sa.sa_handler = on_int;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, &before);

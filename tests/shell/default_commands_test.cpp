@@ -31,7 +31,7 @@ struct ReadCase {
     std::string want;
 };
 
-const std::string k1023(1023 - 4, 'x');   // with "TXT:" a line of 1023 characters
+const std::string k1023(1023 - 4, 'x');  // with "TXT:" a line of 1023 characters
 
 const ReadCase kReadCases[] = {
     {"sorted by key, case of the text kept", "mrl:mirel ?.*\r\nMAC:KEYMIX ?.*\n", "[MAC|KEYMIX ?.*][MRL|mirel ?.*]"},
@@ -130,10 +130,12 @@ std::string run_sh(const std::string& cmd) {
 }
 
 TEST(DefaultCommandBuilder, ShellGivesBackTheName) {
+    // clang-format off
     const char* names[] = {"plain.txt", "two  blanks.txt", "it's.txt", "say \"hi\".txt", "$HOME.txt",
                            "back\\slash.txt", "`date`.txt", "semi;colon&amp.txt", "tab\there.txt",
                            "line\nbreak.txt", "star*?.txt", "-dash.txt", "caf\xc3\xa9 \xff.txt", "noext",
                            "sp ace", "dot.", "a.b c"};
+    // clang-format on
     const char* defs[] = {"*:printf '<%s>' ?.*", "*:printf '<%s>' \"?.*\"", "*:printf '<%s>' '?.*'",
                           "*:printf '<%s>' x\\?.*"};
     for (const char* def : defs) {

@@ -23,12 +23,12 @@
 namespace cellbrg::test {
 namespace {
 
-using Files = std::map<std::string, std::string>;   // path under the base: contents
+using Files = std::map<std::string, std::string>;  // path under the base: contents
 
 struct Snapshot {
     Files files;
     std::set<std::string> dirs;
-    int temporaries = 0;   // names of the copy's temporary files
+    int temporaries = 0;  // names of the copy's temporary files
 };
 
 Snapshot snapshot(const fs::path& base) {
@@ -75,16 +75,20 @@ struct Command {
     void (*run)();
 };
 // Copy, the command with the most ways to go wrong, comes most often.
+// clang-format off
 const Command kCommands[] = {
     {"F3", panel::mkdir_command}, {"F4", panel::copy_command}, {"F4", panel::copy_command},
     {"F4", panel::copy_command},  {"F5", panel::kill_command}, {"F6", panel::name_command},
     {"F6", panel::name_command},  {"F7", panel::tag_command},  {"F7", panel::tag_command},
     {"Shift-F7", panel::invert_tags_command},
 };
+// clang-format on
 
 const char* const kAnswers[] = {"Y", "N", "A", "Esc", "Enter", "Wait-1", "Esc Esc", "End \"2\" Enter"};
+// clang-format off
 const char* const kNames[] = {"new.txt", "a.txt",     "b.txt",  "SUB",     "SUB/a.txt", "../up.txt",
                               "EMPTY/z", "café.txt", "NONE/x", "SUB/../a.txt"};
+// clang-format on
 
 TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
     const fs::path before_run = fs::current_path();
@@ -103,7 +107,7 @@ TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
         start_panel();
         for (int step = 0; step < 60; ++step) {
             const Snapshot b = snapshot(d.path());
-            if (pick(8) == 0) {   // somewhere else in the tree
+            if (pick(8) == 0) {  // somewhere else in the tree
                 std::vector<std::string> under_top;
                 for (const std::string& dir : b.dirs)
                     if (dir.rfind("top", 0) == 0) under_top.push_back(dir);
@@ -117,7 +121,8 @@ TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
             if (count > 0) highlight(pick(count));
             const panel::Entry* e = panel::highlighted();
             const std::string here = panel::state().dir;
-            const std::string chosen = e ? fs::relative(fs::path(here) / e->name, d.path()).lexically_normal().string() : "";
+            const std::string chosen = e ? fs::relative(fs::path(here) / e->name, d.path()).lexically_normal().string()
+                                         : "";
 
             std::set<std::string> tagged;
             for (const auto& [p, c] : b.files) {
@@ -130,7 +135,7 @@ TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
             auto add_name = [&] {
                 script += std::string("Ctrl-Home \"") + kNames[pick(static_cast<int>(std::size(kNames)))] + "\" Enter ";
             };
-            if (pick(2) == 0) add_name();   // most commands begin with a prompt for a name
+            if (pick(2) == 0) add_name();  // most commands begin with a prompt for a name
             for (int n = pick(7); n > 0; --n) {
                 if (pick(4) == 0) {
                     add_name();
@@ -138,8 +143,8 @@ TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
                     script += std::string(kAnswers[pick(static_cast<int>(std::size(kAnswers)))]) + " ";
                 }
             }
-            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + cmd.key +
-                         " on " + chosen + " in " + here + " with: " + script);
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + cmd.key + " on " +
+                         chosen + " in " + here + " with: " + script);
             screen::reset_keys();
             ASSERT_TRUE(platform::headless::set_script(script));
             cmd.run();

@@ -86,9 +86,9 @@ TEST(Copy, TheHighlightedFile) {
     struct Case {
         const char* what;
         const char* script;
-        const char* message;   // the message line at the end of the script
-        const char* b_after;   // B.TXT afterwards
-        bool copy_made;        // COPY.TXT holds alpha
+        const char* message;  // the message line at the end of the script
+        const char* b_after;  // B.TXT afterwards
+        bool copy_made;       // COPY.TXT holds alpha
     };
     const Case cases[] = {
         {"a new name", "Down F4 \"COPY.TXT\" Enter", "", "beta", true},
@@ -296,7 +296,7 @@ TEST(Kill, TaggedFiles) {
 TEST(Kill, RemoveADirectory) {
     struct Case {
         const char* what;
-        const char* fill;   // a file to put in SUB, or nullptr; SUB/ for a subdirectory
+        const char* fill;  // a file to put in SUB, or nullptr; SUB/ for a subdirectory
         const char* answer;
         const char* message;
         bool removed;
@@ -336,7 +336,7 @@ TEST(Name, RenamesAndItsThreeFailures) {
         const char* what;
         const char* script;
         const char* message;
-        const char* a_now;   // where alpha is afterwards
+        const char* a_now;  // where alpha is afterwards
     };
     const Case cases[] = {
         {"a new name", "Down F6 Esc \"Z.TXT\" Enter", "", "Z.TXT"},

@@ -108,15 +108,19 @@ TEST(Startup, FrameAndListInBothSchemes) {
 TEST(Startup, SnowFlagFromTheEnvironment) {
     ScratchDir d;
     struct Case {
-        const char* value;   // nullptr: unset
+        const char* value;  // nullptr: unset
         bool colour;
         char flag;
     };
+    // clang-format off
     const Case cases[] = {{nullptr, true, 'N'}, {nullptr, false, 'Y'}, {"y", true, 'Y'}, {"Yes", true, 'Y'},
                           {"n", false, 'N'},    {"N", false, 'N'},     {"x", false, 'N'}, {"", false, 'N'}};
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(unset)");
+        // clang-format off
         if (c.value) setenv("SNOW", c.value, 1); else unsetenv("SNOW");
+        // clang-format on
         run_shell(d.path(), "", false, c.colour);
         EXPECT_EQ(screen::state().snow_flag, c.flag);
     }
@@ -162,6 +166,7 @@ TEST(Widebar, MovesAndScrolling) {
         const char* script;
         int top, slot;
     };
+    // clang-format off
     const Case cases[] = {
         {10, "Left", 0, 9},
         {10, "Left Right", 0, 0},
@@ -184,6 +189,7 @@ TEST(Widebar, MovesAndScrolling) {
         {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 478, 32},
         {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Right Down", 478, 33},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries: " + c.script);
         run_shell(tree_of(c.entries).path(), c.script);
@@ -223,7 +229,7 @@ TEST(Directories, AnUnlistableDirectoryIsLeftWithBadPathName) {
     d.make("LOCKED/");
     fs::permissions(d / "LOCKED", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     auto check = [&] {
-        run_shell(d.path(), "Right Enter");   // the script ends at the error pause
+        run_shell(d.path(), "Right Enter");  // the script ends at the error pause
         return message_line() == "Bad path name" && panel::state().dir == d.path().string() &&
                panel::state().path == d.path().string() + "/*.*";
     };
@@ -276,7 +282,7 @@ TEST(EmptyList, FrameWithoutWidebarAndKeysDoNothing) {
     ScratchDir d;
     d.make("gone/");
     fs::current_path(d / "gone");
-    fs::remove(d / "gone");   // a removed directory lists nothing, not even ".."
+    fs::remove(d / "gone");  // a removed directory lists nothing, not even ".."
     const ShellRun run = run_shell({}, "Down Right PgDn F7 Shift-F7 F9 Enter");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.keys_left, 0);
@@ -296,7 +302,7 @@ TEST(Ending, F10AndTheEndOfTheScriptEndWithCodeZero) {
     run = run_shell(d.path(), "Down");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.keys_left, 0);
-    run = run_shell(d.path(), "Alt-0 Down");   // Alt-0 is F10
+    run = run_shell(d.path(), "Alt-0 Down");  // Alt-0 is F10
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.keys_left, 1);
 }

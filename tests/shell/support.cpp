@@ -43,10 +43,12 @@ struct Letter {
     std::uint8_t attr;
     char letter;
 };
+// clang-format off
 constexpr Letter kLetters[] = {
     {0x07, '.'}, {0x70, 'F'}, {0x71, 'e'}, {0x74, 'p'}, {0x7F, 'd'},
     {0x17, 'b'}, {0x1F, 'B'}, {0x0F, 'D'}, {0x78, 'R'},
 };
+// clang-format on
 
 char letter_of(std::uint8_t a) {
     for (const Letter& l : kLetters)
@@ -91,7 +93,8 @@ fs::path ScratchDir::make(const std::string& name, const std::string& bytes) {
 
 ShellRun run_shell(const fs::path& dir, const std::string& script, bool mono, bool colour_adapter) {
     std::error_code ec;
-    const fs::path before = dir.empty() ? fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/") : fs::current_path();
+    const fs::path before = dir.empty() ? fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/")
+                                        : fs::current_path();
     platform::headless::reset();
     platform::headless::set_colour(colour_adapter);
     screen::reset_state();
@@ -127,7 +130,7 @@ int widebar_slot() {
     for (int s = 0; s < 34; ++s) {
         const std::uint8_t a = attr(5 + s / 2, s % 2 == 0 ? 2 : 41);
         const bool bar = screen::state().colour_flag ? (a == 0x17 || a == 0x1F) : (a == 0x70 || a == 0x78);
-        if (bar) found = found == -1 ? s : -2;   // -2: more than one
+        if (bar) found = found == -1 ? s : -2;  // -2: more than one
     }
     return found;
 }
@@ -158,8 +161,7 @@ std::string page_difference(const std::vector<std::string>& text, const std::vec
             os << "first difference at row " << r << ", column " << c << ": expected '" << wu << "' in '" << wa
                << "', found '" << gu << "' in " << hex(a) << " ('" << letter_of(a) << "')\n"
                << "expected row: " << (r < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(r)] : "")
-               << "\nfound row:    " << row(r) << "\nexpected attributes: " << want_attr
-               << "\nfound attributes:    ";
+               << "\nfound row:    " << row(r) << "\nexpected attributes: " << want_attr << "\nfound attributes:    ";
             for (int k = 0; k < platform::kCols; ++k) os << letter_of(attr(r, k));
             return os.str();
         }

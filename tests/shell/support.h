@@ -32,7 +32,7 @@ public:
 // empty `dir` runs it where the process is (and then returns to $HOME).
 struct ShellRun {
     int exit_code = -1;
-    int keys_left = 0;   // keys of the script the shell did not read
+    int keys_left = 0;  // keys of the script the shell did not read
 };
 ShellRun run_shell(const fs::path& dir, const std::string& script, bool mono = false, bool colour_adapter = true);
 
@@ -40,10 +40,10 @@ ShellRun run_shell(const fs::path& dir, const std::string& script, bool mono = f
 // cell's attribute; the slot that shows the widebar (-1: none).
 std::string row(int r);
 std::string slot_text(int slot);
-std::string slot_name(int slot);   // the name field without trailing blanks
+std::string slot_name(int slot);  // the name field without trailing blanks
 std::uint8_t attr(int r, int c);
 int widebar_slot();
-std::string message_line();        // without trailing blanks
+std::string message_line();  // without trailing blanks
 
 // A golden page: 25 rows of text (UTF-8; "~" matches any cell) and 25 rows of
 // attribute letters (see support.cpp; "~" matches any attribute). Gives ""

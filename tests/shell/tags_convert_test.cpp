@@ -58,7 +58,7 @@ TEST(Tags, ShiftF7InvertsEveryFile) {
     EXPECT_TRUE(panel::find_name(a, "a1.MRL"));
     EXPECT_FALSE(panel::find_name(a, "a2.MRL"));
     EXPECT_TRUE(panel::find_name(a, "a3.MRL"));
-    EXPECT_FALSE(marked(0));   // <PARENT> is a directory
+    EXPECT_FALSE(marked(0));  // <PARENT> is a directory
     EXPECT_TRUE(marked(1));
     EXPECT_FALSE(marked(2));
     EXPECT_TRUE(marked(3));
@@ -113,11 +113,11 @@ TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {
 TEST(Convert, ADirectoryIsRefused) {
     ScratchDir d;
     two_dirs(d);
-    run_shell(d.path(), "F9");   // the script ends at the error pause
+    run_shell(d.path(), "F9");  // the script ends at the error pause
     EXPECT_EQ(message_line(), "Cannot convert a directory");
     EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
 
-    run_shell(d.path(), "Right F9 Wait-10 x Right");   // a key ends the pause; the panel is re-read
+    run_shell(d.path(), "Right F9 Wait-10 x Right");  // a key ends the pause; the panel is re-read
     EXPECT_EQ(message_line(), "");
     EXPECT_EQ(panel::state().slot, 1);
     EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));

@@ -50,8 +50,8 @@ class EndToEnd : public ::testing::TestWithParam<const char*> {};
 // and after and the exit status kept in files there.
 std::string shell_command(const std::string& dir, const std::string& term, const fs::path& program) {
     return "cd " + dir + " && stty -g > " + dir + "/before.txt; env TERM=" + term +
-           " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=cellbrg CELLBRG_TEST_TIME=754000000 " + program.string() +
-           " 2>" + dir + "/messages.txt; rc=$?; stty -g > " + dir + "/after.txt; echo $rc > " + dir + "/status.txt";
+           " LANG=C.UTF-8 LC_ALL= CELLBRG_TEST_IDLE=cellbrg CELLBRG_TEST_TIME=754000000 " + program.string() + " 2>" +
+           dir + "/messages.txt; rc=$?; stty -g > " + dir + "/after.txt; echo $rc > " + dir + "/status.txt";
 }
 
 TEST_P(EndToEnd, BrowseTagConvertAndExit) {
@@ -171,7 +171,7 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
     wait_for_screen(t, "sleep 300");
     t.send_only("Enter");
     ASSERT_TRUE(wait_for_file(d / "started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // Ctrl-C ends either the sh or its sleep
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // Ctrl-C ends either the sh or its sleep
     t.send_only("C-c");
     s = wait_for_screen(t, "Press any key to continue.");
     EXPECT_NE(s.find("Press any key to continue."), std::string::npos) << s;
@@ -187,8 +187,10 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
     EXPECT_EQ(read_file(d / "after.txt"), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEnd, ::testing::Values("xterm-256color", "screen-256color"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('-')); });
+// clang-format on
 
 }  // namespace
 }  // namespace cellbrg::test

@@ -37,8 +37,7 @@ std::string locate_lotus(const Bytes& b, std::size_t offset) {
         if (offset < end || end > b.size()) {
             std::string where = "record " + std::to_string(index) + " " + lotus_kind(type) + "(type " + hex(type, 4) +
                                 "h, length " + std::to_string(length) + ") at offset " + std::to_string(at);
-            if (offset < at + lotus::kRecordHeadSize)
-                return where + ", in its type and length";
+            if (offset < at + lotus::kRecordHeadSize) return where + ", in its type and length";
             return where + ", byte " + std::to_string(offset - at - lotus::kRecordHeadSize) + " of its body";
         }
         at = end;
@@ -69,8 +68,10 @@ std::string locate_mrl(const Bytes& b, std::size_t offset) {
         {dir(kDirAttrTable4), "attribute table 4"},
         {dir(kDirBeginMarker), "the begin marker"},
     };
+    // clang-format off
     std::stable_sort(sections.begin(), sections.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
+    // clang-format on
     const std::size_t first_cell = dir(kDirFirstCell);
     if (offset < first_cell || first_cell >= b.size()) {
         std::string name = "the section directory";
@@ -81,8 +82,7 @@ std::string locate_mrl(const Bytes& b, std::size_t offset) {
                 name = n;
             }
         }
-        return name + " (from offset " + std::to_string(start) + "), byte " + std::to_string(offset - start) +
-               " of it";
+        return name + " (from offset " + std::to_string(start) + "), byte " + std::to_string(offset - start) + " of it";
     }
     std::size_t at = first_cell;
     for (int index = 0; at + 2 <= b.size(); ++index) {
@@ -91,8 +91,8 @@ std::string locate_mrl(const Bytes& b, std::size_t offset) {
         if (offset < at + length || at + length > b.size()) {
             return "cell record " + std::to_string(index) + " (row " + std::to_string(word_at(b, at + 2)) +
                    ", column " + std::to_string(at + 4 < b.size() ? b[at + 4] : 0) + ", type " +
-                   hex(at + 5 < b.size() ? b[at + 5] : 0, 2) + "h, length " + std::to_string(length) +
-                   ") at offset " + std::to_string(at) + ", byte " + std::to_string(offset - at) + " of it";
+                   hex(at + 5 < b.size() ? b[at + 5] : 0, 2) + "h, length " + std::to_string(length) + ") at offset " +
+                   std::to_string(at) + ", byte " + std::to_string(offset - at) + " of it";
         }
         at += length;
     }
@@ -112,12 +112,9 @@ std::string around(const Bytes& b, std::size_t offset) {
 
 std::string locate(const Bytes& file, std::size_t offset, Layout layout) {
     switch (layout) {
-    case Layout::Lotus:
-        return locate_lotus(file, offset);
-    case Layout::Mrl:
-        return locate_mrl(file, offset);
-    case Layout::Plain:
-        break;
+    case Layout::Lotus: return locate_lotus(file, offset);
+    case Layout::Mrl: return locate_mrl(file, offset);
+    case Layout::Plain: break;
     }
     return {};
 }

@@ -25,8 +25,7 @@ std::string describe_difference(const std::vector<std::uint8_t>& actual, const s
                                 Layout layout);
 
 inline ::testing::AssertionResult same_bytes(const std::vector<std::uint8_t>& actual,
-                                             const std::vector<std::uint8_t>& expected,
-                                             Layout layout = Layout::Plain) {
+                                             const std::vector<std::uint8_t>& expected, Layout layout = Layout::Plain) {
     const std::string why = describe_difference(actual, expected, layout);
     if (why.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << why;

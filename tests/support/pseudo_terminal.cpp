@@ -78,8 +78,10 @@ std::string PseudoTerminal::take() {
     if (::write(slave_, mark.data(), mark.size()) != static_cast<ssize_t>(mark.size())) return {};
     std::unique_lock<std::mutex> lock(mutex_);
     std::size_t at = std::string::npos;
+    // clang-format off
     arrived_.wait_for(lock, std::chrono::seconds(10),
                       [&] { return (at = received_.find(mark)) != std::string::npos; });
+    // clang-format on
     if (at == std::string::npos) return std::exchange(received_, std::string());
     std::string out = received_.substr(0, at);
     received_.erase(0, at + mark.size());

@@ -14,8 +14,10 @@ ScratchDir::ScratchDir(std::string_view prefix) {
     if (ec || ::mkdtemp(tmpl.data()) == nullptr) return;
     // mkdtemp makes it 0700; tests that run a step as another user need to
     // enter it, as they could a directory made the ordinary way.
-    fs::permissions(tmpl, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec, ec);
+    fs::permissions(tmpl,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    ec);
     path_ = fs::canonical(tmpl, ec);
     if (ec) path_ = tmpl;
 }

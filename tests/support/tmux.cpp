@@ -23,8 +23,9 @@ std::string run_output(const std::string& command) {
 }
 
 std::string shell_word(const std::string& text) {
-    const bool plain = !text.empty() && text.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                               "0123456789._,+@%=/-:") == std::string::npos;
+    const bool plain = !text.empty() && text.find_first_not_of(
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789._,+@%=/-:") == std::string::npos;
     if (plain) return text;
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -37,8 +38,7 @@ bool TmuxSession::available(const std::string& term) {
     return term.empty() || platform::terminfo_string(term.c_str(), "cup", cup);
 }
 
-TmuxSession::TmuxSession(const std::string& tag)
-    : socket_("cellbrg-test-" + std::to_string(::getpid()) + "-" + tag) {}
+TmuxSession::TmuxSession(const std::string& tag) : socket_("cellbrg-test-" + std::to_string(::getpid()) + "-" + tag) {}
 
 TmuxSession::~TmuxSession() {
     if (started_) tmux("kill-server");
@@ -51,10 +51,10 @@ std::string TmuxSession::tmux(const std::string& args) const {
 bool TmuxSession::start(const std::string& command, const std::filesystem::path& record_dir) {
     records_ = record_dir;
     const std::string r = records_.string() + "/.tmux-";
-    const std::string wrapped = records_.empty() ? command
-                                                 : "stty -g > " + shell_word(r + "before") + "; " + command +
-                                                       "; rc=$?; stty -g > " + shell_word(r + "after") +
-                                                       "; echo $rc > " + shell_word(r + "status");
+    const std::string wrapped = records_.empty()
+                                    ? command
+                                    : "stty -g > " + shell_word(r + "before") + "; " + command + "; rc=$?; stty -g > " +
+                                          shell_word(r + "after") + "; echo $rc > " + shell_word(r + "status");
     started_ = true;
     return std::system(("env -u TMUX tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 -s t " +
                         shell_word(wrapped) + " \\; set-option -t t remain-on-exit on >/dev/null 2>&1")

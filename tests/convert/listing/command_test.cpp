@@ -48,8 +48,8 @@ protected:
     // Runs cellbrg with the arguments in the scratch directory; standard
     // error goes to the file ERR there, which is removed afterwards.
     Ran run(const std::string& args) {
-        const std::string cmd = "cd " + dir_.string() + " && " + std::string(CELLBRG_BINARY_DIR) +
-                                "/shell/cellbrg " + args + " 2>" + (dir_ / "ERR").string();
+        const std::string cmd = "cd " + dir_.string() + " && " + std::string(CELLBRG_BINARY_DIR) + "/shell/cellbrg " +
+                                args + " 2>" + (dir_ / "ERR").string();
         Ran r{-1, {}};
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) return r;
@@ -79,7 +79,8 @@ TEST_F(ListCommand, ExitStatusOutputAndNoFilesWritten) {
          "file\tGOOD.MRL\tMRL spreadsheet\nA1\tnumber\tdefault\t42\nfile\tEMPTY.WK1\tLotus worksheet\n", false},
         {"--list CUT.WKS GOOD.MRL", 1,
          "file\tCUT.WKS\tLotus worksheet\nerror: file ends before its EOF record\nfile\tGOOD.MRL\tMRL spreadsheet\n"
-         "A1\tnumber\tdefault\t42\n", false},
+         "A1\tnumber\tdefault\t42\n",
+         false},
         {"--list MISSING.MRL", 1, "file\tMISSING.MRL\tMRL spreadsheet\nerror: Cannot open MISSING.MRL\n", false},
         {"--list PIPE.MRL", 1, "file\tPIPE.MRL\tMRL spreadsheet\nerror: Cannot open PIPE.MRL\n", false},
         {"--list .", 1, "file\t.\tMRL spreadsheet\nerror: Cannot open .\n", false},

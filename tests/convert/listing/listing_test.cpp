@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 namespace l = l2mtest;
 namespace m = mrltest;
 namespace f = mrltest::f;
-using converttest::Bytes;
 using convert::listing::Kind;
+using converttest::Bytes;
 
 namespace {
 
@@ -68,18 +68,22 @@ m::MrlBuilder sample_mrl() {
     b.label(2, 1, "Right", mrl::kAlignRight);
     b.label(3, 1, "-", mrl::kAlignRepeat);
     b.label(4, 1, "tab\there");
-    b.number(1, 2, "12.50", 0x0002);        // fixed 2
-    b.number(2, 2, "1E3", 0x5400);          // currency 0
-    b.number(3, 2, "0.125", 0x8001);        // percent 1
-    b.number(4, 2, "36000", 0x0502);        // date dmy
+    b.number(1, 2, "12.50", 0x0002);  // fixed 2
+    b.number(2, 2, "1E3", 0x5400);    // currency 0
+    b.number(3, 2, "0.125", 0x8001);  // percent 1
+    b.number(4, 2, "36000", 0x0502);  // date dmy
     // B5: A1+2; SUM(A1..B2)*-C1; -(A1*3); ROUND(A1); VLOOKUP(A1,B1..C5); $A$1.
     b.formula(5, 2, f::cat({f::cell(0, 1, 1), f::number(1, "2")}), 14.5);
+    // clang-format off
     b.formula(6, 2, f::cat({f::function(0, 0x21), f::range(0, f::corner(1, 1), f::corner(2, 2)), {0x29},
                             f::cell(3, 1, 3, 0, true)}), -3, 0x4002);
+    // clang-format on
     b.formula(7, 2, f::cat({f::function(0, 0x06, true), f::cell(0, 1, 1), f::number(3, "3"), {0x29}}));
     b.formula(8, 2, f::cat({f::function(0, 0x18), f::cell(0, 1, 1), {0x29}}));
+    // clang-format off
     b.formula(9, 2, f::cat({f::function(0, 0x2B), f::cell(0, 1, 1), {0x2C}, f::corner(1, 2), f::corner(5, 3),
                             {0x29}}));
+    // clang-format on
     b.formula(10, 2, f::cell(0, 1, 1, mrl::kRefAbsColumn | mrl::kRefAbsRow), 1.0 / 3);
     b.names = {{"SALES", 1, 1, 3, 3}, {"COSTS", 2, 2, 9, 2}};
     b.widths[2] = 14;
@@ -150,8 +154,8 @@ TEST(Listing, AnMrlFileAndItsConversionListTheSameCells) {
 TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
     namespace op = converttest::lotus_code;
     l::Worksheet w;
-    w.record(2, {0x00});                                  // manual recalculation
-    w.record(8, {0x03, 0x00, 0x11});                      // column D width 17
+    w.record(2, {0x00});              // manual recalculation
+    w.record(8, {0x03, 0x00, 0x11});  // column D width 17
     w.name("TOTAL", 0, 0, 3, 9);
     w.integer(0, 0, -32768, 0x82)
         .number(1, 0, 2.5, 0x21)
@@ -159,8 +163,8 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
         .label(0, 1, "'Total", 0xFF)
         .label(1, 1, "^Mid", 0xFF)
         .formula(2, 2, l::cat({op::cell(op::rel(-2), op::rel(-2)), op::number(2), {0x0D, 0x08}}), 4, 0x02)
-        .formula(3, 2, l::cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}),
-                 1, 0x71)
+        .formula(3, 2, l::cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}), 1,
+                 0x71)
         .eof();
     const l::Result mrl_file = l::convert_bytes(w.bytes);
     ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
@@ -183,8 +187,8 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
     back.back() = "D3\tformula\tdefault\t@SUM($A$1..C3)/7\t1";
     EXPECT_EQ(cell_lines(from_mrl.text), back);
     const std::string l_text = from_lotus.text, m_text = from_mrl.text;
-    for (const char* both : {"name\tTOTAL\tA1..D10\n", "setting\tcolumn width\tD\t17\n",
-                             "setting\trecalculation\tmanual\n"}) {
+    for (const char* both :
+         {"name\tTOTAL\tA1..D10\n", "setting\tcolumn width\tD\t17\n", "setting\trecalculation\tmanual\n"}) {
         EXPECT_NE(l_text.find(both), std::string::npos) << both;
         EXPECT_NE(m_text.find(both), std::string::npos) << both;
     }
@@ -193,9 +197,9 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
 
 TEST(Listing, OtherLotusCellKinds) {
     l::Worksheet w;
-    w.record(12, l::Worksheet::cell_head(0x75, 4, 6));     // BLANK, format special 5
+    w.record(12, l::Worksheet::cell_head(0x75, 4, 6));  // BLANK, format special 5
     w.formula(0, 0, {0x06, 'h', 'i', 0x00}, 0.0, 0xFF);
-    w.formula(1, 0, {0x46}, 2.0, 0xFF);                     // outside the opcode set
+    w.formula(1, 0, {0x46}, 2.0, 0xFF);  // outside the opcode set
     w.label(2, 0, "", 0x00);
     const Listing r = list(Kind::Lotus, w.eof().bytes);
     EXPECT_TRUE(r.whole);
@@ -210,8 +214,8 @@ TEST(Listing, OtherLotusCellKinds) {
 TEST(Listing, MrlFormulasThatCannotBeTranslatedShowTheReason) {
     m::MrlBuilder b;
     b.formula(1, 1, f::cat({f::function(0, 0x25), f::cell(0, 1, 1), {0x29}}));  // no Lotus counterpart
-    b.formula(2, 1, f::cell(0, 3000, 1), 5);                                      // past the last row
-    b.formula(3, 1, {0xA0, 0x00}, 0, 0xFF0F);                                     // TRUE
+    b.formula(2, 1, f::cell(0, 3000, 1), 5);                                    // past the last row
+    b.formula(3, 1, {0xA0, 0x00}, 0, 0xFF0F);                                   // TRUE
     const Listing r = list(Kind::Mrl, b.build());
     EXPECT_TRUE(r.whole);
     EXPECT_EQ(cell_lines(r.text), (std::vector<std::string>{
@@ -253,6 +257,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     Bytes lotus_cut = lotus.bytes;
     lotus_cut.resize(lotus_cut.size() - 3);
 
+    // clang-format off
     const Damage cases[] = {
         {"MRL cut inside a cell", Kind::Mrl, cut, {"A1\tnumber\tdefault\t1"}, "error: unexpected end of file"},
         {"MRL cell framing", Kind::Mrl, framing.build(), {"A1\tnumber\tdefault\t1"},
@@ -266,6 +271,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
         {"not Lotus", Kind::Lotus, good, {}, "error: Not a valid Lotus file"},
         {"empty", Kind::Lotus, {}, {}, "error: Not a valid Lotus file"},
     };
+    // clang-format on
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
         const Listing r = list(d.kind, d.bytes);

@@ -18,12 +18,13 @@ TEST(ByteGolden, NamesTheRecordAndOffsetWhereFilesPart) {
     struct Case {
         const char* what;
         Bytes expected;
-        std::size_t at;   // offset changed in the copy; npos: the copy is cut by one byte instead
+        std::size_t at;  // offset changed in the copy; npos: the copy is cut by one byte instead
         Layout layout;
         const char* says;
     };
     const std::size_t cut = std::string::npos;
     // BOF (4 + 2) at 0, INTEGER (4 + 7) at 6, LABEL at 17: its text starts at body byte 6.
+    // clang-format off
     const Case cases[] = {
         {"a Lotus label's text", lotus, 17 + 4 + 6, Layout::Lotus, "record 2 LABEL (type 000Fh, length 10) at offset 17, byte 6 of its body"},
         {"a Lotus record's length", lotus, 6 + 2, Layout::Lotus, "record 1 INTEGER (type 000Dh, length 7) at offset 6, in its type and length"},
@@ -32,6 +33,7 @@ TEST(ByteGolden, NamesTheRecordAndOffsetWhereFilesPart) {
         {"an MRL cell record", mrl, 32 + 725 + 3, Layout::Mrl, "cell record 0 (row 1, column 1, type 80h"},
         {"plain bytes", lotus, 3, Layout::Plain, "differ first at offset 3 (0003h)\n  expected (35 bytes) offset 0: 00 00 02 [00] 06"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Bytes changed = c.expected;
         if (c.at == cut) changed.pop_back();

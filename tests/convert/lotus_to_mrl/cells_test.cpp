@@ -40,6 +40,7 @@ TEST(NumberText, FollowsTheRule) {
     const struct {
         double value;
         const char* text;
+        // clang-format off
     } cases[] = {
         {2, "2."}, {0, "0."}, {123.456, "123.456"}, {0.5, "0.5"}, {0.05, "5.e-002"}, {1e20, "1.e+020"},
         {-1.25, "-1.25"}, {12345678901234, "12345678901234"}, {7, "7."}, {0.001, "1.e-003"},
@@ -51,6 +52,7 @@ TEST(NumberText, FollowsTheRule) {
         {1e23, "1.e+023"}, {-123456789.125, "-123456789.125"}, {5e-324, "4.94065645841247e-324"},
         {inf, "1.e+999"}, {-inf, "-1.e+999"}, {std::nan(""), "0."}, {-0.0, "0."},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(text(c.value), c.text) << c.value;
 }
 
@@ -107,7 +109,8 @@ TEST(NumberText, AgreesWithTheLibraryOnManyValues) {
     }
     for (int k = -320; k <= 308; ++k) {
         const double p = std::pow(10.0, k);
-        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL)}) ASSERT_EQ(text(v), reference_text(v)) << v;
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL)})
+            ASSERT_EQ(text(v), reference_text(v)) << v;
     }
 }
 
@@ -120,9 +123,11 @@ TEST(Cells, NumbersIntegersAndTheirFormats) {
     const struct {
         std::uint8_t lotus;
         std::uint16_t word;
+        // clang-format off
     } formats[] = {{0x82, 0x0002}, {0x15, 0x0105}, {0xA3, 0x5403}, {0xB0, 0x8000}, {0xC2, 0x4402},
                    {0xF2, 0x0502}, {0x73, 0x0703}, {0xF4, 0x0B04}, {0xF1, 0xFF0F}, {0xFF, 0xFF0F},
                    {0xD4, 0xFF0F}, {0xE4, 0xFF0F}};
+    // clang-format on
     for (std::uint16_t i = 0; i < std::size(formats); ++i) w.number(i, 1, 1, formats[i].lotus);
     const auto cells = cells_of(w);
     ASSERT_EQ(cells.size(), 4 + std::size(formats));
@@ -134,8 +139,7 @@ TEST(Cells, NumbersIntegersAndTheirFormats) {
     EXPECT_EQ(cells[3].row, 1);
     EXPECT_EQ(cells[3].column, 4);
     EXPECT_EQ(cells[3].body.size() + 8, 15u);  // 12.5: a record of 15 bytes
-    for (std::size_t i = 0; i < std::size(formats); ++i)
-        EXPECT_EQ(word_at(cells[4 + i].body, 0), formats[i].word) << i;
+    for (std::size_t i = 0; i < std::size(formats); ++i) EXPECT_EQ(word_at(cells[4 + i].body, 0), formats[i].word) << i;
 }
 
 TEST(Cells, LabelsTakeTheirAlignmentFromThePrefix) {
@@ -145,10 +149,10 @@ TEST(Cells, LabelsTakeTheirAlignmentFromThePrefix) {
     w.label(0, 2, "^Mid");
     w.label(0, 3, "\\-");
     w.label(0, 4, "xLost");
-    w.label(0, 5, "'");  // empty label: prefix and 0 byte
+    w.label(0, 5, "'");                                                        // empty label: prefix and 0 byte
     w.record(15, cat({Worksheet::cell_head(0xFF, 0, 6), text_bytes("'ab")}));  // no 0 byte
     w.record(15, cat({Worksheet::cell_head(0xFF, 0, 7), text_bytes("'")}));    // prefix only
-    w.record(15, Worksheet::cell_head(0xFF, 0, 8));                               // no prefix: left out
+    w.record(15, Worksheet::cell_head(0xFF, 0, 8));                            // no prefix: left out
     const auto cells = cells_of(w);
     ASSERT_EQ(cells.size(), 8u);
     const struct {

@@ -38,8 +38,8 @@ protected:
         return Bytes(s.begin(), s.end());
     }
     static void spit(const fs::path& name, const Bytes& data) {
-        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                    static_cast<std::streamsize>(data.size()));
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     }
 };
 
@@ -55,7 +55,9 @@ TEST_F(LotusFiles, LogEntriesAndOutputs) {
     const Bytes first = slurp_bytes("BUDGET.MRL");
     EXPECT_EQ(read_cells(first)->size(), 1u);  // the placeholder
     convert::convert_one_file("BUDGET.WKS");
-    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("BUDGET.MRL"), convert_bytes(Worksheet().integer(0, 0, 1).eof().bytes).mrl, testsupport::Layout::Mrl));
+    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("BUDGET.MRL"),
+                                        convert_bytes(Worksheet().integer(0, 0, 1).eof().bytes).mrl,
+                                        testsupport::Layout::Mrl));
     EXPECT_EQ(slurp("WKS2MRL.ERR"),
               "\r\nBUDGET.WK1:\r\nCANNOT CONVERT cell C5\r\n"
               "Error: the cell column is equal to IU or IV\r\nin cell IV3\r\n"
@@ -84,7 +86,8 @@ TEST_F(LotusFiles, RejectedAndAbandonedConversionsLeaveExistingOutputAlone) {
     cut.pop_back();
     spit("CUT.WK1", cut);
     convert::convert_one_file("CUT.WK1");
-    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl, testsupport::Layout::Mrl));
+    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl,
+                                        testsupport::Layout::Mrl));
 
     EXPECT_EQ(slurp("WKS2MRL.ERR"),
               "\r\nPLAN.WK1:\r\nNot a valid Lotus file"
@@ -104,7 +107,8 @@ TEST_F(LotusFiles, EveryConversionStartsFromTheSameDefaults) {
     spit("TWO.WK1", Worksheet().eof().bytes);
     convert::convert_one_file("ONE.WK1");
     convert::convert_one_file("TWO.WK1");
-    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("TWO.MRL"), convert_bytes(Worksheet().eof().bytes).mrl, testsupport::Layout::Mrl));
+    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("TWO.MRL"), convert_bytes(Worksheet().eof().bytes).mrl,
+                                        testsupport::Layout::Mrl));
     EXPECT_EQ(slurp_bytes("TWO.MRL").size(), 764u);
 }
 
@@ -179,8 +183,10 @@ TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
         // Cell for cell: every cell record the log does not report left out.
         std::vector<LotusCell> expected = lotus_cells(input);
         const std::size_t left_out = count_of(log, "Error: the cell column is equal to IU or IV");
+        // clang-format off
         expected.erase(std::remove_if(expected.begin(), expected.end(), [](const LotusCell& c) { return c.column >= 254; }),
                        expected.end());
+        // clang-format on
         ASSERT_EQ(cells->size(), expected.size());
         EXPECT_EQ(lotus_cells(input).size() - left_out, cells->size());
         std::size_t placeholders = 0;
@@ -211,7 +217,8 @@ TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
                 EXPECT_EQ(got.body, text) << i;
             } else if (got.type == 0x81) {  // format, cached value
                 EXPECT_EQ(Bytes(got.body.begin() + 2, got.body.begin() + 10),
-                          Bytes(want.body.begin() + 5, want.body.begin() + 13)) << i;
+                          Bytes(want.body.begin() + 5, want.body.begin() + 13))
+                    << i;
             } else {
                 EXPECT_EQ(got.body, text_bytes(std::string_view("CANNOT CONVERT", 15))) << i;
                 ++placeholders;

@@ -47,6 +47,7 @@ TEST(Formula, TranslatesOperandsOperatorsAndFunctions) {
         const char* what;
         Bytes code;
         Bytes mirel;
+        // clang-format off
     } cases[] = {
         {"A1+B1*C1", cat({A1, B1, C1, {0x0B, 0x09}}), cat({lead(0x80, a1), lead(0x81, b1), lead(0x83, c1), end0})},
         {"(A1+B1)*C1", cat({A1, B1, {0x09, 0x04}, C1, {0x0B}}),
@@ -88,6 +89,7 @@ TEST(Formula, TranslatesOperandsOperatorsAndFunctions) {
         {"B5..A1", op::range(1, op::rel(0), op::rel(-2), 0),
          {0xB0, 0x01, 0x00, 0x01, 0x02, 0x05, 0x00, 0x02, 0x01, 0x00}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const Translated t = translate(c.code);
         EXPECT_EQ(t.result, Translation::Ok) << c.what;
@@ -101,6 +103,7 @@ TEST(Formula, AddsTheParenthesesMrlPrioritiesNeed) {
         const char* what;
         Bytes code;
         Bytes mirel;
+        // clang-format off
     } cases[] = {
         // Lotus -2^2 is -(2^2); without parentheses MRL would read (-2)^2.
         {"-2^2", cat({op::integer(2), op::integer(2), {0x0D, 0x08}}),
@@ -119,6 +122,7 @@ TEST(Formula, AddsTheParenthesesMrlPrioritiesNeed) {
          cat({{0xA0, 0x19}, lead(0x80, a1), {0xA3, 0x06}, lead(0x80, b1), lead(0x81, c1),
               {0x29, 0x2C, 0x90, '1', 0x2C, 0x90, '2', 0x29}, end0})},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const Translated t = translate(c.code);
         EXPECT_EQ(t.result, Translation::Ok) << c.what;

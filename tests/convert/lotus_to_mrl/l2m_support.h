@@ -132,10 +132,10 @@ inline Bytes section(const Bytes& mrl_file, std::size_t offset, std::size_t size
 }
 
 struct MrlCell {
-    std::uint16_t row;     // 1-based
-    std::uint8_t column;   // 1-based
+    std::uint16_t row;    // 1-based
+    std::uint8_t column;  // 1-based
     std::uint8_t type;
-    Bytes body;            // between the type byte and the second length
+    Bytes body;  // between the type byte and the second length
 };
 
 // Walks the cell records from directory word 2 to the end marker. Returns

@@ -15,11 +15,11 @@ namespace {
 Bytes empty_file() {
     Bytes b = text_bytes("VORT V 1.00 Spreadsheet\r\n");
     b.insert(b.end(), 7, 0x1A);
-    for (std::uint16_t w : {733, 732, 725, 718, 710, 702, 694, 686, 680, 666, 665, 664, 663, 662, 661, 660,
-                            659, 658, 657, 656})
+    for (std::uint16_t w :
+         {733, 732, 725, 718, 710, 702, 694, 686, 680, 666, 665, 664, 663, 662, 661, 660, 659, 658, 657, 656})
         put16(b, w);
-    for (std::uint8_t v : {0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00,
-                           0x01, 0x00, 0x00, 0x01, 0x00})
+    for (std::uint8_t v : {0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01,
+                           0x00, 0x00, 0x01, 0x00})
         b.push_back(v);
     Bytes widths(255, 0);
     widths[0] = 10;
@@ -84,7 +84,7 @@ TEST(MrlFile, PageTextsMoveTheLaterSectionsAndAnOddEndGetsAFiller) {
     EXPECT_EQ(dir_word(r.mrl, 10), 665);  // header
     EXPECT_EQ(section(r.mrl, 665, 10), cat({text_bytes("ABCDEFGHI"), {0}}));
     EXPECT_EQ(dir_word(r.mrl, 9), 675);
-    EXPECT_EQ(dir_word(r.mrl, 4), 719);   // table 4 ends at 727: odd
+    EXPECT_EQ(dir_word(r.mrl, 4), 719);  // table 4 ends at 727: odd
     EXPECT_EQ(section(r.mrl, 727, 1), Bytes{0x90});
     EXPECT_EQ(dir_word(r.mrl, 3), 728);
     EXPECT_EQ(dir_word(r.mrl, 2), 735);
@@ -93,6 +93,7 @@ TEST(MrlFile, PageTextsMoveTheLaterSectionsAndAnOddEndGetsAFiller) {
 }
 
 TEST(MrlFile, NotAWorksheet) {
+    // clang-format off
     const Bytes cases[] = {
         Worksheet(0x1000).eof().bytes,                      // version high byte not 4
         {0x00, 0x00, 0x04, 0x00, 0x04, 0x04, 0x00, 0x00},    // BOF of length 4
@@ -100,6 +101,7 @@ TEST(MrlFile, NotAWorksheet) {
         {0x00, 0x00, 0x02},                                   // shorter than a BOF
         {},
     };
+    // clang-format on
     for (const Bytes& input : cases) {
         const Result r = convert_bytes(input);
         EXPECT_EQ(r.outcome, Outcome::Rejected);
@@ -113,15 +115,15 @@ TEST(MrlFile, NotAWorksheet) {
 
 TEST(MrlFile, RecordsAreFramedByTheirLengths) {
     Worksheet w;
-    w.record(0x0099, {1, 2, 3});             // unknown kind
-    w.record(0x0000, {});                     // length 0
-    w.record(37, {0});                        // a FOOTER of one byte: no effect
-    w.record(39, Bytes(12, 0));               // SETUP shorter than its layout
-    w.record(7, Bytes(30, 0x11));             // WINDOW1 one byte short: no effect
-    w.record(6, Bytes(16, 0));                // RANGE of 16 bytes
-    w.record(13, {0xFF, 0, 0, 0, 0, 5});      // INTEGER without its value: left out
+    w.record(0x0099, {1, 2, 3});                         // unknown kind
+    w.record(0x0000, {});                                // length 0
+    w.record(37, {0});                                   // a FOOTER of one byte: no effect
+    w.record(39, Bytes(12, 0));                          // SETUP shorter than its layout
+    w.record(7, Bytes(30, 0x11));                        // WINDOW1 one byte short: no effect
+    w.record(6, Bytes(16, 0));                           // RANGE of 16 bytes
+    w.record(13, {0xFF, 0, 0, 0, 0, 5});                 // INTEGER without its value: left out
     w.record(13, {0xFF, 1, 0, 0, 0, 5, 0, 0xAA, 0xBB});  // longer: extra bytes dropped
-    w.record(0x0063, Bytes(0x8000, 0x03));    // a length of 8000h is not negative
+    w.record(0x0063, Bytes(0x8000, 0x03));               // a length of 8000h is not negative
     const Result r = convert_bytes(w.eof().bytes);
     ASSERT_EQ(r.outcome, Outcome::Completed);
     EXPECT_EQ(r.log, "");

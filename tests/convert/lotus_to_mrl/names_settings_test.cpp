@@ -40,30 +40,34 @@ TEST(RangeNames, EntriesInRangeOrderNamesInNameOrder) {
     w.name("COSTS", 1, 1, 1, 8);
     const Result r = convert_sheet(w);
     EXPECT_EQ(r.log, "");
+    // clang-format off
     EXPECT_EQ(names_of(r.mrl), cat({{0x18, 0x00},
                                     {0x01, 0x00, 0x01, 0x03, 0x00, 0x03, 0x08, 0x00},
                                     {0x01, 0x00, 0x01, 0x0F, 0x27, 0xFE, 0x00, 0x00},
                                     {0x02, 0x00, 0x02, 0x09, 0x00, 0x02, 0x03, 0x00},
                                     pool_name("All"), pool_name("COSTS"), pool_name("SALES"), {0x00}}));
+    // clang-format on
 }
 
 TEST(RangeNames, CharactersOrderAndOddFields) {
     Worksheet w;
     w.name("NET-PROFIT", 0, 0, 0, 0);
     w.name("A.B/C", 0, 0, 0, 0);
-    w.name("\xE9t\xE9", 0, 0, 0, 0);                          // bit 7 would end the name
-    w.name("b", 255, 0, 255, 0);                              // starts in IV: column 254
-    w.name("B", 0, 1, 0, 1, 71);                               // a named range record
-    w.name("All", 0, 2, 0, 2, 11, true);                       // NAME of 25 bytes
-    w.name("", 0, 0, 0, 0);                                    // empty: not added
-    w.name("ABCDEFGHIJKLMNOP", 0, 3, 0, 3);                    // 16 characters, no 0 byte
-    w.integer(0, 0, 1);                                        // found after them all
+    w.name("\xE9t\xE9", 0, 0, 0, 0);         // bit 7 would end the name
+    w.name("b", 255, 0, 255, 0);             // starts in IV: column 254
+    w.name("B", 0, 1, 0, 1, 71);             // a named range record
+    w.name("All", 0, 2, 0, 2, 11, true);     // NAME of 25 bytes
+    w.name("", 0, 0, 0, 0);                  // empty: not added
+    w.name("ABCDEFGHIJKLMNOP", 0, 3, 0, 3);  // 16 characters, no 0 byte
+    w.integer(0, 0, 1);                      // found after them all
     const Result r = convert_sheet(w);
     EXPECT_EQ(r.log, "");
     const Bytes n = names_of(r.mrl);
     // 7-bit codes: "B" (42h) sorts before "_" (5Fh), which sorts before "b".
+    // clang-format off
     const Bytes pool = cat({pool_name("ABCDEFGHIJKLMNOP"), pool_name("A_B_C"), pool_name("All"), pool_name("All"),
                             pool_name("B"), pool_name("NET_PROFIT"), pool_name("_t_"), pool_name("b"), {0x00}});
+    // clang-format on
     ASSERT_EQ(n.size(), 2 + 8 * 8 + pool.size());
     EXPECT_EQ(word_at(n, 0), 64);
     EXPECT_EQ(Bytes(n.begin() + 66, n.end()), pool);
@@ -74,8 +78,10 @@ TEST(RangeNames, CharactersOrderAndOddFields) {
         std::uint8_t column;
         std::uint16_t last_row;
         std::uint16_t pool_at;
+        // clang-format off
     } expected[] = {{1, 1, 1, 28}, {1, 1, 1, 16}, {1, 1, 1, 38}, {1, 1, 9999, 24},
                     {1, 254, 1, 41}, {2, 1, 2, 27}, {3, 1, 3, 21}, {4, 1, 4, 0}};
+    // clang-format on
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const std::size_t e = 2 + 8 * i;
         EXPECT_EQ(word_at(n, e), expected[i].row) << i;
@@ -128,9 +134,9 @@ TEST(RangeNames, TheTableHolds127EntriesAndThePool1023Characters) {
 
 TEST(Settings, CalculationProtectionAndLabelAlignment) {
     Worksheet w;
-    w.record(2, {0x00});        // manual
-    w.record(47, {0x07});       // iterations
-    w.record(36, {0x01});       // protection
+    w.record(2, {0x00});   // manual
+    w.record(47, {0x07});  // iterations
+    w.record(36, {0x01});  // protection
     w.record(41, {'\''});
     Bytes sheet = sheet_block(convert_sheet(w).mrl);
     EXPECT_EQ(sheet[1], 0);
@@ -138,7 +144,7 @@ TEST(Settings, CalculationProtectionAndLabelAlignment) {
     w.record(41, {'"'});
     EXPECT_EQ(sheet_block(convert_sheet(w).mrl)[1], 1);
     w.record(41, {'^'});
-    w.record(41, {'\''});       // leaves it as it was
+    w.record(41, {'\''});  // leaves it as it was
     w.record(2, {0x05});
     const Result r = convert_sheet(w);
     EXPECT_EQ(sheet_block(r.mrl)[1], 2);
@@ -155,23 +161,23 @@ TEST(Settings, Window1AndColumnWidths) {
     auto window = [](std::uint8_t format, std::uint16_t title_columns, std::uint16_t title_rows, std::size_t length) {
         Bytes b(length, 0);
         b[4] = format;
-        b[6] = 12;                               // default width
+        b[6] = 12;  // default width
         b[16] = static_cast<std::uint8_t>(title_columns);
         b[18] = static_cast<std::uint8_t>(title_rows);
-        b[20] = 3;                               // left title column D
-        b[22] = 5;                               // top title row 6
+        b[20] = 3;  // left title column D
+        b[22] = 5;  // top title row 6
         return b;
     };
     Worksheet w;
     w.record(7, window(0x02, 2, 3, 32));
     w.record(8, {255, 0, 20});  // IV
     w.record(8, {0, 0, 7});
-    w.record(8, {0, 1, 9});     // column 256
+    w.record(8, {0, 1, 9});  // column 256
     w.integer(0, 0, 1);
     Result r = convert_sheet(w);
     EXPECT_EQ(r.log, "");
-    EXPECT_EQ(sheet_block(r.mrl), (Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06,
-                                         0x00, 0x03, 0x04, 0x02, 0x01, 0x00, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(sheet_block(r.mrl), (Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x03, 0x04,
+                                         0x02, 0x01, 0x00, 0x00, 0x01, 0x00}));
     const Bytes widths = widths_block(r.mrl);
     EXPECT_EQ(widths[0], 12);
     EXPECT_EQ(widths[1], 7);
@@ -182,8 +188,8 @@ TEST(Settings, Window1AndColumnWidths) {
     general.record(7, window(0x71, 0, 0, 31));
     general.record(8, {253, 0, 20});  // IT
     r = convert_sheet(general);
-    EXPECT_EQ(sheet_block(r.mrl), (Bytes{0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                         0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(sheet_block(r.mrl), (Bytes{0x00, 0x00, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                         0x00, 0x01, 0x00, 0x00, 0x01, 0x00}));
     EXPECT_EQ(widths_block(r.mrl)[254], 20);
 }
 

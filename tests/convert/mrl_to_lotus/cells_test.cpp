@@ -43,11 +43,13 @@ TEST(MrlCells, NumberCells) {
         double value;
         std::uint8_t lotus_format;
     };
+    // clang-format off
     const std::string long_text = "1234567890123456789012345678901234567890123456789" "999";
     for (const Case& k : {Case{"1E3", 0xFF0F, 1000.0, 0xFF}, Case{"12.50", 0x4002, 12.5, 0xC2},
                           Case{"-0.25", 0x8000, -0.25, 0xB0}, Case{"  +7e-2", 0x0105, 0.07, 0x95},
                           Case{"abc", 0x0502, 0.0, 0xF2}, Case{"3.5x9", 0x0004, 3.5, 0x84},
                           Case{long_text, 0x5402, 1234567890123456789012345678901234567890123456789.0, 0xA2}}) {
+        // clang-format on
         MrlBuilder b;
         b.number(5, 3, k.text, k.format);
         const Result r = run(b.build());
@@ -159,7 +161,7 @@ TEST(MrlCells, FormulaCellWithTextsBecomesItsValue) {
 TEST(MrlCells, FormulaValueIsDroppedWhenTheFormatSaysSo) {
     MrlBuilder b;
     const Bytes code = f::number(0, "2");
-    b.formula(1, 1, code, 99.0, 0x0012);   // bit 4 of the low byte
+    b.formula(1, 1, code, 99.0, 0x0012);  // bit 4 of the low byte
     b.formula(2, 1, code, 99.0, 0x0002);
     const auto cells = cell_records(run(b.build()));
     ASSERT_EQ(cells.size(), 3u);
@@ -257,11 +259,12 @@ TEST(MrlCells, MessagesOfTheBodyComeBeforeTheFramingMessage) {
     put_bytes(formula_body, f::cell(0, 3000, 1));
     formula_body.push_back(0);
     const Bytes long_label(239, 'q');  // its 0 byte lies beyond the record
-    for (const Case& k : {Case{0x81, formula_body,
-                               cell_msg("Error: reference to row greater than 2048", "B2") +
-                                   cell_msg("Fatal error in framing formula", "B2")},
-                          Case{0x00, long_label,
-                               cell_msg("Warning: label truncated", "B2") + cell_msg("Fatal error in framing label", "B2")}}) {
+    for (const Case& k :
+         {Case{0x81, formula_body,
+               cell_msg("Error: reference to row greater than 2048", "B2") +
+                   cell_msg("Fatal error in framing formula", "B2")},
+          Case{0x00, long_label,
+               cell_msg("Warning: label truncated", "B2") + cell_msg("Fatal error in framing label", "B2")}}) {
         MrlBuilder b;
         // One byte short: the trailing length field is not counted.
         const auto length = static_cast<std::uint16_t>(k.body.size() + 7);
@@ -317,12 +320,14 @@ TEST(MrlCells, EndOfInputInsideTheCellsClosesTheWorksheet) {
         std::string cell;
         std::size_t written;
     };
+    // clang-format off
     for (const Case& k : {Case{cells_start, "A1", 0}, Case{label_start + 1, "A4", 1}, Case{label_start + 4, "A4", 1},
                           Case{label_start + 5, "B2", 1}, Case{label_start + 9, "B2", 1},
                           Case{formula_start - 1, "B2", 1}, Case{formula_start + 10, "C3", 2},
                           Case{formula_start + 20, "C3", 2}, Case{formula_start + 23, "C3", 2},
                           Case{formula_start + 24, "C3", 2},
                           Case{file.size() - 7, "C3", 3}, Case{file.size() - 8, "C3", 2}}) {
+        // clang-format on
         const Result r = run(Bytes(file.begin(), file.begin() + static_cast<long>(k.cut)));
         EXPECT_EQ(r.outcome, Outcome::Completed) << k.cut;
         EXPECT_EQ(r.log, cell_msg("Error: unexpected end of file", k.cell)) << k.cut;

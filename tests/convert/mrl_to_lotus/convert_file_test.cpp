@@ -11,8 +11,8 @@
 #include <string>
 
 #include "convert/convert_file.h"
-#include "tests/support/byte_golden.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/byte_golden.h"
 #include "tests/support/scratch_fixture.h"
 
 namespace mrltest {
@@ -128,7 +128,8 @@ TEST_F(MrlFiles, FilesLargerThanTheReadWindowConvertAsInMemory) {
     for (std::uint16_t i = 0; b.cells.size() < 200000; ++i) {
         const auto row = static_cast<std::uint16_t>(i % 2048 + 1);
         b.label(row, 1, "row " + std::to_string(i));
-        b.formula(row, 2, f::cat({f::number(0, "12345.678"), f::number(3, std::to_string(i)), f::cell(1, row, 1), Bytes{0}}));
+        b.formula(row, 2,
+                  f::cat({f::number(0, "12345.678"), f::number(3, std::to_string(i)), f::cell(1, row, 1), Bytes{0}}));
         b.number(row, 3, std::to_string(i) + ".25");
     }
     const Bytes mrl = b.build();

@@ -15,12 +15,14 @@ TEST(DecimalText, ConvertsTheLongestPrefixOfTheAcceptedShape) {
         double value;
     };
     const double inf = std::numeric_limits<double>::infinity();
+    // clang-format off
     for (const Case& k : {Case{"", 0.0}, Case{"abc", 0.0}, Case{"-", 0.0}, Case{".", 0.0}, Case{"E5", 0.0},
                           Case{" \t12", 12.0}, Case{"+5", 5.0}, Case{"-1.5e2", -150.0}, Case{"1e", 1.0},
                           Case{"1e+", 1.0}, Case{"2E-x", 2.0}, Case{".5", 0.5}, Case{"5.", 5.0}, Case{"12.50", 12.5},
                           Case{"1,5", 1.0}, Case{"1E3", 1000.0}, Case{"inf", 0.0}, Case{"nan", 0.0}, Case{"0x10", 0.0},
                           Case{"1E400", inf}, Case{"-1E400", -inf}, Case{"1E-400", 0.0}, Case{"0.00001E-320", 0.0},
                           Case{"123456789E99999999999", inf}, Case{"0E99999", 0.0}}) {
+        // clang-format on
         const double v = convert::m2l::decimal_text_value(k.text.data(), k.text.size());
         EXPECT_EQ(v, k.value) << '"' << k.text << '"';
     }

@@ -73,6 +73,7 @@ TEST(MrlFormula, WorkedExamples) {
         Bytes mrl;
         Bytes expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"A1+2", Bytes{0x80, 0x01, 0x00, 0x01, 0x00, 0x91, 0x32, 0x00},
          Bytes{0x01, 0xFE, 0xBF, 0xFC, 0xBF, 0x00, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x09, 0x03}},
@@ -129,6 +130,7 @@ TEST(MrlFormula, WorkedExamples) {
          lotus({op::number(2), op::number(3), op::number(4), op::code({0x09, 0x04, 0x0B})})},
         {"1.5E+3-.5e-1", cat({n(0, "1.5E+3"), n(kMinus, ".5e-1"), kEndB}), lotus({op::number(1500), op::number(0.05), op::code({0x0A})})},
     };
+    // clang-format on
     for (const Case& k : cases) {
         const Translation t = translate(k.mrl);
         EXPECT_TRUE(t.formula) << k.name;
@@ -161,7 +163,8 @@ TEST(MrlFormula, ReferenceWords) {
 }
 
 TEST(MrlFormula, ReferenceBeyondTheLastRowIsLoggedAndWritten) {
-    const Translation t = translate(cat({f::cell(0, 3000, 1), f::range(kPlus, f::corner(2049, 2), f::corner(2, 2)), kEndB}));
+    const Translation t = translate(
+        cat({f::cell(0, 3000, 1), f::range(kPlus, f::corner(2049, 2), f::corner(2, 2)), kEndB}));
     EXPECT_TRUE(t.formula);
     EXPECT_EQ(t.code, lotus({op::cell(0xFFFF, 0xFFFF), op::range(0xFFFF, 0xFFFF, 0xBFFF, 0xBFFD), op::code({0x09})}));
     EXPECT_EQ(t.log, cell_msg("Error: reference to row greater than 2048", "C5") +

@@ -37,9 +37,11 @@ TEST(MrlHeader, NewFileWithoutCellsGivesTheTemplateRecords) {
     EXPECT_EQ(body_of(list, 3), (Bytes{0x00}));
     EXPECT_EQ(body_of(list, 4), (Bytes{0x00}));
     EXPECT_EQ(body_of(list, 5), (Bytes{0xFF}));
+    // clang-format off
     EXPECT_EQ(body_of(list, 7), (Bytes{0x00, 0x00, 0x00, 0x00, 0xC2, 0x00, 0x0A, 0x00, 0x08, 0x00, 0x14,
                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                        0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x48, 0x00, 0x00}));
+    // clang-format on
     const Bytes unset = {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
     Bytes table{0x00};
     for (int i = 0; i < 3; ++i) put_bytes(table, unset);
@@ -74,6 +76,7 @@ TEST(MrlHeader, NewFileWithoutCellsGivesTheTemplateRecords) {
 
 TEST(MrlHeader, SettingsGoIntoTheTemplateRecords) {
     MrlBuilder b;
+    // clang-format off
     b.sheet[1] = 2;                        // centred labels
     b.sheet[2] = 0x02; b.sheet[3] = 0x54;  // currency, 2 places
     b.sheet[4] = 0x01;                     // protection
@@ -81,13 +84,16 @@ TEST(MrlHeader, SettingsGoIntoTheTemplateRecords) {
     b.sheet[11] = 2;                       // two title rows
     b.sheet[12] = 4;                       // first title column D
     b.sheet[13] = 1;                       // one title column
+    // clang-format on
     b.widths[0] = 12;
     b.widths[3] = 20;
     b.widths[1] = 5;
     b.widths[254] = 30;
+    // clang-format off
     b.print[14] = 70; b.print[15] = 60; b.print[16] = 2; b.print[17] = 4; b.print[18] = 6;
     b.calc[51] = 0;                        // manual
     b.calc[52] = 0x05; b.calc[53] = 0x01;  // 261 iterations: the low byte goes over
+    // clang-format on
     const Result r = run(b.build());
     ASSERT_EQ(r.outcome, Outcome::Completed);
     const auto list = records(r.out);
@@ -99,10 +105,10 @@ TEST(MrlHeader, SettingsGoIntoTheTemplateRecords) {
     const Bytes w = body_of(list, 7);
     EXPECT_EQ(w[4], 0xA2);
     EXPECT_EQ(word(w, 6), 12);
-    EXPECT_EQ(word(w, 16), 1);   // title columns
-    EXPECT_EQ(word(w, 18), 2);   // title rows
-    EXPECT_EQ(word(w, 20), 3);   // left title column D
-    EXPECT_EQ(word(w, 22), 2);   // top title row 3
+    EXPECT_EQ(word(w, 16), 1);  // title columns
+    EXPECT_EQ(word(w, 18), 2);  // title rows
+    EXPECT_EQ(word(w, 20), 3);  // left title column D
+    EXPECT_EQ(word(w, 22), 2);  // top title row 3
     EXPECT_EQ(body_of(list, 36), (Bytes{0x01}));
     EXPECT_EQ(body_of(list, 40), (Bytes{6, 0, 70, 0, 60, 0, 2, 0, 4, 0}));
     EXPECT_EQ(body_of(list, 41), (Bytes{'^'}));
@@ -136,8 +142,8 @@ TEST(MrlHeader, TitleRowsOnlyWithAFirstTitleRowOfAWorksheet) {
         std::uint16_t title_rows;
         std::uint16_t left_title_column;
     };
-    for (const Case& k : {Case{0, 0, 0, 0, 255}, Case{2048, 1, 2047, 3, 0}, Case{2049, 2, 0, 0, 1},
-                          Case{0xFFFF, 1, 0, 0, 0}}) {
+    for (const Case& k :
+         {Case{0, 0, 0, 0, 255}, Case{2048, 1, 2047, 3, 0}, Case{2049, 2, 0, 0, 1}, Case{0xFFFF, 1, 0, 0, 0}}) {
         MrlBuilder b;
         b.sheet[9] = static_cast<std::uint8_t>(k.first_row & 0xFF);
         b.sheet[10] = static_cast<std::uint8_t>(k.first_row >> 8);
@@ -156,9 +162,10 @@ TEST(MrlHeader, FooterAndHeaderTexts) {
         std::string lotus;
     };
     const std::string long_text(300, 'x');
-    for (const Case& k : {Case{"Page %P", "Page #"}, Case{"100%% done", "100% done"}, Case{"a%Xb", "a%b"},
-                          Case{"%D", "@"}, Case{"%d%p", "%%"}, Case{"50%", "50%"}, Case{long_text, long_text.substr(0, 240)},
-                          Case{std::string(239, 'y') + "%P", std::string(239, 'y') + "#"}}) {
+    for (const Case& k :
+         {Case{"Page %P", "Page #"}, Case{"100%% done", "100% done"}, Case{"a%Xb", "a%b"}, Case{"%D", "@"},
+          Case{"%d%p", "%%"}, Case{"50%", "50%"}, Case{long_text, long_text.substr(0, 240)},
+          Case{std::string(239, 'y') + "%P", std::string(239, 'y') + "#"}}) {
         MrlBuilder b;
         b.footer = k.mrl;
         b.header = "H " + k.mrl;
@@ -204,8 +211,9 @@ TEST(MrlHeader, SkipBehindTheCurrentPositionIsRejected) {
     // Footer text inside the fixed blocks; header text before the footer; the
     // range-name table before the header; the first cell inside the table.
     const std::uint16_t names = MrlBuilder::directory_word(good, mrl::kDirRangeNames);
-    for (const Case& k : {Case{mrl::kDirFooterText, 100}, Case{mrl::kDirHeaderText, 656},
-                          Case{mrl::kDirRangeNames, 657}, Case{mrl::kDirBeginMarker, static_cast<std::uint16_t>(names - 7)}}) {
+    for (const Case& k :
+         {Case{mrl::kDirFooterText, 100}, Case{mrl::kDirHeaderText, 656}, Case{mrl::kDirRangeNames, 657},
+          Case{mrl::kDirBeginMarker, static_cast<std::uint16_t>(names - 7)}}) {
         Bytes bad = good;
         MrlBuilder::set_directory_word(bad, k.word, k.value);
         const Result r = run(bad);

@@ -1,7 +1,7 @@
 // Lotus worksheets from elsewhere, taken to MRL and back: every cell that both
 // formats can hold comes back at its place, numbers with their values, labels
-// with their texts (numbers as exactly as the number texts carry them), and the MRL files the other direction writes are read
-// without a message.
+// with their texts (numbers as exactly as the number texts carry them), and the MRL files the other direction writes
+// are read without a message.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -76,9 +76,11 @@ TEST(MrlRoundTrip, SharedDataWorksheetsComeBackFromMrl) {
                     // ERR or NA: the formula @NA, holding the stored bytes.
                     ASSERT_EQ(found->second.type, 16) << name;
                     EXPECT_EQ(Bytes(found->second.body.begin(), found->second.body.begin() + 8),
-                              Bytes(cell.body.begin(), cell.body.begin() + 8)) << name;
+                              Bytes(cell.body.begin(), cell.body.begin() + 8))
+                        << name;
                     EXPECT_EQ(Bytes(found->second.body.begin() + 8, found->second.body.end()),
-                              (Bytes{0x02, 0x00, 0x1F, 0x03})) << name;
+                              (Bytes{0x02, 0x00, 0x1F, 0x03}))
+                        << name;
                     continue;
                 }
                 ASSERT_EQ(found->second.type, 14) << name;

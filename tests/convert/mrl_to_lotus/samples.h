@@ -28,20 +28,26 @@ inline MrlBuilder budget() {
     for (std::uint8_t m = 0; m < 3; ++m) b.label(3, static_cast<std::uint8_t>(2 + m), months[m], mrl::kAlignRight);
     b.label(3, 5, "Total", mrl::kAlignRight);
     const char* items[] = {"Rent", "Food", "Travel", "Books"};
+    // clang-format off
     const char* amounts[4][3] = {{"850", "850", "850"}, {"310.40", "295.10", "330"}, {"45", "120.5", "60"},
                                  {"12.99", "0", "25"}};
+    // clang-format on
     for (std::uint8_t i = 0; i < 4; ++i) {
         const auto row = static_cast<std::uint16_t>(4 + i);
         b.label(row, 1, items[i]);
         for (std::uint8_t m = 0; m < 3; ++m) b.number(row, static_cast<std::uint8_t>(2 + m), amounts[i][m], 0x5402);
         // @SUM(B..D of this row), with relative references.
-        b.formula(row, 5, f::cat({f::function(0, 0x21), f::range(0, f::corner(row, 2), f::corner(row, 4)), Bytes{kClose, kEnd}}),
-                  0.0, 0x5412);
+        b.formula(
+            row, 5,
+            f::cat({f::function(0, 0x21), f::range(0, f::corner(row, 2), f::corner(row, 4)), Bytes{kClose, kEnd}}), 0.0,
+            0x5412);
     }
     b.label(8, 1, "Sum", mrl::kAlignRepeat);
     for (std::uint8_t col = 2; col <= 5; ++col)
-        b.formula(8, col, f::cat({f::function(0, 0x21), f::range(0, f::corner(4, col), f::corner(7, col)), Bytes{kClose, kEnd}}),
-                  0.0, 0x5412);
+        b.formula(
+            8, col,
+            f::cat({f::function(0, 0x21), f::range(0, f::corner(4, col), f::corner(7, col)), Bytes{kClose, kEnd}}), 0.0,
+            0x5412);
     b.label(10, 1, "Food share");
     // Food total / sum total, as a percentage.
     b.formula(10, 5, f::cat({f::cell(0, 5, 5), f::cell(4, 8, 5, 3), Bytes{kEnd}}), 0.0, 0x8011);
@@ -65,6 +71,7 @@ inline MrlBuilder grades() {
         b.number(row, 2, marks[s][0], 0x0001);
         b.number(row, 3, marks[s][1], 0x0001);
         // @ROUND(@AVG(B,C),1)
+        // clang-format off
         b.formula(row, 4, f::cat({f::function(0, 0x18), f::function(0, 0x22), f::cell(0, row, 2), Bytes{kComma},
                                   f::cell(0, row, 3), Bytes{kClose, kComma}, f::number(0, "1"), Bytes{kClose, kEnd}}),
                   0.0, 0x0011);
@@ -72,6 +79,7 @@ inline MrlBuilder grades() {
         b.formula(row, 5, f::cat({f::function(0, 0x2B), f::cell(0, row, 4), Bytes{kComma}, f::corner(2, 7, 3),
                                   f::corner(5, 8, 3), Bytes{kComma}, f::number(0, "1"), Bytes{kClose, kEnd}}),
                   0.0, 0xFF1F);
+        // clang-format on
     }
     const char* bounds[] = {"0", "50", "70", "90"};
     const char* letters[] = {"D", "C", "B", "A"};
@@ -81,10 +89,12 @@ inline MrlBuilder grades() {
     }
     b.label(6, 1, "Best");
     // @MAX(D2..D4), and whether it passes: @IF(D6>=50,1,0)*-1+2^2
+    // clang-format off
     b.formula(6, 4, f::cat({f::function(0, 0x1F), f::range(0, f::corner(2, 4), f::corner(4, 4)), Bytes{kClose, kEnd}}));
     b.formula(6, 5, f::cat({f::function(0, 0x19), f::cell(0, 6, 4), f::number(13, "50"), Bytes{kComma}, f::number(0, "1"),
                             Bytes{kComma}, f::number(0, "0"), Bytes{kClose}, f::number(3, "1", true),
                             f::number(1, "2"), f::number(5, "2"), Bytes{kEnd}}));
+    // clang-format on
     b.names = {{"MARKS", 2, 2, 4, 3}, {"GRADETABLE", 2, 7, 5, 8}};
     b.widths[0] = 9;
     b.sheet[9] = 1;   // first title row 1

@@ -32,7 +32,9 @@ TEST(MrlSamples, ExamplesAreWhatTheGeneratorMakes) {
     for (const auto& [name, bytes] : sample_files()) {
         std::ifstream f(top / "examples" / name, std::ios::binary);
         ASSERT_TRUE(f) << name;
-        EXPECT_TRUE(testsupport::same_bytes(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), bytes, testsupport::Layout::Mrl)) << name;
+        EXPECT_TRUE(testsupport::same_bytes(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),
+                                            bytes, testsupport::Layout::Mrl))
+            << name;
     }
 }
 
@@ -44,7 +46,8 @@ TEST(MrlSamples, SamplesConvert) {
     EXPECT_EQ(grades.log, "");
     EXPECT_EQ(of_type(records(grades.out), 16).size(), 8u);
     const Result damaged = run(samples::damaged().build());
-    EXPECT_EQ(damaged.log, cell_msg("Warning: label truncated", "A2") + cell_msg("Error: formula decoding failed", "A3") +
+    EXPECT_EQ(damaged.log, cell_msg("Warning: label truncated", "A2") +
+                               cell_msg("Error: formula decoding failed", "A3") +
                                cell_msg("Error: reference to row greater than 2048", "A3000") +
                                cell_msg("Error: reference to row greater than 2048", "A4"));
 }

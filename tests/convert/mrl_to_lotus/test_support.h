@@ -44,7 +44,8 @@ inline std::vector<Record> records(const Bytes& ws) {
             list.push_back({0xFFFF, {}});
             break;
         }
-        list.push_back({type, Bytes(ws.begin() + static_cast<long>(at + 4), ws.begin() + static_cast<long>(at + 4 + length))});
+        list.push_back(
+            {type, Bytes(ws.begin() + static_cast<long>(at + 4), ws.begin() + static_cast<long>(at + 4 + length))});
         at += 4 + length;
         if (type == 1) break;
     }
@@ -65,12 +66,16 @@ inline std::vector<Record> of_type(const std::vector<Record>& list, std::uint16_
     return out;
 }
 
+// clang-format off
 inline std::uint16_t word(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+// clang-format on
 
 // Record types of the records written before the cells, without COLW1/NAME.
 inline const std::vector<std::uint16_t> kGroup1Types = {0, 6, 47, 2, 3, 4, 5, 7};
+// clang-format off
 inline const std::vector<std::uint16_t> kGroups2To4Types = {24, 25, 26, 48, 28, 27, 29, 35, 32, 36,
                                                             37, 38, 39, 40, 41, 42, 45};
+// clang-format on
 
 inline Bytes le_double(double v) {
     Bytes b;

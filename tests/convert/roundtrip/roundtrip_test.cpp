@@ -85,8 +85,10 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
     b.calc[51] = 0, b.calc[52] = 9;
     b.footer = "Page %P of %D";
     b.header = "100%% sure";
+    // clang-format off
     b.names = {{"SALES", 1, 1, 3, 3}, {"All", 1, 1, 9999, 254}, {"A_NAME_OF_20_CHARS__", 2, 2, 2, 2},
                {"BIG", 100, 1, 3000, 2}};
+    // clang-format on
 
     b.label(1, 1, "left", 0);
     b.label(2, 1, "right", 1);
@@ -97,6 +99,7 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
     b.number(2, 2, "1E3", 0x5402);
     b.number(3, 2, "-7", 0x8001);
     b.number(4, 2, "0.001", 0xFF0F);
+    // clang-format off
     const Bytes same[] = {
         // A1+B1*C1 relative, from C5.
         f::cat({f::cell(0, 1, 1), f::cell(1, 1, 2), f::cell(3, 1, 3)}),
@@ -121,6 +124,7 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
                 f::number(3, "2.")}),
         f::cat({f::cell(0, 1, 1), f::cell(9, 1, 2), f::cell(7, 1, 3), f::number(11, "0.5")}),
     };
+    // clang-format on
     for (std::size_t i = 0; i < std::size(same); ++i) b.formula(5, static_cast<std::uint8_t>(3 + i), same[i], 1.5 + i);
     // Changed by design: literal texts, own-row references, missing arguments.
     b.formula(6, 1, f::cat({f::number(0, "2"), f::number(1, "1E3")}));
@@ -137,7 +141,9 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
     ASSERT_EQ(t.cells.size(), 9 + std::size(same) + 5);
 
     // Labels, alignments 4-7 coming back as left.
+    // clang-format off
     const std::pair<std::uint8_t, const char*> labels[] = {{0, "left"}, {1, "right"}, {2, "centre"}, {3, "-"}, {0, "odd"}};
+    // clang-format on
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(t.cells[i].type, labels[i].first) << i;
         EXPECT_EQ(t.cells[i].body, text_of(labels[i].second)) << i;
@@ -172,15 +178,17 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
     EXPECT_EQ(formula_of(t.cells[changed + 1]), f::cat({f::cell(0, 6, 2, 3), {0}}));
     EXPECT_EQ(formula_of(t.cells[changed + 2]),
               f::cat({f::function(0, 0x18), f::cell(0, 1, 1), {0x2C}, f::number(0, "0"), {0x29, 0}}));
+    // clang-format off
     EXPECT_EQ(formula_of(t.cells[changed + 3]), f::cat({f::function(0, 0x2B), f::cell(0, 1, 1), {0x2C}, f::corner(1, 2),
                                                        f::corner(5, 3), {0x2C}, f::number(0, "1"), {0x29, 0}}));
+    // clang-format on
     EXPECT_EQ(Bytes(t.cells[changed + 4].body.begin() + 2, t.cells[changed + 4].body.begin() + 10), Bytes(8, 0));
     EXPECT_EQ(l::word_at(t.cells[changed + 4].body, 0), 0x0002);
 
     // Settings and texts.
     const Bytes& back = t.back.mrl;
-    EXPECT_EQ(l::section(back, 40, 19), (Bytes{0x00, 0x02, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03,
-                                               0x00, 0x02, 0x02, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(l::section(back, 40, 19), (Bytes{0x00, 0x02, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02,
+                                               0x02, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00}));
     Bytes widths(255, 0);
     widths[0] = 12, widths[3] = 15, widths[254] = 4;
     EXPECT_EQ(l::section(back, 59, 255), widths);
@@ -201,8 +209,10 @@ TEST(RoundTrip, MrlToLotusAndBackKeepsCellsFormulasNamesAndSettings) {
         std::uint16_t last_row;
         std::uint8_t last_column;
         const char* name;
+        // clang-format off
     } expected[] = {{1, 1, 3, 3, "SALES"},           {1, 1, 2048, 254, "All"}, {1, 1, 9999, 254, "All"},
                     {2, 2, 2, 2, "A_NAME_OF_20_CH"}, {100, 1, 2048, 2, "BIG"}};
+    // clang-format on
     ASSERT_EQ(l::word_at(names, 0), 8 * std::size(expected));
     const std::size_t pool = 2 + 8 * std::size(expected);
     for (std::size_t i = 0; i < std::size(expected); ++i) {
@@ -319,13 +329,14 @@ TEST(RoundTrip, LotusToMrlAndBackKeepsValuesFormulasAndSettings) {
     EXPECT_EQ(cells[0].body, cat({{0x80, 0, 0, 0, 0}, m::le_double(42)}));
     for (std::size_t i = 0; i < std::size(values); ++i) {
         EXPECT_EQ(cells[1 + i].type, 14);
-        EXPECT_EQ(cells[1 + i].body, cat({{0x92, 1, 0, static_cast<std::uint8_t>(i), 0}, m::le_double(values[i])})) << i;
+        EXPECT_EQ(cells[1 + i].body, cat({{0x92, 1, 0, static_cast<std::uint8_t>(i), 0}, m::le_double(values[i])}))
+            << i;
     }
     const char* labels[] = {"'left", "\"right", "^mid", "\\="};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(cells[6 + i].type, 15);
-        EXPECT_EQ(cells[6 + i].body,
-                  cat({{0xFF, 2, 0, static_cast<std::uint8_t>(i), 0}, text_bytes(labels[i]), {0}})) << i;
+        EXPECT_EQ(cells[6 + i].body, cat({{0xFF, 2, 0, static_cast<std::uint8_t>(i), 0}, text_bytes(labels[i]), {0}}))
+            << i;
     }
     for (std::size_t i = 0; i < std::size(same); ++i) {
         const m::Record& c = cells[10 + i];

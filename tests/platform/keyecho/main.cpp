@@ -26,13 +26,13 @@ void put(int row, int col, const std::string& text, std::uint8_t attr) {
 }
 
 void draw_box() {
-    constexpr std::uint8_t kFrame = 0x1F;   // bright white on blue
+    constexpr std::uint8_t kFrame = 0x1F;  // bright white on blue
     put(0, 0, "\xC9" + std::string(38, '\xCD') + "\xBB", kFrame);
     for (int r = 1; r < 4; ++r) put(r, 0, "\xBA" + std::string(38, ' ') + "\xBA", kFrame);
     put(4, 0, "\xC8" + std::string(38, '\xCD') + "\xBC", kFrame);
-    put(2, 2, " KEYECHO ", 0x4E);           // yellow on red
+    put(2, 2, " KEYECHO ", 0x4E);  // yellow on red
     put(2, 12, "\xDA\xC4\xBF\xB3\xC0\xD9", 0x70);
-    put(24, 79, "\xD9", 0x1F);               // the last cell, which must not scroll the page
+    put(24, 79, "\xD9", 0x1F);  // the last cell, which must not scroll the page
 }
 
 }  // namespace
