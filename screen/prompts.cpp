@@ -108,11 +108,15 @@ std::string clock_text(std::time_t t) {
     return s;
 }
 
+// The clock is always in the entry pair, also while an editor runs in another
+// pair (the path field's while F2 edits).
 void refresh_clock() {
-    std::uint16_t saved = state().write_pos;
+    const ScreenState saved = state();
+    set_attr_pair(kEntryPair);
     set_write_pos(kClockRow, kClockCol);
     write_text(clock_text(platform::now()));
-    state().write_pos = saved;
+    state().write_pos = saved.write_pos;
+    set_attr_pair(saved.mono_attr, saved.colour_attr);
 }
 
 int read_key_with_clock() {

@@ -41,8 +41,9 @@ void error_pause();
 // The 24-character clock text, for instance "Dec 04,1993 Sat 14:05:09".
 std::string clock_text(std::time_t t);
 
-// Redraws the clock field at (1, 2) with the current time; keeps the write
-// position, does not move the hardware cursor.
+// Redraws the clock field at (1, 2) with the current time in the entry pair
+// (07h, 71h); keeps the write position and the attribute pair,
+// does not move the hardware cursor.
 void refresh_clock();
 
 // Reads a key, refreshing the clock each second while none is waiting (it

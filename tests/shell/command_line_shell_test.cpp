@@ -174,6 +174,16 @@ TEST_F(CommandLine, PathEdit) {
     }
 }
 
+// The path is edited in the path field's pair; the clock refreshed meanwhile
+// stays in the entry pair, and so does the message line after the edit.
+TEST_F(CommandLine, PathEditKeepsTheClockInTheEntryPair) {
+    for (const char* script : {"F2", "F2 Esc \"*.WK1\" Enter"}) {
+        run(script);
+        for (int c = 2; c < 26; ++c) EXPECT_EQ(attr(1, c), 0x71) << script << ", column " << c;
+        EXPECT_EQ(attr(1, 33), 0x74) << script;
+    }
+}
+
 // Root lists everything, so as root the shell runs in a child process as the
 // user nobody.
 TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
