@@ -29,13 +29,33 @@ Next end_of_input(Conversion& c) {
 
 // Checks that the rest of the record holds the trailing length field and
 // skips that rest.
-Frame close_record(Conversion& c, std::uint16_t length, CellKind kind) {
+//
+// A text cut at its limit was not read to its 0 byte, so the bytes read so far
+// cannot tell whether the record frames it. Its rest is read instead of
+// skipped: it must hold the text's 0 byte before the trailing length field, or
+// end in a trailing length equal to the record's (a text whose 0 byte lies
+// beyond the record). Otherwise the record's length is short of its text and
+// the records after it cannot be found.
+Frame close_record(Conversion& c, std::uint16_t length, CellKind kind, bool text_cut = false) {
     const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(c.reader.count());
     if (rest < 2) {
         c.cell_message(text::kFraming[kind]);
         return Frame::Broken;
     }
-    return c.reader.skip(static_cast<std::uint64_t>(rest)) ? Frame::Ok : Frame::EndOfInput;
+    if (!text_cut) return c.reader.skip(static_cast<std::uint64_t>(rest)) ? Frame::Ok : Frame::EndOfInput;
+    bool text_ends = false;
+    for (std::int64_t i = 2; i < rest; ++i) {
+        std::uint8_t ch = 0;
+        if (!c.reader.read_byte(ch)) return Frame::EndOfInput;
+        if (ch == 0) text_ends = true;
+    }
+    std::uint16_t trailing = 0;
+    if (!c.reader.read_word(trailing)) return Frame::EndOfInput;
+    if (!text_ends && trailing != length) {
+        c.cell_message(text::kFraming[kind]);
+        return Frame::Broken;
+    }
+    return Frame::Ok;
 }
 
 // Type, length, format, column and row: the head of every cell record written.
@@ -75,7 +95,7 @@ Next number_cell(Conversion& c, std::uint16_t length) {
     const double value = decimal_text_value(reinterpret_cast<const char*>(digits),
                                             total < sizeof digits ? total : sizeof digits);
 
-    const Frame f = close_record(c, length, kNumberCell);
+    const Frame f = close_record(c, length, kNumberCell, total == mrl::kMaxNumberText);
     if (f == Frame::EndOfInput) return end_of_input(c);
     if (f == Frame::Broken) return Next::Stop;
 
@@ -99,7 +119,7 @@ Next label_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     const std::size_t kept = total < mrl::kMaxLabel ? total : mrl::kMaxLabel;
     rec[kText + 1 + kept] = 0;
 
-    const Frame f = close_record(c, length, kLabelCell);
+    const Frame f = close_record(c, length, kLabelCell, total > mrl::kMaxLabel);
     if (f == Frame::EndOfInput) return end_of_input(c);
     if (f == Frame::Broken) return Next::Stop;
 

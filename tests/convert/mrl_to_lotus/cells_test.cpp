@@ -208,6 +208,7 @@ TEST(MrlCells, ARecordTooShortForItsTrailingLengthEndsTheCells) {
         std::uint8_t type;
         Bytes body;
         std::string message;
+        std::string before = {};  // log lines of the body, before the framing message
     };
     Bytes number_body;
     put16(number_body, 0xFF0F);
@@ -218,9 +219,20 @@ TEST(MrlCells, ARecordTooShortForItsTrailingLengthEndsTheCells) {
     put_bytes(formula_body, le_double(1.0));
     put_bytes(formula_body, f::number(0, "1"));
     formula_body.push_back(0);
-    for (const Case& k : {Case{0x80, number_body, "Fatal error in framing number"},
-                          Case{0x00, Bytes{'a', 'b', 0}, "Fatal error in framing label"},
-                          Case{0x81, formula_body, "Fatal error in framing formula"}}) {
+    // Texts longer than their limit, whose reading stops before their 0 byte:
+    // the frame is still checked.
+    Bytes long_number;
+    put16(long_number, 0xFF0F);
+    long_number.insert(long_number.end(), 50, '1');
+    long_number.push_back(0);
+    Bytes long_label(300, 'a');
+    long_label.push_back(0);
+    for (const Case& k :
+         {Case{0x80, number_body, "Fatal error in framing number"},
+          Case{0x00, Bytes{'a', 'b', 0}, "Fatal error in framing label"},
+          Case{0x81, formula_body, "Fatal error in framing formula"},
+          Case{0x80, long_number, "Fatal error in framing number"},
+          Case{0x00, long_label, "Fatal error in framing label", cell_msg("Warning: label truncated", "D9")}}) {
         for (int short_by : {1, 2}) {
             MrlBuilder b;
             b.number(1, 1, "5");
@@ -237,7 +249,7 @@ TEST(MrlCells, ARecordTooShortForItsTrailingLengthEndsTheCells) {
             b.number(20, 20, "6");
             const Result r = run(b.build());
             EXPECT_EQ(r.outcome, Outcome::Completed);
-            EXPECT_EQ(r.log, cell_msg(k.message, "D9")) << k.message << short_by;
+            EXPECT_EQ(r.log, k.before + cell_msg(k.message, "D9")) << k.message << short_by;
             const auto cells = cell_records(r);
             ASSERT_EQ(cells.size(), 2u);
             EXPECT_EQ(cells[0].type, 14);
