@@ -47,8 +47,15 @@ bool vanished(const std::string& path) {
 }
 
 // Shows a message and waits in the error pause, which abandons.
-void fail(const std::string& message) {
+void fail(std::string_view message) {
     screen::show_message(message);
+    screen::error_pause();
+}
+
+// The same for a message about a file: its name is what is cut when the
+// message is too long for the line.
+void fail(std::string_view head, const std::string& name, std::string_view tail = {}) {
+    screen::show_message(head, name, tail);
     screen::error_pause();
 }
 
@@ -69,37 +76,37 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     case files::SourceOpen::missing:
         if (missing_is_silent) return;
         [[fallthrough]];
-    case files::SourceOpen::cannot_access: return fail(messages::kCantAccess + shown(s));
+    case files::SourceOpen::cannot_access: return fail(messages::kCantAccess, shown(s));
     }
 
     bool replace = false;
     switch (files::look_at_destination(d, source.src)) {
     case files::Destination::absent: break;
     case files::Destination::writable: {
-        screen::show_message("Kill previous " + shown(d));
+        screen::show_message("Kill previous ", shown(d));
         const bool yes = screen::yes_no_prompt();
         if (abandoned() || !yes) return;
         replace = true;
         break;
     }
-    case files::Destination::protected_file: return fail("File " + shown(d) + " is protected.");
+    case files::Destination::protected_file: return fail("File ", shown(d), " is protected.");
     case files::Destination::same_file:
-    case files::Destination::not_a_file: return fail(messages::kCantAccess + shown(d));
+    case files::Destination::not_a_file: return fail(messages::kCantAccess, shown(d));
     }
 
     switch (files::copy_file(source.src, d, replace)) {
     case files::CopyResult::copied: return;
     case files::CopyResult::disk_full: return fail(messages::kDiskFull);
-    case files::CopyResult::cannot_access: return fail(messages::kCantAccess + shown(d));
+    case files::CopyResult::cannot_access: return fail(messages::kCantAccess, shown(d));
     case files::CopyResult::out_of_memory: throw std::bad_alloc();
     }
 }
 
 // The Yes/No/All question of a tagged loop. `ask` and `last` are the loop's
 // state; false when the user abandoned.
-bool ask_yes_no_all(const std::string& question, bool& ask, int& last) {
+bool ask_yes_no_all(std::string_view verb, const std::string& path, bool& ask, int& last) {
     if (!ask) return true;
-    screen::show_message(question);
+    screen::show_message(verb, path);
     const int answer = screen::key_prompt(kYesNoAll, "YNA");
     if (abandoned()) return false;
     last = answer;
@@ -125,16 +132,16 @@ void tagged_copy() {
     while (first_tagged_name(dir, name)) {
         const std::string source = full_path(dir, name);
         if (!vanished(source)) {
-            if (!ask_yes_no_all("Copy " + shown(source), ask, last)) return;
+            if (!ask_yes_no_all("Copy ", shown(source), ask, last)) return;
             if (last != 'N') {
                 if (dir == here) {
                     std::string text;
-                    const int n = screen::prompt_and_edit("Copying " + shown(name) + "--new name: ", text,
+                    const int n = screen::prompt_and_edit("Copying ", shown(name), "--new name: ", text,
                                                           kTaggedNameWindow, name_length_limit());
                     if (abandoned()) return;
                     if (n > 0) copy_one_file(on_disk(text), source, true);
                 } else {
-                    screen::show_message("Copying " + shown(source));
+                    screen::show_message("Copying ", shown(source));
                     copy_one_file(name, source, true);
                 }
                 if (abandoned()) return;
@@ -153,9 +160,9 @@ void tagged_kill() {
     while (first_tagged_name(dir, name)) {
         const std::string p = full_path(dir, name);
         if (!vanished(p)) {
-            if (!ask_yes_no_all("Kill " + shown(p), ask, last)) return;
+            if (!ask_yes_no_all("Kill ", shown(p), ask, last)) return;
             if (last != 'N') {
-                screen::show_message("Killing " + shown(p));
+                screen::show_message("Killing ", shown(p));
                 files::delete_file(p);  // a file the user may not write stays, silently
             }
         }
@@ -166,7 +173,7 @@ void tagged_kill() {
 
 // F5 on a directory: asks, refuses one that holds files, removes an empty one.
 void remove_command(const std::string& name) {
-    screen::show_message("Remove " + shown(full_path(state().dir, name)));
+    screen::show_message("Remove ", shown(full_path(state().dir, name)));
     const bool yes = screen::yes_no_prompt();
     if (abandoned() || !yes) return;
     if (files::directory_holds_files(name)) return fail(messages::kDirectoryContainsFiles);
@@ -233,7 +240,7 @@ void kill_command() {
         if (!abandoned()) re_read();
         return;
     }
-    screen::show_message("Kill " + shown(full_path(state().dir, name)));
+    screen::show_message("Kill ", shown(full_path(state().dir, name)));
     const bool yes = screen::yes_no_prompt();
     if (abandoned()) return;
     if (yes) {

@@ -133,16 +133,17 @@ int line_editor(std::string& text, int width, int cursor, int max_len) {
 }
 
 int prompt_and_edit(std::string_view prompt, std::string& text, int width, int max_len) {
+    return prompt_and_edit(prompt, {}, {}, text, width, max_len);
+}
+
+int prompt_and_edit(std::string_view head, std::string_view name, std::string_view tail, std::string& text, int width,
+                    int max_len) {
     // Typed names keep their case.
     set_upper_casing(false);
-    // A prompt too long for the line keeps its end behind the marker, leaving
+    // A prompt too long for the line is shortened behind the marker, leaving
     // the window its width (at most half the line when the prompt is long).
-    int prompt_room = kMessageWidth - std::clamp(width, 1, kMessageWidth / 2);
-    std::string shown(prompt);
-    if (static_cast<int>(shown.size()) > prompt_room) {
-        shown = static_cast<char>(kCutMarker) + shown.substr(shown.size() - static_cast<std::size_t>(prompt_room - 1));
-    }
-    show_message(shown);
+    const int prompt_room = kMessageWidth - std::clamp(width, 1, kMessageWidth / 2);
+    show_fitted_message(head, name, tail, prompt_room);
     int room = kMessageLastCol + 1 - write_col();
     int k = line_editor(text, std::clamp(width, 1, std::max(room, 1)), static_cast<int>(text.size()), max_len);
     return k == kEnter ? static_cast<int>(text.size()) : 0;

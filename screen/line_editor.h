@@ -33,6 +33,10 @@ int line_editor(std::string& text, int width, int cursor, int max_len);
 // shortened from the left behind the marker. Upper-casing is turned off.
 // Returns the text's length if Enter ended the editing, else 0.
 int prompt_and_edit(std::string_view prompt, std::string& text, int width, int max_len);
+// The same with a prompt made of head + name + tail: a prompt too long keeps
+// its head and tail and cuts the name (as show_message does).
+int prompt_and_edit(std::string_view head, std::string_view name, std::string_view tail, std::string& text, int width,
+                    int max_len);
 
 // Edits a working copy (window width and maximum length both `width`); the
 // copy replaces `text` only when Enter ended the editing. Returns the ending key.

@@ -18,7 +18,17 @@ constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
 constexpr std::string_view kContinue = "Press any key to continue. ";
 
-std::string g_message;  // the text on the message line, as given
+// The text on the message line, as given: a head and a tail kept whole around
+// a name that may be cut.
+struct Message {
+    std::string head, name, tail;
+    bool empty() const { return head.empty() && name.empty() && tail.empty(); }
+};
+Message g_message;
+
+// The fewest cells of a name shown behind the marker when head and tail are
+// kept; with less room the whole text keeps its end instead.
+constexpr int kLeastNameCells = 8;
 
 // Writes `text` from the write position on the message line, no further than
 // `room` cells; a longer text keeps its end behind the marker.
@@ -31,6 +41,23 @@ void write_fitted(std::string_view text, int room) {
     write_char(kCutMarker);
     write_text(text.substr(text.size() - static_cast<std::size_t>(room - 1)));
 }
+
+// The same for a message: when it does not fit, its name is cut behind the
+// marker and its head and tail stay whole.
+void write_message(const Message& m, int room) {
+    const std::string whole = m.head + m.name + m.tail;
+    const int kept = static_cast<int>(m.head.size() + m.tail.size()) + 1;
+    if (static_cast<int>(whole.size()) <= room || m.name.empty() || kept + kLeastNameCells > room) {
+        write_fitted(whole, room);
+        return;
+    }
+    write_text(m.head);
+    write_char(kCutMarker);
+    write_text(std::string_view(m.name).substr(m.name.size() - static_cast<std::size_t>(room - kept)));
+    write_text(m.tail);
+}
+
+std::string before_nul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
 int room_from_write_pos() {
     if (write_row() != kMessageRow) return kMessageWidth;
@@ -45,25 +72,28 @@ void clear_message_line() {
     place_cursor(kMessageRow, kMessageCol);
     for (int i = 0; i < kMessageWidth; ++i) write_char(' ');
     set_write_pos(kMessageRow, kMessageCol);
-    g_message.clear();
+    g_message = Message{};
 }
 
-void show_message(std::string_view text) {
+void show_fitted_message(std::string_view head, std::string_view name, std::string_view tail, int room) {
+    Message m{before_nul(head), before_nul(name), before_nul(tail)};
     clear_message_line();
-    std::size_t end = text.find('\0');
-    if (end != std::string_view::npos) text = text.substr(0, end);
-    write_fitted(text, kMessageWidth);
-    g_message = std::string(text);
+    write_message(m, room);
+    g_message = std::move(m);
+}
+
+void show_message(std::string_view text) { show_fitted_message(text, {}, {}, kMessageWidth); }
+
+void show_message(std::string_view head, std::string_view name, std::string_view tail) {
+    show_fitted_message(head, name, tail, kMessageWidth);
 }
 
 int key_prompt(std::string_view prompt, std::string_view accepted) {
     int room = room_from_write_pos();
     if (static_cast<int>(prompt.size()) > room && write_row() == kMessageRow && !g_message.empty()) {
         // Shorten the message so that the prompt fits behind it.
-        std::string message = g_message;
-        clear_message_line();
-        write_fitted(message, std::max(0, kMessageWidth - static_cast<int>(prompt.size())));
-        g_message = message;
+        const Message m = g_message;
+        show_fitted_message(m.head, m.name, m.tail, std::max(0, kMessageWidth - static_cast<int>(prompt.size())));
         room = room_from_write_pos();
     }
     write_fitted(prompt, room);

@@ -6,7 +6,9 @@
 // attribute pair. Nothing written through these calls goes past column 54:
 // a message that does not fit is shortened from the left behind a marker cell
 // (0AEh, "«"), keeping its end, and a prompt after a message shortens the
-// message so that the prompt fits too.
+// message so that the prompt fits too. A message or prompt given as a head, a
+// name and a tail ("Kill " + path) keeps its head and tail whole and cuts only
+// the name, so that the question stays readable.
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -26,6 +28,11 @@ void clear_message_line();
 
 // Clears the message line and writes the text from (2, 2).
 void show_message(std::string_view text);
+// The same for head + name + tail; a name too long for the line is cut from
+// the left behind the marker, head and tail stay whole.
+void show_message(std::string_view head, std::string_view name, std::string_view tail = {});
+// The same within the first `room` cells of the message line.
+void show_fitted_message(std::string_view head, std::string_view name, std::string_view tail, int room);
 
 // Writes the prompt after the message, shows the cursor and reads keys until
 // one of `accepted` comes (ordinary keys upper-cased, extended keys never

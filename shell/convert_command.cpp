@@ -20,7 +20,7 @@ namespace {
 
 void show_and_convert(const std::string& name) {
     screen::clear_message_line();
-    screen::show_message("Converting " + panel::display_text(name));
+    screen::show_message("Converting ", panel::display_text(name));
     platform::present();  // the conversion may take a while: show it now
     convert::convert_one_file(name);
     screen::clear_message_line();

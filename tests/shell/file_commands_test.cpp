@@ -331,6 +331,39 @@ TEST(Kill, RemoveADirectory) {
     EXPECT_TRUE(fs::exists(d.path()));
 }
 
+// In a directory whose path does not fit the message line, a question keeps
+// its verb and its end; only the path between them is cut behind the marker.
+TEST(Messages, ALongPathKeepsTheVerbAndTheQuestion) {
+    ScratchDir d;
+    const fs::path deep = d.path() / std::string(70, 'd');
+    d.make(std::string(70, 'd') + "/SUB/");
+    d.make(std::string(70, 'd') + "/A.TXT", "alpha");
+    const std::string long_name = "a_file_with_a_long_name_of_forty_chars.TXT";
+    d.make(std::string(70, 'd') + "/" + long_name, "long");
+    // slots: 0 <PARENT>, 1 SUB, 2 A.TXT, 3 the long name
+    struct Case {
+        const char* script;
+        const char* head;  // up to the marker
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"Down F5", "Kill «", "/A.TXT (Yes/No) ?"},
+        {"Down F7 F5", "Kill «", "/A.TXT (Yes/No/All) ?"},
+        {"Right F5", "Remove «", "/SUB (Yes/No) ?"},
+        {"Down Right F7 F4", "Copy «", "_chars.TXT (Yes/No/All) ?"},
+        {"Down Right F7 F4 Y", "Copying «", "_chars.TXT--new name:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        run_shell(deep, c.script);
+        const std::string m = message_line();
+        EXPECT_EQ(m.rfind(c.head, 0), 0u) << m;
+        EXPECT_TRUE(ends_with(m, c.tail)) << m;
+        EXPECT_LE(m.size(), 53u + 1u) << m;  // 53 cells, « is two bytes
+    }
+    EXPECT_EQ(read_file(deep / "A.TXT"), "alpha");
+}
+
 TEST(Name, RenamesAndItsThreeFailures) {
     struct Case {
         const char* what;
