@@ -13,6 +13,7 @@
 #include "panel/tags.h"
 #include "platform/cp437.h"
 #include "platform/file_commands.h"
+#include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
@@ -94,6 +95,7 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     case files::Destination::not_a_file: return fail(messages::kCantAccess, shown(d));
     }
 
+    platform::present();  // a copy may take a while: what it is copying shows now
     switch (files::copy_file(source.src, d, replace)) {
     case files::CopyResult::copied: return;
     case files::CopyResult::disk_full: return fail(messages::kDiskFull);

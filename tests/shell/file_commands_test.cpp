@@ -16,6 +16,7 @@
 #include "panel/file_commands.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
+#include "platform/headless.h"
 #include "support.h"
 
 namespace cellbrg::test {
@@ -217,6 +218,15 @@ TEST(Copy, TaggedFilesFromAnotherDirectory) {
     run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 N");
     EXPECT_TRUE(ends_with(message_line(), "/SRC/s2.TXT (Yes/No/All) ?")) << message_line();
     EXPECT_EQ(panel::tag_count(), 2) << "No still takes the tag";
+
+    // With All no key is read until the end, yet the page is sent before each
+    // copy: "Copying " and the file show while it is copied, not the question.
+    ScratchDir e;
+    two_dirs(e);
+    run_shell(e.path(), std::string(kTagSrc) + kIntoDst + "F4");
+    const int at_the_question = platform::headless::update_count();
+    run_shell(e.path(), std::string(kTagSrc) + kIntoDst + "F4 A");
+    EXPECT_GE(platform::headless::update_count() - at_the_question, 3);
 }
 
 TEST(Copy, TaggedOntoExistingFiles) {
