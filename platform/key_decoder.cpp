@@ -58,7 +58,14 @@ constexpr FinalKey kSs3Finals[] = {
     {'t', PcKey::Kp4, 0}, {'u', PcKey::Kp5, 0}, {'v', PcKey::Kp6, 0}, {'w', PcKey::Kp7, 0},
     {'x', PcKey::Kp8, 0}, {'y', PcKey::Kp9, 0},
 };
+// The Linux console's application keypad where it differs from the table
+// above (ESC O P is Num Lock: no key).
+constexpr FinalKey kConsoleKeypadFinals[] = {
+    {'l', PcKey::KpPlus, 0}, {'S', PcKey::KpMinus, 0}, {'R', PcKey::KpStar, 0}, {'Q', PcKey::KpSlash, 0},
+};
 // clang-format on
+
+bool g_console_keypad = false;
 
 // ESC [ n ~: the number of an editing or function key. 25 to 34 are what the
 // Linux console and rxvt send for Shift with F3 to F10.
@@ -215,6 +222,12 @@ Parsed parse_ss3(std::string_view b) {
     char final = b[i];
     std::size_t length = i + 1;
     unsigned extra = xterm_mods(static_cast<int>(param));
+    if (g_console_keypad) {
+        for (const FinalKey& f : kConsoleKeypadFinals) {
+            if (f.final == final) return found(key_sym(f.key, f.mods | extra), length);
+        }
+        if (final == 'P') return swallow(length);
+    }
     for (const FinalKey& f : kSs3Finals) {
         if (f.final == final) return found(key_sym(f.key, f.mods | extra), length);
     }
@@ -248,6 +261,8 @@ bool is_introducer(std::string_view b) { return b.size() >= 2 && b[0] == kEsc &&
 Parsed parse_sequence(std::string_view b) { return b[1] == '[' ? parse_csi(b) : parse_ss3(b); }
 
 }  // namespace
+
+void set_console_keypad(bool on) { g_console_keypad = on; }
 
 Decoded decode_key(std::string_view b, bool more_may_come) {
     if (b.empty()) return make(Decoded::Kind::NeedMore, 0);

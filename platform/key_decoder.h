@@ -3,7 +3,8 @@
 //
 // One table serves every terminal the programs know (xterm-256color,
 // screen-256color, tmux-256color, linux, rxvt-unicode): their sequences do not
-// collide, so the same bytes always mean the same key. Recognised forms:
+// collide, so the same bytes mean the same key, except the Linux console's
+// application keypad (set_console_keypad below). Recognised forms:
 // - ASCII and control bytes (7Fh and 08h are Backspace, 00h is 0300h);
 // - UTF-8 characters that code page 437 has (others are Unheld: no key, but
 //   a character was typed, which a program may answer with the bell); its
@@ -39,5 +40,12 @@ struct Decoded {
 // lone ESC is then the Esc key, ESC x is Alt x, and a cut sequence is
 // swallowed.
 Decoded decode_key(std::string_view bytes, bool more_may_come);
+
+// The Linux console's application keypad sends ESC O l for keypad +, ESC O S
+// for keypad -, ESC O R for keypad *, ESC O Q for keypad / and ESC O P for Num
+// Lock, where xterm's F1-F4 and keypad comma use the same bytes. While this is
+// on (a terminal whose F1 is the console's ESC [ [ A, so these never mean F1-F4
+// there), they are read as the console's keypad keys. Off by default.
+void set_console_keypad(bool on);
 
 }  // namespace platform

@@ -454,6 +454,7 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     g.rows = LINES;
     g.cols = COLS;
     g.keypad_on = cap("smkx");
+    set_console_keypad(cap("kf1") == "\x1b[[A");
     g.keypad_off = cap("rmkx");
     g.restore_seq = g.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup");
     g.enter_seq = cap("smcup") + g.keypad_on;

@@ -51,10 +51,9 @@ private:
 
 // The shell command that runs keymix on PLAN in `dir`, keeping its messages
 // in a file there.
-std::string keymix_command(const ScratchDir& dir, const fs::path& program) {
-    return "cd " + testsupport::shell_word(dir.path().string()) +
-           " && env TERM=xterm-256color LANG=C.UTF-8 CELLBRG_TEST_IDLE=keymix " + program.string() +
-           " PLAN 2>messages.txt";
+std::string keymix_command(const ScratchDir& dir, const fs::path& program, const std::string& term = "xterm-256color") {
+    return "cd " + testsupport::shell_word(dir.path().string()) + " && env TERM=" + term +
+           " LANG=C.UTF-8 CELLBRG_TEST_IDLE=keymix " + program.string() + " PLAN 2>messages.txt";
 }
 
 TEST(EndToEnd, KeysInARealTerminal) {
@@ -90,6 +89,37 @@ TEST(EndToEnd, KeysInARealTerminal) {
     EXPECT_EQ(t.wait_for_exit(), "0\n");
     EXPECT_EQ(read_file(dir / "PLAN.MAC"), macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}}));
     EXPECT_EQ(read_file(dir / "PLAN.BAK"), macro_file({{0x3200, "Go home", text_keys("ab")}}));
+}
+
+// On the Linux console, keypad + and - arrive as ESC O l and ESC O S (the
+// bytes of xterm's keypad comma and F4): they page through the macros there
+// and never join them.
+TEST(EndToEnd, TheLinuxConsolesGreyKeysPage) {
+    if (!testsupport::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "macro_editor" / "keymix";
+    if (!fs::exists(program)) GTEST_SKIP() << "keymix is not built";
+    ScratchDir dir;
+    const auto original = macro_file({{0x3200, "One", text_keys("ab")}, {0x3300, "Two", text_keys("cd")}});
+    write_file(dir / "PLAN.MAC", original);
+
+    Tmux t;
+    ASSERT_TRUE(t.start(keymix_command(dir, program, "linux"), dir));
+    std::string s;
+    for (int i = 0; i < 1000 && s.find("Now editing: <Alt M> = One") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        s = t.screen();
+    }
+    ASSERT_NE(s.find("Now editing: <Alt M> = One"), std::string::npos) << s;
+    s = t.send_and_wait("-H 1b 4f 6c", "= Two");
+    EXPECT_NE(s.find("Now editing: <What?> = Two"), std::string::npos) << s;
+    s = t.send_and_wait("-H 1b 4f 53", "= One");
+    EXPECT_NE(s.find("Now editing: <Alt M> = One"), std::string::npos) << s;
+    s = t.send_and_wait("-H 1b 4f 6c", "= Two");
+    EXPECT_NE(s.find("\ncd\n"), std::string::npos) << "the two macros were not joined: " << s;
+    s = t.send_and_wait("F10", "Exit?");
+    t.send("n");
+    EXPECT_EQ(t.wait_for_exit(), "0\n");
+    EXPECT_EQ(read_file(dir / "PLAN.MAC"), original);
 }
 
 TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {

@@ -131,6 +131,23 @@ TEST(KeyDecoder, PerTerminal) {
     for (const Row& r : kRxvt) expect_key("rxvt", r);
 }
 
+// The Linux console's application keypad sends the bytes of xterm's F1-F4
+// and keypad comma for its keypad keys; they count as such only while the
+// terminal is the console.
+TEST(KeyDecoder, LinuxConsoleKeypadOnlyOnTheConsole) {
+    const Row kConsole[] = {
+        {"\x1bOl", 0x4E2B}, {"\x1bOS", 0x4A2D},  {"\x1bOR", 0x372A},  {"\x1bOQ", 0x352F},
+        {"\x1bOk", 0x4E2B}, {"\x1b[[A", 0x3B00}, {"\x1b[[D", 0x3E00}, {"\x1b[6~", 0x5100},
+    };
+    platform::set_console_keypad(true);
+    for (const Row& r : kConsole) expect_key("console", r);
+    Decoded num_lock = decode_key("\x1bOP", true);
+    EXPECT_EQ(num_lock.kind, Decoded::Kind::Swallowed);
+    EXPECT_EQ(num_lock.length, 3u);
+    platform::set_console_keypad(false);
+    for (const Row& r : {Row{"\x1bOP", 0x3B00}, Row{"\x1bOS", 0x3E00}, Row{"\x1bOl", 0x332C}}) expect_key("xterm", r);
+}
+
 TEST(KeyDecoder, NoRecodedShiftKeypadWordsAndNoZero) {
     // F11, Ctrl and Alt with Up, Down, Ins, Del and every modifier of F12 give
     // words of the original keyboard service only.
