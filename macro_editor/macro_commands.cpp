@@ -186,6 +186,7 @@ bool merge_file(Editor& ed, const std::string& path) {
     std::uint8_t chunk[4096];
     std::size_t seen = 0;
     bool whole = true;
+    bool after_cr = false;
     for (bool more = true; more;) {
         if (platform::end_signal() != 0) {
             whole = false;
@@ -199,11 +200,15 @@ bool merge_file(Editor& ed, const std::string& path) {
         }
         for (long i = 0; i < n && more; ++i, ++seen) {
             const std::uint8_t b = chunk[i];
+            // A line ends in CR LF or, in a POSIX text file, in LF alone:
+            // either way the line gives one CR keystroke.
+            const bool lone_lf = b == 0x0A && !after_cr;
+            after_cr = b == 0x0D;
             if (seen == room) {
                 whole = false;
                 more = false;
-            } else if (b == 0x09 || b == 0x0D || b >= 0x20) {
-                if (!store_key(ed, b)) {
+            } else if (b == 0x09 || b == 0x0D || b >= 0x20 || lone_lf) {
+                if (!store_key(ed, lone_lf ? std::uint8_t{0x0D} : b)) {
                     whole = false;
                     more = false;
                 }

@@ -142,6 +142,25 @@ TEST(EditBuffer, MergeInsertsTextCharactersAtTheCursor) {
     expect_invariants(s.ed());
 }
 
+TEST(EditBuffer, MergeEndsEachLineWithOneCrWhateverItsLineEnd) {
+    const std::string long_line(4095, 'a');  // its CR ends the first 4096-byte read, the LF begins the next
+    const struct {
+        std::string text, names;
+    } cases[] = {
+        {"AB\r\nC", "AB<CR>C"},
+        {"AB\nC\n", "AB<CR>C<CR>"},
+        {"A\n\nB\r\r\n", "A<CR><CR>B<CR><CR>"},
+        {long_line + "\r\nZ", long_line + "<CR>Z"},
+    };
+    for (const auto& c : cases) {
+        Session s({{0x3200, "M", {}}});
+        write_file(s.dir() / "in.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+        s.keys("F8 \"" + (s.dir() / "in.txt").string() + "\" Enter");
+        EXPECT_EQ(current_names(s.ed()), c.names) << c.names.substr(0, 20);
+        expect_invariants(s.ed());
+    }
+}
+
 TEST(EditBuffer, MergeNameTypedInCodePage437FindsItsUtf8File) {
     Session s(kThree);
     write_file(s.dir() / "pr\u00E9t \u00FCber.txt", {'Q'});
