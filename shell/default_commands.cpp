@@ -121,6 +121,14 @@ void append_quoted(std::string& out, std::string_view text, Quoting q) {
     }
 }
 
+// True when what comes next begins a word of the command: only opening quotes
+// stand between it and a blank or the start of the line.
+bool at_word_start(const std::string& out) {
+    std::size_t i = out.size();
+    while (i > 0 && (out[i - 1] == '\'' || out[i - 1] == '"')) --i;
+    return i == 0 || out[i - 1] == ' ' || out[i - 1] == '\t';
+}
+
 }  // namespace
 
 DefaultCommandTable& default_commands() {
@@ -213,6 +221,9 @@ std::string build_default_command_line(const DefaultCommandTable& table, std::st
             if (escaped) out.pop_back();  // the backslash would quote the substitution's first character
             escaped = false;
             if (c == '?') {
+                // A name that begins with "-" would be taken for an option:
+                // "./" makes the word name the file.
+                if (!name_part.empty() && name_part.front() == '-' && at_word_start(out)) out += "./";
                 append_quoted(out, name_part, q);
             } else {
                 if (!has_dot && !out.empty() && out.back() == '.') out.pop_back();

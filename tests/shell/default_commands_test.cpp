@@ -99,6 +99,8 @@ const BuildCase kBuildCases[] = {
     {"inside double quotes", "TXT:ed \"?.*\"", "$HOME x.txt", "ed \"\\$HOME x.txt\""},
     {"inside single quotes", "TXT:ed '?.*'", "it's.txt", "ed 'it'\\''s.txt'"},
     {"program file with a blank", "", "my prog.bat", "'my prog' "},
+    {"a leading dash is no option", "MAC:KEYMIX ?.*", "-plan.MAC", "KEYMIX ./-plan.MAC"},
+    {"a dash inside a word stays", "Y:cp '?.*' /b/?.*", "-x.y", "cp './-x.y' /b/-x.y"},
 };
 
 TEST(DefaultCommandBuilder, Names) {
@@ -143,8 +145,10 @@ TEST(DefaultCommandBuilder, ShellGivesBackTheName) {
         shell::parse_default_commands(def, t);
         for (const char* name : names) {
             const std::string cmd = shell::build_default_command_line(t, name);
-            const std::string want = std::string(def).find("x\\") != std::string::npos ? std::string("<x") + name + ">"
-                                                                                       : std::string("<") + name + ">";
+            const bool joined = std::string(def).find("x\\") != std::string::npos;
+            const std::string want = joined           ? std::string("<x") + name + ">"
+                                     : name[0] == '-' ? std::string("<./") + name + ">"  // not an option
+                                                      : std::string("<") + name + ">";
             EXPECT_EQ(run_sh(cmd), want) << def << " on " << name << ": " << cmd;
         }
     }
