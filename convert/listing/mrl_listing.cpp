@@ -15,14 +15,15 @@
 #include "convert/conversion_log.h"
 #include "convert/listing/formula_text.h"
 #include "convert/listing/parts.h"
+#include "convert/mrl_to_lotus/cell_record.h"
 #include "convert/mrl_to_lotus/conversion.h"
-#include "convert/mrl_to_lotus/decimal_text.h"
 #include "formats/format_map.h"
 #include "formats/lotus_format.h"
 
 namespace convert::listing {
 namespace {
 
+using m2l::Frame;
 using m2l::MrlReader;
 using m2l::SkipTo;
 
@@ -214,25 +215,23 @@ public:
             c_.column = static_cast<std::uint16_t>(column - 1);
             line_.clear();
             Kind kind;
-            bool ok;
+            Frame f;
             if (!(type & mrl::kCellNotLabel)) {
                 kind = kLabel;
-                ok = label(type);
+                f = label(length, type);
             } else if (type & mrl::kCellFormulaBit) {
                 kind = kFormula;
-                ok = formula(type);
+                f = formula(length, type);
             } else {
                 kind = kNumber;
-                ok = number();
+                f = number(length);
             }
-            if (!ok) return end_of_input();
-            // The rest of the record must still hold its trailing length.
-            const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(r_.count());
-            if (rest < 2) {
+            if (f == Frame::EndOfInput) return end_of_input();
+            // The body ran into the record's end: the records after it cannot be found.
+            if (f == Frame::Broken) {
                 error_ = std::string(m2l::text::kFraming[kind]) + " in cell " + cell_address(c_.column, c_.row);
                 return false;
             }
-            if (!r_.skip(static_cast<std::uint64_t>(rest))) return end_of_input();
             out_.line().append(line_);
             out_.end_line();
         }
@@ -246,45 +245,47 @@ private:
         return false;
     }
 
-    // Reads a 0-terminated text, keeping at most `room` characters.
-    bool read_text(std::string* kept, std::size_t room) {
-        for (;;) {
-            std::uint8_t ch = 0;
-            if (!r_.read_byte(ch)) return false;
-            if (ch == 0) return true;
-            if (kept && kept->size() < room) kept->push_back(static_cast<char>(ch));
-        }
-    }
-
     void head(std::string_view kind, std::uint8_t format) {
         std::swap(line_, out_.line());
         cell_head(out_, c_.column, c_.row, kind, format);
         std::swap(line_, out_.line());
     }
 
-    bool number() {
+    // The cells are read by the conversion's own body readers, so a text
+    // stops where the conversion's does and a record frames it or not as it
+    // does there.
+    Frame number(std::uint16_t length) {
         std::uint16_t format = 0;
-        if (!r_.read_word(format)) return false;
-        text_.clear();
-        if (!read_text(&text_, mrl::kMaxNumberText)) return false;
+        double value = 0;
+        const Frame f = m2l::read_number_body(r_, length, format, value);
+        if (f != Frame::Ok) return f;
         head("number", formats::lotus_format_byte(format));
-        append_number(line_, m2l::decimal_text_value(text_.data(), text_.size()));
-        return true;
+        append_number(line_, value);
+        return f;
     }
 
-    bool label(std::uint8_t type) {
+    // A label is listed whole: the characters after the conversion's limit
+    // are those of the rest of the record, up to the text's 0 byte (or up to
+    // the trailing length when the record holds no 0 byte).
+    Frame label(std::uint16_t length, std::uint8_t type) {
+        std::uint8_t kept[mrl::kMaxLabel + 1];
+        std::size_t total = 0;
         text_.clear();
         text_.push_back(static_cast<char>(formats::label_prefix(type & mrl::kLabelAlignMask)));
-        if (!read_text(&text_, kMaxText)) return false;
+        tail_.clear();
+        const Frame f = m2l::read_label_body(r_, length, kept, sizeof kept, total, &tail_);
+        if (f != Frame::Ok) return f;
+        text_.append(reinterpret_cast<const char*>(kept), total);
+        text_.append(tail_);
         head("label", lotus::kFormatNone);
         append_file_text(line_, reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size());
-        return true;
+        return f;
     }
 
-    bool formula(std::uint8_t type) {
+    Frame formula(std::uint16_t length, std::uint8_t type) {
         std::uint16_t format = 0;
         std::uint8_t value[8];
-        if (!r_.read_word(format) || !r_.read_block(value, sizeof value)) return false;
+        if (!r_.read_word(format) || !r_.read_block(value, sizeof value)) return Frame::EndOfInput;
         double cached;
         {
             std::uint64_t bits = 0;
@@ -295,14 +296,17 @@ private:
         std::string reason;
         if (type & mrl::kCellTextsBit) {
             // Two texts instead of a formula: the cell stands for its value.
-            if (!read_text(nullptr, 0) || !read_text(nullptr, 0)) return false;
+            std::size_t total = 0;
+            if (!m2l::read_cell_text(r_, nullptr, 0, m2l::kWholeText, total) ||
+                !m2l::read_cell_text(r_, nullptr, 0, m2l::kWholeText, total))
+                return Frame::EndOfInput;
             c_.code[0] = lotus::kOpNumber;
             std::copy(value, value + sizeof value, c_.code.begin() + 1);
             c_.code_size = 1 + sizeof value;
         } else {
             log_.clear();
             const m2l::Formula result = m2l::translate_formula(c_);
-            if (result == m2l::Formula::EndOfInput) return false;
+            if (result == m2l::Formula::EndOfInput) return Frame::EndOfInput;
             // A reference to a row past the worksheet is translated with
             // placeholder words: its text would name another cell.
             if (result == m2l::Formula::Failed || !log_.empty()) reason = first_message(log_);
@@ -319,7 +323,7 @@ private:
         }
         line_.push_back('\t');
         append_number(line_, cached);
-        return true;
+        return m2l::close_cell_record(r_, length, false);
     }
 
     m2l::Conversion& c_;
@@ -330,6 +334,7 @@ private:
     FormulaPrinter printer_;
     std::string line_;
     std::string text_;
+    std::string tail_;
 };
 
 }  // namespace

@@ -1,23 +1,73 @@
 // MRL cell records to Lotus cell records, one at a time, in file order.
 //
-// A cell record is framed by its length at both ends. The position counter
-// counts the bytes of the current record; once a cell's body is read, what is
-// left of the record must still hold the trailing length field (two bytes).
-// If it does not, the body ran into the record's end and the records after it
-// cannot be found: the cell loop ends there and the worksheet is closed with
-// what was written. Otherwise the rest is skipped, so the next record is found
-// whatever was left unread of this one.
+// A cell record is framed by its length at both ends (cell_record.h). If what
+// is left of a record once its body is read does not hold the trailing length
+// field, the body ran into the record's end and the records after it cannot
+// be found: the cell loop ends there and the worksheet is closed with what was
+// written. Otherwise the rest is skipped, so the next record is found whatever
+// was left unread of this one.
 #include <cstdint>
 
+#include "convert/mrl_to_lotus/cell_record.h"
 #include "convert/mrl_to_lotus/conversion.h"
 #include "convert/mrl_to_lotus/decimal_text.h"
 #include "formats/format_map.h"
 
 namespace convert::m2l {
+
+bool read_cell_text(MrlReader& r, std::uint8_t* kept, std::size_t room, std::size_t limit, std::size_t& total) {
+    total = 0;
+    while (total < limit) {
+        std::uint8_t ch = 0;
+        if (!r.read_byte(ch)) return false;
+        if (ch == 0) return true;
+        if (total < room) kept[total] = ch;
+        ++total;
+    }
+    return true;
+}
+
+// A text cut at its limit was not read to its 0 byte, so the bytes read so far
+// cannot tell whether the record frames it. Its rest is read instead of
+// skipped: it must hold the text's 0 byte before the trailing length field, or
+// end in a trailing length equal to the record's (a text whose 0 byte lies
+// beyond the record). Otherwise the record's length is short of its text and
+// the records after it cannot be found.
+Frame close_cell_record(MrlReader& r, std::uint16_t length, bool text_cut, std::string* tail) {
+    const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(r.count());
+    if (rest < 2) return Frame::Broken;
+    if (!text_cut) return r.skip(static_cast<std::uint64_t>(rest)) ? Frame::Ok : Frame::EndOfInput;
+    bool text_ends = false;
+    for (std::int64_t i = 2; i < rest; ++i) {
+        std::uint8_t ch = 0;
+        if (!r.read_byte(ch)) return Frame::EndOfInput;
+        if (ch == 0) text_ends = true;
+        if (tail && !text_ends) tail->push_back(static_cast<char>(ch));
+    }
+    std::uint16_t trailing = 0;
+    if (!r.read_word(trailing)) return Frame::EndOfInput;
+    if (!text_ends && trailing != length) return Frame::Broken;
+    return Frame::Ok;
+}
+
+Frame read_number_body(MrlReader& r, std::uint16_t length, std::uint16_t& format, double& value) {
+    if (!r.read_word(format)) return Frame::EndOfInput;
+    std::uint8_t digits[mrl::kMaxNumberText];
+    std::size_t total = 0;
+    if (!read_cell_text(r, digits, sizeof digits, mrl::kMaxNumberText, total)) return Frame::EndOfInput;
+    value = decimal_text_value(reinterpret_cast<const char*>(digits), total < sizeof digits ? total : sizeof digits);
+    return close_cell_record(r, length, total == mrl::kMaxNumberText);
+}
+
+Frame read_label_body(MrlReader& r, std::uint16_t length, std::uint8_t* kept, std::size_t room, std::size_t& total,
+                      std::string* tail) {
+    if (!read_cell_text(r, kept, room, mrl::kMaxLabel + 1, total)) return Frame::EndOfInput;
+    return close_cell_record(r, length, total > mrl::kMaxLabel, tail);
+}
+
 namespace {
 
 enum class Next : std::uint8_t { Cell, Stop };
-enum class Frame : std::uint8_t { Ok, Broken, EndOfInput };
 enum CellKind : std::uint8_t { kNumberCell, kLabelCell, kFormulaCell };
 
 constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
@@ -25,37 +75,6 @@ constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
 Next end_of_input(Conversion& c) {
     c.cell_message(text::kEndOfFile);
     return Next::Stop;
-}
-
-// Checks that the rest of the record holds the trailing length field and
-// skips that rest.
-//
-// A text cut at its limit was not read to its 0 byte, so the bytes read so far
-// cannot tell whether the record frames it. Its rest is read instead of
-// skipped: it must hold the text's 0 byte before the trailing length field, or
-// end in a trailing length equal to the record's (a text whose 0 byte lies
-// beyond the record). Otherwise the record's length is short of its text and
-// the records after it cannot be found.
-Frame close_record(Conversion& c, std::uint16_t length, CellKind kind, bool text_cut = false) {
-    const auto rest = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(c.reader.count());
-    if (rest < 2) {
-        c.cell_message(text::kFraming[kind]);
-        return Frame::Broken;
-    }
-    if (!text_cut) return c.reader.skip(static_cast<std::uint64_t>(rest)) ? Frame::Ok : Frame::EndOfInput;
-    bool text_ends = false;
-    for (std::int64_t i = 2; i < rest; ++i) {
-        std::uint8_t ch = 0;
-        if (!c.reader.read_byte(ch)) return Frame::EndOfInput;
-        if (ch == 0) text_ends = true;
-    }
-    std::uint16_t trailing = 0;
-    if (!c.reader.read_word(trailing)) return Frame::EndOfInput;
-    if (!text_ends && trailing != length) {
-        c.cell_message(text::kFraming[kind]);
-        return Frame::Broken;
-    }
-    return Frame::Ok;
 }
 
 // Type, length, format, column and row: the head of every cell record written.
@@ -68,36 +87,18 @@ void store_cell_head(const Conversion& c, std::uint8_t* rec, std::uint16_t type,
     store_u16(rec + 7, c.row);
 }
 
-// Reads a 0-terminated text, keeping its first `room` characters in `kept`
-// and reading no more than `limit` characters: a text that reaches the limit
-// ends there, and the frame skip passes over the rest of it and its 0 byte.
-// Returns false at the end of the input; `total` counts the characters read.
-bool read_text(Conversion& c, std::uint8_t* kept, std::size_t room, std::size_t limit, std::size_t& total) {
-    total = 0;
-    while (total < limit) {
-        std::uint8_t ch = 0;
-        if (!c.reader.read_byte(ch)) return false;
-        if (ch == 0) return true;
-        if (total < room) kept[total] = ch;
-        ++total;
-    }
-    return true;
+// The framing message of a broken record, or the end of the input.
+Next body_failed(Conversion& c, Frame f, CellKind kind) {
+    if (f == Frame::EndOfInput) return end_of_input(c);
+    c.cell_message(text::kFraming[kind]);
+    return Next::Stop;
 }
-
-constexpr std::size_t kWholeText = SIZE_MAX;
 
 Next number_cell(Conversion& c, std::uint16_t length) {
     std::uint16_t format = 0;
-    if (!c.reader.read_word(format)) return end_of_input(c);
-    std::uint8_t digits[mrl::kMaxNumberText];
-    std::size_t total = 0;
-    if (!read_text(c, digits, sizeof digits, mrl::kMaxNumberText, total)) return end_of_input(c);
-    const double value = decimal_text_value(reinterpret_cast<const char*>(digits),
-                                            total < sizeof digits ? total : sizeof digits);
-
-    const Frame f = close_record(c, length, kNumberCell, total == mrl::kMaxNumberText);
-    if (f == Frame::EndOfInput) return end_of_input(c);
-    if (f == Frame::Broken) return Next::Stop;
+    double value = 0;
+    const Frame f = read_number_body(c.reader, length, format, value);
+    if (f != Frame::Ok) return body_failed(c, f, kNumberCell);
 
     std::uint8_t rec[lotus::kRecordHeadSize + lotus::kNumberLength];
     store_cell_head(c, rec, lotus::kNumber, lotus::kNumberLength, formats::lotus_format_byte(format));
@@ -111,17 +112,14 @@ Next label_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     constexpr std::size_t kText = lotus::kRecordHeadSize + lotus::kCellFixed;
     std::uint8_t rec[kText + 1 + mrl::kMaxLabel + 1];
     rec[kText] = formats::label_prefix(type & mrl::kLabelAlignMask);
-    // The 239th character ends the reading and is reported at once.
     std::size_t total = 0;
-    const bool read = read_text(c, rec + kText + 1, mrl::kMaxLabel, mrl::kMaxLabel + 1, total);
+    const Frame f = read_label_body(c.reader, length, rec + kText + 1, mrl::kMaxLabel, total);
+    // The 239th character ends the reading; it is reported before any
+    // framing or end-of-file message.
     if (total > mrl::kMaxLabel) c.cell_message(text::kLabelTruncated);
-    if (!read) return end_of_input(c);
+    if (f != Frame::Ok) return body_failed(c, f, kLabelCell);
     const std::size_t kept = total < mrl::kMaxLabel ? total : mrl::kMaxLabel;
     rec[kText + 1 + kept] = 0;
-
-    const Frame f = close_record(c, length, kLabelCell, total > mrl::kMaxLabel);
-    if (f == Frame::EndOfInput) return end_of_input(c);
-    if (f == Frame::Broken) return Next::Stop;
 
     const std::size_t body = lotus::kCellFixed + kept + 2;
     store_cell_head(c, rec, lotus::kLabel, body, lotus::kFormatNone);
@@ -141,7 +139,8 @@ Next formula_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     if (type & mrl::kCellTextsBit) {
         // Two texts instead of a formula: the cell becomes its value.
         std::size_t total = 0;
-        if (!read_text(c, nullptr, 0, kWholeText, total) || !read_text(c, nullptr, 0, kWholeText, total))
+        if (!read_cell_text(c.reader, nullptr, 0, kWholeText, total) ||
+            !read_cell_text(c.reader, nullptr, 0, kWholeText, total))
             return end_of_input(c);
         c.code[0] = lotus::kOpNumber;
         for (std::size_t i = 0; i < sizeof value; ++i) c.code[1 + i] = value[i];
@@ -152,9 +151,8 @@ Next formula_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     }
     c.code[c.code_size++] = lotus::kOpEnd;
 
-    const Frame f = close_record(c, length, kFormulaCell);
-    if (f == Frame::EndOfInput) return end_of_input(c);
-    if (f == Frame::Broken) return Next::Stop;
+    const Frame f = close_cell_record(c.reader, length, false);
+    if (f != Frame::Ok) return body_failed(c, f, kFormulaCell);
 
     if (result == Formula::Failed) {
         std::uint8_t rec[lotus::kRecordHeadSize + lotus::kCellFixed + sizeof kCannotConvert];

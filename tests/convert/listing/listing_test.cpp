@@ -230,8 +230,32 @@ struct Damage {
     Kind kind;
     Bytes bytes;
     std::vector<std::string> cells;  // the cell lines before the error
-    const char* error;
+    const char* error;               // nullptr: listed whole, as the conversion converts it
 };
+
+// A file with the cell A1, then one record at A2 (type, body, length field
+// `length` or its right length), then, unless it runs to the file's end, the
+// cell A3 and the end marker.
+Bytes around(std::uint8_t type, const Bytes& body, std::uint16_t length = 0, bool to_end = false) {
+    m::MrlBuilder b;
+    b.number(1, 1, "1");
+    if (length == 0) {
+        b.cell(2, 1, type, body);
+    } else {
+        Bytes rec;
+        m::put16(rec, length);
+        m::put16(rec, 2);
+        rec.push_back(1);
+        rec.push_back(type);
+        m::put_bytes(rec, body);
+        if (!to_end) m::put16(rec, length);
+        b.raw(rec);
+    }
+    if (!to_end) b.number(3, 1, "3");
+    Bytes file = b.build();
+    if (to_end) file.resize(file.size() - mrl::kEndMarker.size());
+    return file;
+}
 
 TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     m::MrlBuilder two;
@@ -252,6 +276,23 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     m::MrlBuilder::set_directory_word(bad_names, mrl::kDirTagString,
                                       m::MrlBuilder::directory_word(bad_names, mrl::kDirRangeNames) + 4);
 
+    // Texts past the conversion's limits (a label's 239th character, a number
+    // text's 50th) whose record holds no 0 byte: the reading stops at the
+    // limit and the record's trailing length frames the cell, which is listed
+    // (a label whole) before the next one. A record too short for such a text
+    // ends the cells with the framing reason, also when the text runs to the
+    // end of the file.
+    const Bytes long_label(300, 'a');
+    Bytes long_label_ended = long_label;
+    long_label_ended.push_back(0);
+    Bytes long_number;
+    m::put16(long_number, 0xFF0F);
+    long_number.push_back('1');
+    long_number.insert(long_number.end(), 59, '0');
+    const std::string a1 = "A1\tnumber\tdefault\t1";
+    const std::string a3 = "A3\tnumber\tdefault\t3";
+    const std::string a2_label = "A2\tlabel\tdefault\t'" + std::string(300, 'a');
+
     l::Worksheet lotus;
     lotus.integer(0, 0, 1).integer(0, 1, 2);
     Bytes lotus_cut = lotus.bytes;
@@ -262,6 +303,17 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
         {"MRL cut inside a cell", Kind::Mrl, cut, {"A1\tnumber\tdefault\t1"}, "error: unexpected end of file"},
         {"MRL cell framing", Kind::Mrl, framing.build(), {"A1\tnumber\tdefault\t1"},
          "error: Fatal error in framing number in cell A2"},
+        {"MRL label longer than the conversion keeps", Kind::Mrl, around(0x00, long_label_ended), {a1, a2_label, a3},
+         nullptr},
+        {"MRL label without its 0 byte", Kind::Mrl, around(0x00, long_label), {a1, a2_label, a3}, nullptr},
+        {"MRL number text without its 0 byte", Kind::Mrl, around(mrl::kCellNumber, long_number),
+         {a1, "A2\tnumber\tdefault\t1e+48", a3}, nullptr},
+        {"MRL label longer than its record", Kind::Mrl, around(0x00, long_label_ended, 307), {a1},
+         "error: Fatal error in framing label in cell A2"},
+        {"MRL label too long for its record, to the end", Kind::Mrl, around(0x00, long_label, 108, true), {a1},
+         "error: Fatal error in framing label in cell A2"},
+        {"MRL number text too long for its record, to the end", Kind::Mrl,
+         around(mrl::kCellNumber, long_number, 40, true), {a1}, "error: Fatal error in framing number in cell A2"},
         {"MRL header cut", Kind::Mrl, Bytes(good.begin(), good.begin() + 100), {}, "error: unexpected end of file"},
         {"not MRL", Kind::Mrl, l::text_bytes("plain text"), {}, "error: Not a valid Mirel spreadsheet"},
         {"MRL offset behind", Kind::Mrl, backward, {}, "error: Not a valid Mirel spreadsheet"},
@@ -275,10 +327,14 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     for (const Damage& d : cases) {
         SCOPED_TRACE(d.what);
         const Listing r = list(d.kind, d.bytes);
-        EXPECT_FALSE(r.whole);
+        EXPECT_EQ(r.whole, d.error == nullptr);
         const std::vector<std::string> all = lines(r.text);
         ASSERT_FALSE(all.empty());
-        EXPECT_EQ(all.back(), d.error);
+        if (d.error) {
+            EXPECT_EQ(all.back(), d.error);
+        } else {
+            EXPECT_FALSE(starts(all.back(), "error: ")) << all.back();
+        }
         std::vector<std::string> cells = cell_lines(r.text);
         EXPECT_EQ(cells, d.cells);
     }
