@@ -17,6 +17,10 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr std::string_view kDefNames[] = {"CELLBRG.DEF", "cellbrg.def"};
 constexpr std::string_view kProgramExtensions[] = {"BAT", "COM", "EXE"};
+// No real CELLBRG.DEF comes near this (at most 100 lines of at most 1023
+// characters are used): a huge file, a sparse one say, is read only this far
+// instead of freezing the start-up while it is read to its end.
+constexpr long long kMaxDefaultFileBytes = 16ll * 1024 * 1024;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -148,10 +152,13 @@ bool read_default_command_file(const std::string& path, DefaultCommandTable& tab
     LineSplitter splitter(table);
     char buffer[4096];
     bool ok = true;
-    for (;;) {
+    long long total = 0;
+    // A hang-up or termination stops the reading at once; so does the bound.
+    while (total < kMaxDefaultFileBytes && platform::end_signal() == 0) {
         const long n = platform::files::read_some(fd, buffer, sizeof buffer);
         if (n < 0) ok = false;
         if (n <= 0) break;
+        total += n;
         if (!splitter.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
     ::close(fd);
@@ -212,6 +219,7 @@ std::string build_default_command_line(const DefaultCommandTable& table, std::st
     std::string out;
     if (entry == nullptr) {
         if (program) out = shell_quote(name_part) + " ";
+        if (out.size() > static_cast<std::size_t>(kCommandLineMax)) out.clear();
         return out;
     }
     Quoting q = Quoting::None;

@@ -49,6 +49,8 @@ void parse_default_commands(std::string_view bytes, DefaultCommandTable& table);
 
 // Reads one file through the file services; false when it cannot be opened
 // (the table is then untouched) or a read fails partway (what was read stays).
+// Only the first 16 MiB are read, and an end signal (hang-up, termination)
+// stops the reading.
 bool read_default_command_file(const std::string& path, DefaultCommandTable& table);
 
 // Finds and reads CELLBRG.DEF as described above, `mirel` being the value of

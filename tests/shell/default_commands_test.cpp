@@ -1,6 +1,7 @@
 // CELLBRG.DEF as a table: the reader (lines to entries), the finder (current
 // directory, MIREL, the lower-case name) and the builder (file names to
 // command lines), whose quoting is checked by running the result through sh.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -117,6 +118,9 @@ TEST(DefaultCommandBuilder, LineThatWouldNotFitIsLeftEmpty) {
     const std::string fits(1023 - 1001 - 4, 'n');
     EXPECT_EQ(shell::build_default_command_line(t, fits + ".txt").size(), 1023u);
     EXPECT_EQ(shell::build_default_command_line(t, fits + "n.txt"), "");
+    // The built-in line of a program file is held to the same length.
+    EXPECT_EQ(shell::build_default_command_line(t, std::string(1022, 'p') + ".EXE").size(), 1023u);
+    EXPECT_EQ(shell::build_default_command_line(t, std::string(1023, 'p') + ".EXE"), "");
 }
 
 // The output of sh running `cmd`.
@@ -196,6 +200,23 @@ TEST(DefaultCommandFinder, CurrentDirectoryThenMirelInOrder) {
     d.write("CELLBRG.DEF", "A:here\n");
     EXPECT_EQ(shell::find_and_read_default_commands(mirel.c_str(), t), "CELLBRG.DEF");
     EXPECT_EQ(entries_text(t), "[A|here]");
+}
+
+TEST(DefaultCommandFinder, AHugeFileIsReadOnlyAsFarAsTheBound) {
+    ScratchDir d;
+    // A line, a hole of 20 GiB (zero bytes: one endless line), a line at the end.
+    const std::string head = "TXT:first ?\n";
+    const std::string tail = "\nWK1:late ?\n";
+    const int fd = ::open("CELLBRG.DEF", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    const off_t end = off_t{20} << 30;
+    const bool sparse = ::pwrite(fd, tail.data(), tail.size(), end) == static_cast<ssize_t>(tail.size());
+    ::close(fd);
+    if (!sparse) GTEST_SKIP() << "no sparse files here";
+    DefaultCommandTable t;
+    EXPECT_TRUE(shell::read_default_command_file("CELLBRG.DEF", t));  // before: the whole 20 GiB was read
+    EXPECT_EQ(entries_text(t), "[TXT|first ?]");
 }
 
 TEST(DefaultCommandFinder, NoFileKeepsTheTableAndPipesAreNotWaitedFor) {
