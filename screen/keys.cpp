@@ -1,6 +1,8 @@
 // Key codes, the push-back slot and the abandon flag.
 #include "screen/keys.h"
 
+#include "platform/terminal.h"
+
 namespace screen {
 namespace {
 
@@ -52,8 +54,16 @@ bool key_waiting() { return g_keys.pending != 0 || platform::key_waiting(); }
 void push_back_key(int code) { g_keys.pending = code; }
 
 bool esc_waiting_abandons() {
+    // A hang-up or termination ends the loop here as Esc does: the user is
+    // gone, so no further file is handled and the shell can end.
+    if (platform::end_signal() != 0) {
+        abandon();
+        return true;
+    }
     if (!key_waiting()) return false;
-    if (read_key() != kEsc) return false;
+    const int k = read_key();
+    if (k == kInputGone) return true;  // read_key has abandoned
+    if (k != kEsc) return false;
     abandon();
     return true;
 }

@@ -48,7 +48,8 @@ bool key_waiting();
 void push_back_key(int code);
 
 // Between two files of a tagged-file loop: if a key is waiting it is read;
-// Esc abandons (true), any other key is dropped.
+// Esc abandons (true), any other key is dropped. An end signal (SIGHUP,
+// SIGTERM, SIGINT) or input found gone abandons too.
 bool esc_waiting_abandons();
 
 void abandon();
