@@ -44,9 +44,10 @@ bool is_worksheet(formats::ByteSource& in) {
     return type == lotus::kBof && length == lotus::kBofLength && version[1] == lotus::kVersionHigh;
 }
 
-enum class Walk { Eof, Truncated, NotWorksheet };
+enum class Walk { Eof, Truncated, NotWorksheet, TooLarge };
 
-// Hands every record after BOF to f, up to EOF or the end of the input.
+// Hands every record after BOF to f, up to EOF, the end of the input or the
+// conversion's input limit (a record that ends past it is not handed on).
 template <class F>
 Walk walk(formats::ByteSource& in, std::uint8_t* body, F&& f) {
     if (!is_worksheet(in)) return Walk::NotWorksheet;
@@ -55,6 +56,7 @@ Walk walk(formats::ByteSource& in, std::uint8_t* body, F&& f) {
         if (!in.read_u16(type)) return Walk::Truncated;
         if (type == lotus::kEof) return Walk::Eof;
         if (!in.read_u16(length) || !in.read_bytes(body, length)) return Walk::Truncated;
+        if (in.position() > l2m::kMaxInput) return Walk::TooLarge;
         f(Record{type, body, length});
     }
 }
@@ -200,6 +202,10 @@ bool list_lotus(const Input& in, TextOut& out, std::string& error) {
     });
     if (cells == Walk::Truncated) {
         error = kTruncated;
+        return false;
+    }
+    if (cells == Walk::TooLarge) {
+        error = std::string(l2m::text::kOverflow) + l2m::kSpreadsheetSize + std::string(l2m::text::kFatalError);
         return false;
     }
     return true;

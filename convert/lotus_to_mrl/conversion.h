@@ -44,6 +44,11 @@ inline constexpr const char* kFormulaStack = "Formula Stack";
 inline constexpr const char* kRangeNamesStack = "Range Names Stack";
 inline constexpr const char* kSpreadsheetSize = "Spreadsheet size";
 
+// No worksheet whose cells fit an MRL file comes near this much input; a
+// larger one (a huge sparse file, say) ends through the size limit's fatal
+// exit instead of being read to its end. The listing stops there too.
+inline constexpr std::uint64_t kMaxInput = 64ull * 1024 * 1024;
+
 inline constexpr std::size_t kTextBufferSize = 512;  // footer and header text
 inline constexpr std::size_t kNameTableSize = 1024;
 inline constexpr std::size_t kNamePoolSize = 1024;

@@ -68,11 +68,6 @@ bool is_worksheet(formats::ByteSource& in) {
 
 enum class LoopEnd { Eof, Truncated, Fatal };
 
-// No worksheet whose cells fit an MRL file comes near this much input; a
-// larger one (a huge sparse file, say) ends through the size limit's fatal
-// exit instead of being read to its end.
-constexpr std::uint64_t kMaxInput = 64ull * 1024 * 1024;
-
 LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) {
     for (;;) {
         std::uint16_t type = 0, length = 0;

@@ -1,5 +1,6 @@
 // cellbrg --list as a command: its exit status, standard output and error,
 // and that it leaves the directory as it was (no output file, no log).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "tests/support/mrl_builder.h"
 #include "tests/support/scratch_dir.h"
@@ -105,6 +107,29 @@ TEST_F(ListCommand, ExitStatusOutputAndNoFilesWritten) {
         EXPECT_EQ(!err_.empty(), c.message) << err_;
     }
     EXPECT_EQ(names(), before);
+}
+
+// A worksheet is listed up to the conversion's input limit of 64 MiB, not read
+// to its end (a sparse file of 20 GB took minutes, twice over): BOF, a short
+// record, zero bytes (records of type 0 and length 0) and EOF as the last 4.
+TEST_F(ListCommand, AWorksheetIsReadUpTo64MiB) {
+    constexpr off_t kLimit = 64 * 1024 * 1024;
+    for (const auto& [name, size] : {std::pair<const char*, off_t>{"FITS.WK1", kLimit}, {"HUGE.WK1", kLimit + 8}}) {
+        const int fd = ::open((dir_ / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::uint8_t head[] = {0, 0, 2, 0, 6, 4, 0x63, 0, 2, 0, 0, 0};
+        const std::uint8_t eof[] = {1, 0, 0, 0};
+        ASSERT_EQ(::pwrite(fd, head, sizeof head, 0), static_cast<ssize_t>(sizeof head));
+        ASSERT_EQ(::pwrite(fd, eof, sizeof eof, size - 4), static_cast<ssize_t>(sizeof eof));
+        ::close(fd);
+    }
+    const Ran r = run("--list FITS.WK1 HUGE.WK1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(r.out.find("file\tHUGE.WK1")),
+              "file\tHUGE.WK1\tLotus worksheet\nerror: Overflow in Spreadsheet size . . . Fatal Error\n");
+    const std::string fits = r.out.substr(0, r.out.find("file\tHUGE.WK1"));
+    EXPECT_EQ(fits.rfind("file\tFITS.WK1\tLotus worksheet\n", 0), 0u) << fits;
+    EXPECT_EQ(fits.find("error"), std::string::npos) << fits;
 }
 
 }  // namespace
