@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <set>
+#include <string>
 #include <string_view>
 
 #include "convert/convert_file.h"
@@ -46,11 +47,36 @@ void write_signal_safe(const char* text) {
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text, n);
 }
 
+// A control character (a line end, Esc, BEL) of a file name goes to standard
+// error as "?": a hostile name can neither break the one line given to each
+// file nor send a terminal sequence. The log keeps the name's own bytes.
+char shown_byte(char c) { return (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c; }
+
+std::string shown(std::string_view text) {
+    std::string s(text);
+    for (char& c : s) c = shown_byte(c);
+    return s;
+}
+
+// The same for the signal handler, without allocating.
+void write_name_signal_safe(const char* name) {
+    char chunk[256];
+    std::size_t n = 0;
+    for (const char* p = name;; ++p) {
+        if (*p == '\0' || n == sizeof chunk) {
+            [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, chunk, n);
+            n = 0;
+        }
+        if (*p == '\0') break;
+        chunk[n++] = shown_byte(*p);
+    }
+}
+
 void on_end_signal(int sig) {
     const int saved = errno;
     if (const char* name = interrupt_conversion()) {
         write_signal_safe("cellbrg: ");
-        write_signal_safe(name);
+        write_name_signal_safe(name);
         write_signal_safe(": Error: conversion interrupted\n");
     }
     // The handler was reset to the default action on entry (SA_RESETHAND) and
@@ -90,7 +116,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
             const OptionName* o = find_option(arg);
             if (!o) {
                 cl.action = Action::UsageError;
-                cl.problem = "unknown option " + std::string(arg);
+                cl.problem = "unknown option " + shown(arg);
                 return cl;
             }
             switch (o->option) {
@@ -141,10 +167,10 @@ int convert_files(const std::vector<std::string>& files, std::FILE* err, bool ha
     for (const std::string& name : files) {
         const FileResult r = convert_one_file(name);
         if (r.log_failed && logs_reported.insert(r.log_error).second)
-            std::fprintf(err, "cellbrg: %s\n", r.log_error.c_str());
+            std::fprintf(err, "cellbrg: %s\n", shown(r.log_error).c_str());
         if (!r.converted) {
             status = 1;
-            std::fprintf(err, "cellbrg: %s: %s\n", name.c_str(), r.reason.c_str());
+            std::fprintf(err, "cellbrg: %s: %s\n", shown(name).c_str(), shown(r.reason).c_str());
         }
     }
     std::fflush(err);

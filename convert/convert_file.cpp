@@ -65,9 +65,27 @@ private:
 // The last line of an entry: what the command line reports for a file that
 // was not converted.
 std::string last_line(std::string_view text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    const std::size_t end = text.rfind('\n');
-    return std::string(end == std::string_view::npos ? text : text.substr(end + 1));
+    constexpr std::string_view kEnd = "\r\n";
+    while (text.size() >= kEnd.size() && text.substr(text.size() - kEnd.size()) == kEnd)
+        text.remove_suffix(kEnd.size());
+    const std::size_t end = text.rfind(kEnd);
+    return std::string(end == std::string_view::npos ? text : text.substr(end + kEnd.size()));
+}
+
+// The reason of a failed file: the last line of its entry after the head. A
+// line feed in the file name became a line end in the log; the input's and
+// the output's names are put back on one line first, so that such a name
+// cannot cut the reason short.
+std::string reason_of(std::string_view body, std::string_view name) {
+    std::string text(body);
+    for (std::string_view part : {name, files::without_extension(name)}) {
+        if (part.find('\n') == std::string_view::npos) continue;
+        std::string logged;
+        for (char c : part) logged += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        for (std::size_t at = text.find(logged); at != std::string::npos; at = text.find(logged, at + part.size()))
+            text.replace(at, logged.size(), part);
+    }
+    return last_line(text);
 }
 
 // Everything of the frame between the entry head and the entry's writing.
@@ -179,6 +197,7 @@ FileResult convert_one_file(const std::string& name) {
     log.write(name);
     log.write(":");
     log.line_end();
+    const std::size_t head = entry.text().size();  // the reason is looked for after the name
 
     {
         EndSignalsHeld starting;
@@ -191,7 +210,7 @@ FileResult convert_one_file(const std::string& name) {
     std::optional<EndSignalsHeld> held;
     result.converted = run_frame(name, direction, log, held);
     if (!held) held.emplace();
-    if (!result.converted) result.reason = last_line(entry.text());
+    if (!result.converted) result.reason = reason_of(entry.text().substr(head), name);
     if (g_active.on) {
         g_active.on = 0;
         if (log_fd >= 0) {

@@ -328,6 +328,16 @@ TEST_F(Scratch, EveryFileIsConvertedInTurnAndFailuresAreReported) {
     EXPECT_FALSE(fs::exists("B.WKS"));
     std::fclose(err);
 
+    // A name's control characters reach standard error as "?": a hostile name
+    // neither breaks its line nor sends a terminal sequence. The log keeps it.
+    const std::string hostile = "a\x1b]0;title\x07\nb.WK1";
+    err = std::tmpfile();
+    EXPECT_EQ(convert::convert_files({hostile}, err, false), 1);
+    EXPECT_EQ(contents(err), "cellbrg: a?]0;title??b.WK1: Cannot open a?]0;title??b.WK1\n");
+    const std::string logged = "a\x1b]0;title\x07\r\nb.WK1";  // a line end of the log: CR LF
+    EXPECT_NE(slurp("WKS2MRL.ERR").find("\r\n" + logged + ":\r\nCannot open " + logged), std::string::npos);
+    std::fclose(err);
+
     // Cell messages are not failures: every file converted gives 0 and silence.
     err = std::tmpfile();
     EXPECT_EQ(convert::convert_files({"A.WK1", "C.WK1"}, err, false), 0);
