@@ -96,8 +96,11 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     }
 
     platform::present();  // a copy may take a while: what it is copying shows now
-    switch (files::copy_file(source.src, d, replace)) {
+    // A hang-up or termination ends a copy under way (the file it would have
+    // replaced stays as it was) and, through the abandon, the shell.
+    switch (files::copy_file(source.src, d, replace, [] { return platform::end_signal() != 0; })) {
     case files::CopyResult::copied: return;
+    case files::CopyResult::stopped: return screen::abandon();
     case files::CopyResult::disk_full: return fail(messages::kDiskFull);
     case files::CopyResult::cannot_access: return fail(messages::kCantAccess, shown(d));
     case files::CopyResult::out_of_memory: throw std::bad_alloc();

@@ -68,7 +68,7 @@ Destination look_at_destination(const std::string& d, const CopySource& src) {
     return ::access(d.c_str(), W_OK) == 0 ? Destination::writable : Destination::protected_file;
 }
 
-CopyResult copy_file(CopySource& src, const std::string& d, bool replace) {
+CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (*stop)()) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (!buffer) return CopyResult::out_of_memory;
 
@@ -84,6 +84,10 @@ CopyResult copy_file(CopySource& src, const std::string& d, bool replace) {
 
     int error = 0;
     for (;;) {
+        if (stop != nullptr && stop()) {
+            abandon_replace(r);
+            return CopyResult::stopped;
+        }
         const long n = read_some(src.fd, buffer.get(), kCopyBufferSize);
         if (n < 0) {
             error = errno;

@@ -57,6 +57,7 @@ enum class CopyResult {
     disk_full,      // ENOSPC, EDQUOT or EFBIG on the way
     cannot_access,  // any other failure
     out_of_memory,  // no room for the copy buffer
+    stopped,        // `stop` asked for the end (a hang-up, say) before the copy was complete
 };
 
 // Copies the open source into `d`: contents and modification time, permission
@@ -64,8 +65,9 @@ enum class CopyResult {
 // where `d` still does not exist (a file that appeared meanwhile is kept:
 // cannot_access); with `replace` true an existing writable `d` is replaced by
 // the complete copy. Every failure leaves `d` as it was and no temporary
-// behind. The source stays open.
-CopyResult copy_file(CopySource& src, const std::string& d, bool replace);
+// behind. The source stays open. `stop`, when given, is asked before each
+// block: true abandons the copy (stopped), `d` as it was.
+CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (*stop)() = nullptr);
 
 // ---- Renaming ----------------------------------------------------------------
 

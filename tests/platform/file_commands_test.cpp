@@ -168,6 +168,23 @@ TEST_F(FileCommands, ACopyNeverReplacesAFileThatAppearedMeanwhile) {
     EXPECT_EQ(hidden(), 0);
 }
 
+// A copy asked to stop (the shell's end signal: a hang-up) between two blocks
+// gives up: the file it would have replaced stays whole, no temporary is left.
+int g_stop_calls = 0;
+bool stop_at_second_block() { return ++g_stop_calls >= 2; }
+
+TEST_F(FileCommands, ACopyAskedToStopLeavesTheDestinationAsItWas) {
+    put("src", std::string(200000, 'n'));  // several blocks of the copy buffer
+    put("dst", "the old file");
+    files::CopySource src;
+    ASSERT_EQ(files::open_copy_source(at("src"), src), files::SourceOpen::opened);
+    EXPECT_EQ(files::copy_file(src, at("dst"), true, stop_at_second_block), files::CopyResult::stopped);
+    files::close_copy_source(src);
+    EXPECT_EQ(g_stop_calls, 2);
+    EXPECT_EQ(get("dst"), "the old file");
+    EXPECT_EQ(hidden(), 0);
+}
+
 TEST_F(FileCommands, ReadOnlyDestinationIsProtected) {
     // Root may write any file, so the check runs as a user without privileges.
     ::chmod(dir_.c_str(), 0777);
