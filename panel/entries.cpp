@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace panel {
 namespace {
@@ -41,14 +42,6 @@ bool wild(std::string_view p, std::string_view s) {
     }
     while (pi < p.size() && p[pi] == '*') ++pi;
     return pi == p.size();
-}
-
-// Splits at the last dot; a leading dot starts no extension.
-void split_name(std::string_view name, std::string_view& base, std::string_view& ext, bool& has_dot) {
-    const std::size_t dot = name.rfind('.');
-    has_dot = dot != std::string_view::npos && dot > 0;
-    base = has_dot ? name.substr(0, dot) : name;
-    ext = has_dot ? name.substr(dot + 1) : std::string_view{};
 }
 
 }  // namespace
@@ -132,10 +125,8 @@ bool filter_matches(std::string_view pattern, std::string_view name) {
     if (pattern == "*.*" || pattern == "*") return true;
     const std::size_t pdot = pattern.rfind('.');
     if (pdot == std::string_view::npos) return wild(pattern, name);
-    std::string_view base, ext;
-    bool has_dot = false;
-    split_name(name, base, ext, has_dot);
-    return wild(pattern.substr(0, pdot), base) && wild(pattern.substr(pdot + 1), ext);
+    return wild(pattern.substr(0, pdot), platform::files::without_extension(name)) &&
+           wild(pattern.substr(pdot + 1), platform::files::extension(name));
 }
 
 namespace {
