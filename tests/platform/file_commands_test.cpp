@@ -8,10 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "platform/file_commands.h"
@@ -44,15 +42,8 @@ public:
     void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
     void TearDown() override { scratch_.clear(); }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
-    void put(const std::string& name, const std::string& text) const {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-    std::string get(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void put(const std::string& name, const std::string& text) const { testsupport::write_text(dir_ / name, text); }
+    std::string get(const std::string& name) const { return testsupport::read_text(dir_ / name); }
     // Names in the scratch directory that start with "." (temporaries).
     int hidden() const {
         int n = 0;
