@@ -9,13 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/directories.h"
 #include "shell/command_line.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -61,25 +61,14 @@ TEST(BuiltinCd, Forms) {
     }
 }
 
+// A fresh scratch directory, the current one for its lifetime.
 class ScratchDir {
 public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("cellbrg-cmd-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-        path_ = fs::canonical(path_);
-        old_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
+    const fs::path& path() const { return dir_.path(); }
 
 private:
-    fs::path path_, old_;
+    testsupport::ScratchDir dir_{"cellbrg-cmd"};
+    testsupport::InDirectory here_{dir_.path()};
 };
 
 std::string slurp(const fs::path& p) {
