@@ -134,8 +134,8 @@ namespace {
 // compares as unsigned). Listed names that begin with "." are only "..".
 bool before(bool a_dir, const std::string& a, bool b_dir, const std::string& b) {
     if (a_dir != b_dir) return a_dir;
-    const bool a_parent = !a.empty() && a[0] == '.' && a == "..";
-    const bool b_parent = !b.empty() && b[0] == '.' && b == "..";
+    const bool a_parent = a == "..";
+    const bool b_parent = b == "..";
     if (a_parent != b_parent) return a_parent;
     return a < b;
 }
@@ -144,12 +144,6 @@ bool listing_before(const platform::DirEntry& a, const platform::DirEntry& b) {
     return before(a.is_dir, a.name, b.is_dir, b.name);
 }
 }  // namespace
-
-void sort_and_cut(std::vector<Entry>& entries) {
-    std::sort(entries.begin(), entries.end(),
-              [](const Entry& a, const Entry& b) { return before(a.is_dir(), a.name, b.is_dir(), b.name); });
-    if (entries.size() > static_cast<std::size_t>(kMaxEntries)) entries.resize(kMaxEntries);
-}
 
 void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first) {
     if (entries.size() > first) {

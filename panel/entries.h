@@ -59,11 +59,9 @@ std::string path_field(std::string_view path, int cells);
 bool filter_matches(std::string_view pattern, std::string_view name);
 
 // Directories before files, each group in ascending byte order of the name
-// (".." first), then the first kMaxEntries kept.
-void sort_and_cut(std::vector<Entry>& entries);
-// The same order on listed entries, without the cut; only the first `first`
-// are put in order (they are the first of the whole order); the rest follow
-// in no order until sort_listing_from puts them in order too.
+// (".." first). Only the first `first` are put in order (they are the first
+// of the whole order); the rest follow in no order until sort_listing_from
+// puts them in order too. The listing keeps the first kMaxEntries.
 void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first);
 void sort_listing_from(std::vector<platform::DirEntry>& entries, std::size_t from);
 

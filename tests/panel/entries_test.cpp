@@ -101,23 +101,29 @@ TEST(Filter, MatchesAtTheLastDotWithoutCase) {
 
 TEST(Order, DirectoriesFirstParentFirstByteOrderThenCut) {
     auto e = [](const char* name, bool dir) {
-        Entry x;
+        platform::DirEntry x;
         x.name = name;
-        x.flags = dir ? kDirFlag : 0;
+        x.is_dir = dir;
         return x;
     };
+    // The listing's own steps: everything found is put in order as far as
+    // the table reaches, then the rest is cut.
+    auto sort_and_cut = [](std::vector<platform::DirEntry>& v) {
+        sort_listing(v, kMaxEntries);
+        if (v.size() > static_cast<std::size_t>(kMaxEntries)) v.resize(kMaxEntries);
+    };
     // clang-format off
-    std::vector<Entry> v = {e("b", false), e("Z", true), e("!x", true), e("..", true), e("\xC3\xA9", false),
-                            e("B", false), e("a", true)};
+    std::vector<platform::DirEntry> v = {e("b", false), e("Z", true), e("!x", true), e("..", true),
+                                         e("\xC3\xA9", false), e("B", false), e("a", true)};
     // clang-format on
     sort_and_cut(v);
     std::vector<std::string> names;
-    for (const Entry& x : v) names.push_back(x.name);
+    for (const platform::DirEntry& x : v) names.push_back(x.name);
     EXPECT_EQ(names, (std::vector<std::string>{"..", "!x", "Z", "a", "B", "b", "\xC3\xA9"}));
 
     // Everything is sorted first, then the first 512 are kept: a directory
     // found last still comes before every file.
-    std::vector<Entry> many;
+    std::vector<platform::DirEntry> many;
     for (int i = 0; i < 600; ++i) many.push_back(e(("f" + std::to_string(1000 + i)).c_str(), false));
     many.push_back(e("zdir", true));
     sort_and_cut(many);
