@@ -8,12 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "shell/default_commands.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -160,28 +159,15 @@ TEST(DefaultCommandBuilder, ShellGivesBackTheName) {
     EXPECT_EQ(run_sh("sh -c 'printf %s\\\\n \"$@\"' x " + shell::shell_quote("a 'b' \"c\" $d")), "a 'b' \"c\" $d\n");
 }
 
+// A fresh scratch directory, the current one for its lifetime.
 class ScratchDir {
 public:
-    ScratchDir() {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() / ("cellbrg-def-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-        old_ = fs::current_path();
-        fs::current_path(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::current_path(old_, ec);
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    void write(const std::string& rel, const std::string& text) const {
-        fs::create_directories((path_ / rel).parent_path());
-        std::ofstream(path_ / rel, std::ios::binary) << text;
-    }
+    const fs::path& path() const { return dir_.path(); }
+    void write(const std::string& rel, const std::string& text) const { dir_.make(rel, text); }
 
 private:
-    fs::path path_, old_;
+    testsupport::ScratchDir dir_{"cellbrg-def"};
+    testsupport::InDirectory here_{dir_.path()};
 };
 
 TEST(DefaultCommandFinder, CurrentDirectoryThenMirelInOrder) {
