@@ -20,19 +20,8 @@ constexpr std::string_view kTruncated = "file ends before its EOF record";
 constexpr std::size_t kBlankLength = lotus::kCellFixed;
 constexpr std::size_t kLabelLength = lotus::kCellFixed;  // a label without even its prefix is empty
 
-struct Record {
-    std::uint16_t type;
-    const std::uint8_t* body;
-    std::uint16_t length;
-    std::uint8_t u8(std::size_t at) const { return body[at]; }
-    std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8)); }
-    double f64(std::size_t at) const {
-        std::uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = (bits << 8) | body[at + static_cast<std::size_t>(i)];
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
+// The conversion's record, with the cell address every cell record starts with.
+struct Record : l2m::Record {
     std::uint16_t column() const { return u16(1); }
     std::uint16_t row() const { return u16(3); }
 };
@@ -57,7 +46,7 @@ Walk walk(formats::ByteSource& in, std::uint8_t* body, F&& f) {
         if (type == lotus::kEof) return Walk::Eof;
         if (!in.read_u16(length) || !in.read_bytes(body, length)) return Walk::Truncated;
         if (in.position() > l2m::kMaxInput) return Walk::TooLarge;
-        f(Record{type, body, length});
+        f(Record{{type, body, length}});
     }
 }
 
@@ -125,49 +114,31 @@ struct NameAndSettingLister {
     void operator()(const Record& r) {
         namespace w = lotus::window1;
         namespace nr = lotus::name_record;
+        if (r.length < lotus::layout_length(r.type)) return;  // too short to hold its layout: passed over
         switch (r.type) {
         case lotus::kName:
         case lotus::kNamedRange:
-            if (r.length < 24) return;
             name_line(out, r.body, text_length(r.body, nr::kNameSize), r.u16(nr::kStartColumn), r.u16(nr::kStartRow),
                       r.u16(nr::kEndColumn), r.u16(nr::kEndRow));
             return;
-        case lotus::kCalcMode:
-            if (r.length >= 1) settings.automatic = r.u8(0) != 0;
-            return;
-        case lotus::kCalcOrder:
-            if (r.length >= 1) settings.order = r.u8(0);
-            return;
-        case lotus::kCalcCount:
-            if (r.length >= 1) settings.iterations = r.u8(0);
-            return;
-        case lotus::kProtec:
-            if (r.length >= 1) settings.protection = r.u8(0);
-            return;
-        case lotus::kLabelFmt:
-            if (r.length >= 1) settings.label_prefix = r.u8(0);
-            return;
+        case lotus::kCalcMode: settings.automatic = r.u8(0) != 0; return;
+        case lotus::kCalcOrder: settings.order = r.u8(0); return;
+        case lotus::kCalcCount: settings.iterations = r.u8(0); return;
+        case lotus::kProtec: settings.protection = r.u8(0); return;
+        case lotus::kLabelFmt: settings.label_prefix = r.u8(0); return;
         case lotus::kWindow1:
-            if (r.length < 31) return;
             settings.default_format = r.u8(w::kDefaultFormat);
             settings.default_width = r.u16(w::kColumnWidth);
             settings.title_rows = Titles{r.u16(w::kTitleRows), r.u16(w::kTopTitleRow)};
             settings.title_columns = Titles{r.u16(w::kTitleColumns), r.u16(w::kLeftTitleColumn)};
             return;
         case lotus::kColW1:
-            if (r.length >= 3 && r.u16(0) < settings.widths.size()) settings.widths[r.u16(0)] = r.u8(2);
+            if (r.u16(0) < settings.widths.size()) settings.widths[r.u16(0)] = r.u8(2);
             return;
-        case lotus::kMargins:
-            if (r.length >= 10) margins_at(r, 0);
-            return;
-        case lotus::kHeader:
-            if (r.length >= lotus::kPageTextSize) settings.header = page_text(r.body);
-            return;
-        case lotus::kFooter:
-            if (r.length >= lotus::kPageTextSize) settings.footer = page_text(r.body);
-            return;
+        case lotus::kMargins: margins_at(r, 0); return;
+        case lotus::kHeader: settings.header = page_text(r.body); return;
+        case lotus::kFooter: settings.footer = page_text(r.body); return;
         case lotus::kPrintSettings:
-            if (r.length < lotus::print_record::kLength) return;
             margins_at(r, lotus::print_record::kMargins);
             settings.header = page_text(r.body + lotus::print_record::kHeaderText);
             settings.footer = page_text(r.body + lotus::print_record::kFooterText);

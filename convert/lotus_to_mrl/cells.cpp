@@ -108,10 +108,7 @@ bool integer_cell(Conversion& c, const Record& r) {
 }
 
 bool number_cell(Conversion& c, const Record& r) {
-    std::uint64_t bits = 0;
-    for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | r.u8(kValueAt + i);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
+    const double value = r.f64(kValueAt);
     if (std::isnan(value)) {
         // ERR and NA are stored as NaNs. A number text would make it a value
         // (0), which changes every sum over it: the cell becomes the formula

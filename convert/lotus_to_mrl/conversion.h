@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "convert/conversion_log.h"
@@ -99,6 +100,13 @@ struct Record {
 
     std::uint8_t u8(std::size_t at) const { return body[at]; }
     std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8)); }
+    double f64(std::size_t at) const {  // 8 bytes, little-endian IEEE 754
+        std::uint64_t bits = 0;
+        for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | body[at + i];
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
 };
 
 // Writes "Overflow in <what> . . . Fatal Error" and a line end; returns false.
