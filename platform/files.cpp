@@ -99,11 +99,10 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-int open_regular(const std::string& path, struct stat* st) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Keeps fd, opened non-blocking, only if it is a regular file, and makes it
+// blocking again; otherwise closes it and returns -1 with errno set.
+static int keep_regular(int fd, struct stat& s) {
     if (fd < 0) return -1;
-    struct stat own {};
-    struct stat& s = st ? *st : own;
     if (::fstat(fd, &s) != 0) {
         const int e = errno;
         ::close(fd);
@@ -118,6 +117,11 @@ int open_regular(const std::string& path, struct stat* st) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+int open_regular(const std::string& path, struct stat* st) {
+    struct stat own {};
+    return keep_regular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), st ? *st : own);
 }
 
 std::FILE* open_regular_stream(const std::string& path) {
@@ -200,23 +204,10 @@ bool write_new_file(const std::string& path, std::string_view data, mode_t mode)
 }
 
 int open_append_regular(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
+    // Opened for writing, a directory fails in open itself (EISDIR).
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = ENXIO;
-        return -1;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    return keep_regular(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666),
+                        st);
 }
 
 bool append_once(int fd, const void* data, std::size_t size) {
