@@ -52,7 +52,6 @@ bool ByteSource::refill() {
     if (io_error_ != 0) {
         // A failed read is never taken for the end of the input: the source
         // says so, and nothing more is read.
-        io_failed_ = true;
         got = 0;
     }
     if (got == 0) {

@@ -41,7 +41,7 @@ public:
     bool at_end() const { return remaining() == 0; }
     // True when reading the file failed (not the plain end of the input). A
     // failed read ends the input: nothing is read after it.
-    bool io_failed() const { return io_failed_; }
+    bool io_failed() const { return io_error_ != 0; }
     // The errno value of the failed read (0 while none failed).
     int io_error() const { return io_error_; }
 
@@ -56,7 +56,6 @@ private:
     bool size_known_ = true;
     std::FILE* file_ = nullptr;
     std::uint8_t* buffer_ = nullptr;  // file window
-    bool io_failed_ = false;
     int io_error_ = 0;
     bool file_done_ = false;
     unsigned reads_ = 0;  // reads from the file so far
