@@ -71,8 +71,19 @@ TEST(Names, ShownInCodePage437AndCut) {
         {"\xE2\x82\xAC.txt", "?.txt       "},              // € is not
         {"a\xFF\xC3" "b", "a?" "?b        "},                  // invalid UTF-8
         {"a\nb", "a?b         "},                          // control characters have no glyph
-        {"a_very_long_name.MRL", "a_very_long»"},         // the last cell says it goes on
         {"exactly12.ab", "exactly12.ab"},
+        // A cut name keeps an extension of 1 to 4 characters behind the marker,
+        // so that a file and its conversion never look alike.
+        {"opf-ksbase.wk1", "opf-ksb».wk1"},
+        {"opf-ksbase.MRL", "opf-ksb».MRL"},
+        {"a_very_long_name.x", "a_very_lo».x"},
+        {"a_very_long_name.xlsx", "a_very».xlsx"},
+        {"a_very_long_name.wk1.bak", "a_very_».bak"},       // the last dot's extension
+        {"a_very_long_name.toolong", "a_very_long»"},      // 5 characters: the last cell says it goes on
+        {"a_very_long_name_without", "a_very_long»"},      // no extension
+        {"a_very_long_name.", "a_very_long»"},             // an empty one
+        {".a_very_long_profile", ".a_very_lon»"},          // a leading dot starts none
+        {"r\xC3\xA9sum\xC3\xA9s_of_2024.d\xC3\xA9j", "résumés».déj"},  // cells, not bytes
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(platform::cp437_to_utf8(name_field(c.bytes, 12)), c.shown) << c.shown;
