@@ -156,20 +156,8 @@ bool listing_before(const platform::DirEntry& a, const platform::DirEntry& b) {
 }
 }  // namespace
 
-void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first) {
-    if (entries.size() > first) {
-        // Only the first ones need their order: pick them, then sort them.
-        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
-                         listing_before);
-        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), listing_before);
-    } else {
-        std::sort(entries.begin(), entries.end(), listing_before);
-    }
-}
-
-void sort_listing_from(std::vector<platform::DirEntry>& entries, std::size_t from) {
-    if (from < entries.size())
-        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from), entries.end(), listing_before);
+void sort_listing(std::vector<platform::DirEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), listing_before);
 }
 
 }  // namespace panel

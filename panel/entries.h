@@ -12,7 +12,6 @@
 
 namespace panel {
 
-constexpr int kMaxEntries = 512;
 constexpr std::uint8_t kDirFlag = 0x10;
 constexpr std::uint8_t kTagFlag = 0x80;
 constexpr int kNameCells = 12;
@@ -61,10 +60,7 @@ std::string path_field(std::string_view path, int cells);
 bool filter_matches(std::string_view pattern, std::string_view name);
 
 // Directories before files, each group in ascending byte order of the name
-// (".." first). Only the first `first` are put in order (they are the first
-// of the whole order); the rest follow in no order until sort_listing_from
-// puts them in order too. The listing keeps the first kMaxEntries.
-void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first);
-void sort_listing_from(std::vector<platform::DirEntry>& entries, std::size_t from);
+// (".." first).
+void sort_listing(std::vector<platform::DirEntry>& entries);
 
 }  // namespace panel

@@ -1,5 +1,5 @@
 // The pure parts of the panel: info text, numbers with units, names shown in
-// code page 437, the filter at the last dot, the order and the cut at 512,
+// code page 437, the filter at the last dot, the order of the whole list,
 // the listing rules of the directory service, and the tag store's order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -110,37 +110,31 @@ TEST(Filter, MatchesAtTheLastDotWithoutCase) {
     for (const Case& c : cases) EXPECT_EQ(filter_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
-TEST(Order, DirectoriesFirstParentFirstByteOrderThenCut) {
+TEST(Order, DirectoriesFirstParentFirstByteOrderNothingCut) {
     auto e = [](const char* name, bool dir) {
         platform::DirEntry x;
         x.name = name;
         x.is_dir = dir;
         return x;
     };
-    // The listing's own steps: everything found is put in order as far as
-    // the table reaches, then the rest is cut.
-    auto sort_and_cut = [](std::vector<platform::DirEntry>& v) {
-        sort_listing(v, kMaxEntries);
-        if (v.size() > static_cast<std::size_t>(kMaxEntries)) v.resize(kMaxEntries);
-    };
     // clang-format off
     std::vector<platform::DirEntry> v = {e("b", false), e("Z", true), e("!x", true), e("..", true),
                                          e("\xC3\xA9", false), e("B", false), e("a", true)};
     // clang-format on
-    sort_and_cut(v);
+    sort_listing(v);
     std::vector<std::string> names;
     for (const platform::DirEntry& x : v) names.push_back(x.name);
     EXPECT_EQ(names, (std::vector<std::string>{"..", "!x", "Z", "a", "B", "b", "\xC3\xA9"}));
 
-    // Everything is sorted first, then the first 512 are kept: a directory
-    // found last still comes before every file.
+    // Nothing is cut: a directory found after 600 files still comes first,
+    // and every file is listed.
     std::vector<platform::DirEntry> many;
     for (int i = 0; i < 600; ++i) many.push_back(e(("f" + std::to_string(1000 + i)).c_str(), false));
     many.push_back(e("zdir", true));
-    sort_and_cut(many);
-    ASSERT_EQ(many.size(), 512u);
+    sort_listing(many);
+    ASSERT_EQ(many.size(), 601u);
     EXPECT_EQ(many[0].name, "zdir");
-    EXPECT_EQ(many[511].name, "f1510");
+    EXPECT_EQ(many[600].name, "f1599");
 }
 
 struct Scratch {
