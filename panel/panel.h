@@ -30,7 +30,7 @@ constexpr int kFreeCells = 8;
 using DefaultLineFn = std::string (*)(const Entry& highlighted);
 
 struct PanelState {
-    std::vector<Entry> entries;  // in display order, at most kMaxEntries
+    std::vector<Entry> entries;  // in display order, every entry listed
     int top = 0;                 // index shown in slot 0; always even
     int slot = 0;                // widebar slot, 0 to 33
     std::string filter = "*.*";  // file filter
@@ -55,7 +55,7 @@ void build_path_string();
 // (the root when the directory cannot be named) joined with the name.
 std::string path_in_current(const std::string& name);
 // Fills the entry table from the current directory: directories, then files
-// matching the filter, sorted, at most 512, tags applied; and the free bytes.
+// matching the filter, sorted, all of them, tags applied; and the free bytes.
 // False when the directory cannot be listed (the table is then empty).
 bool read_directory();
 // The path field, the free bytes, the cleared message line, every slot.
