@@ -6,6 +6,7 @@
 #include "panel/messages.h"
 #include "panel/tags.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -206,9 +207,12 @@ void paint_frame() {
 void build_path_string() {
     PanelState& p = g_panel;
     p.dir = platform::current_directory();
-    p.path = p.dir;
-    if (p.path.empty() || p.path.back() != '/') p.path += '/';
-    p.path += p.filter;
+    p.path = path_in_current(p.filter);
+}
+
+std::string path_in_current(const std::string& name) {
+    const std::string& dir = g_panel.dir;
+    return platform::files::join(dir.empty() ? "/" : dir, name);
 }
 
 bool read_directory() {
