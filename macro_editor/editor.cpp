@@ -11,6 +11,7 @@
 #include "macro_editor/macro_commands.h"
 #include "macro_editor/prompts.h"
 #include "macro_editor/screen.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
 #include "platform/terminal.h"
@@ -101,10 +102,7 @@ std::optional<std::string> file_name_from_tail(std::string_view tail) {
     if (tail.size() <= 2) return std::nullopt;
     if (static_cast<unsigned char>(tail[0]) > '0') return std::string(tail);
     std::string name(tail.substr(1));
-    const auto slash = name.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot <= start) name += ".MAC";
+    if (platform::files::extension_dot(name) == std::string_view::npos) name += ".MAC";
     return name;
 }
 

@@ -93,12 +93,6 @@ bool spawn_and_wait(const char* program, const std::string& line) {
     return rc == 0;
 }
 
-std::string parent_of(const std::string& dir) {
-    const std::size_t slash = dir.rfind('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return dir.substr(0, slash);
-}
-
 }  // namespace
 
 std::string interpreter() {
@@ -177,8 +171,9 @@ std::string settle_current_directory(const std::string& dir) {
             now = platform::current_directory();
             if (!now.empty()) return now;
         }
-        if (d == "/") return platform::current_directory();
-        d = parent_of(d);
+        // The directory is absolute (as the system named it): its parents end at the root.
+        if (d == "/" || d == ".") return platform::current_directory();
+        d = platform::files::directory_of(d);
     }
 }
 
