@@ -165,6 +165,11 @@ static int keep_regular(int opened, struct stat& s) {
     return fd.release();
 }
 
+bool is_runnable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 int open_regular(const std::string& path, struct stat* st) {
     struct stat own {};
     return keep_regular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), st ? *st : own);

@@ -54,6 +54,10 @@ std::string with_suffix(std::string_view path, std::string_view suffix);
 // 0666 less the umask: the permission bits of a newly made file.
 mode_t new_file_mode();
 
+// True when `path` is a regular file (links followed) that this process may
+// run: its execute permission is granted to us.
+bool is_runnable_file(const std::string& path);
+
 // ---- Owning what is open ---------------------------------------------------
 
 // Owns a file descriptor (-1 for none) and closes it when it goes out of
