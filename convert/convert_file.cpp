@@ -1,5 +1,6 @@
 #include "convert/convert_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,7 +95,8 @@ std::string reason_of(std::string_view body, std::string_view name) {
 // an interruption can be taken.
 bool run_frame(const std::string& name, Direction direction, ConversionLog& log, std::optional<EndSignalsHeld>& held) {
     const std::string output = output_name_for(name, direction);
-    std::FILE* input = files::open_regular_stream(name);
+    struct stat input_status {};
+    std::FILE* input = files::open_regular_stream(name, &input_status);
     if (!input) {
         held.emplace();
         log.set_error();
@@ -106,7 +108,11 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
     bool begun;
     {
         EndSignalsHeld making;
-        begun = files::begin_replace(output, replacement);
+        // A new output is as private as its input.
+        files::ReplaceOptions options;
+        options.from_source = true;
+        options.source_mode = input_status.st_mode;
+        begun = files::begin_replace(output, replacement, options);
     }
     const int out_fd = begun ? ::dup(replacement.fd) : -1;
     std::FILE* out_file = out_fd >= 0 ? ::fdopen(out_fd, "wb") : nullptr;
