@@ -62,18 +62,15 @@ bool sync_file(int fd, const std::string& name) {
 
 void sync_directory(const std::string& dir) {
     record("sync-dir", dir);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
 }
 
 // `link` (a relative target) against the directory of `name`; a name without
 // a directory gives the target as it stands.
 std::string beside(const std::string& name, const std::string& link) {
     if (name.find('/') == std::string::npos) return link;
-    const std::string dir = directory_of(name);
-    return (dir == "/" ? "/" : dir + "/") + link;
+    return join(directory_of(name), link);
 }
 
 // Gives the new file the old one's owner and group where this user may; a
@@ -117,6 +114,58 @@ std::string_view base_of(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string join(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out.append(name);
+    return out;
+}
+
+void Descriptor::reset(int fd) {
+    if (fd_ >= 0 && fd_ != fd) {
+        const int e = errno;
+        ::close(fd_);
+        errno = e;
+    }
+    fd_ = fd;
+}
+
+bool Descriptor::close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+}
+
+void Stream::reset(std::FILE* f) {
+    if (f_ && f_ != f) {
+        const int e = errno;
+        std::fclose(f_);
+        errno = e;
+    }
+    f_ = f;
+}
+
+bool Stream::close() {
+    if (!f_) return true;
+    const bool ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+    return ok;
+}
+
+std::FILE* duplicate_stream(int fd, const char* mode) {
+    Descriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy) return nullptr;
+    std::FILE* f = ::fdopen(copy.get(), mode);
+    if (f) copy.release();  // the stream owns it now
+    return f;
+}
+
+bool vanished(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::string with_suffix(std::string_view path, std::string_view suffix) {
     const std::size_t base = path.size() - base_of(path).size();
     std::size_t end = path.size();
@@ -140,22 +189,23 @@ mode_t mode_from_source(mode_t source) { return (source & new_file_mode()) | S_I
 
 // Keeps fd, opened non-blocking, only if it is a regular file, and makes it
 // blocking again; otherwise closes it and returns -1 with errno set.
-static int keep_regular(int fd, struct stat& s) {
-    if (fd < 0) return -1;
-    if (::fstat(fd, &s) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
+static int keep_regular(int opened, struct stat& s) {
+    Descriptor fd(opened);
+    if (!fd) return -1;
+    if (::fstat(fd.get(), &s) != 0) return -1;
     if (!S_ISREG(s.st_mode)) {
-        ::close(fd);
+        fd.close();
         errno = S_ISDIR(s.st_mode) ? EISDIR : ENXIO;
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd.release();
+}
+
+bool is_runnable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 int open_regular(const std::string& path, struct stat* st) {
@@ -164,14 +214,10 @@ int open_regular(const std::string& path, struct stat* st) {
 }
 
 std::FILE* open_regular_stream(const std::string& path, struct stat* st) {
-    const int fd = open_regular(path, st);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-    }
+    Descriptor fd(open_regular(path, st));
+    if (!fd) return nullptr;
+    std::FILE* f = ::fdopen(fd.get(), "rb");
+    if (f) fd.release();  // the stream owns it now
     return f;
 }
 
@@ -186,17 +232,12 @@ long read_some(int fd, void* buffer, std::size_t size) {
 bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated) {
     out.clear();
     truncated = false;
-    const int fd = open_regular(path);
-    if (fd < 0) return false;
+    const Descriptor fd(open_regular(path));
+    if (!fd) return false;
     char buffer[65536];
     for (;;) {
-        const long n = read_some(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
+        const long n = read_some(fd.get(), buffer, sizeof buffer);
+        if (n < 0) return false;
         if (n == 0) break;
         const std::size_t room = limit - out.size();
         if (static_cast<std::size_t>(n) > room) {
@@ -206,7 +247,6 @@ bool read_file(const std::string& path, std::size_t limit, std::string& out, boo
         }
         out.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return true;
 }
 
@@ -317,8 +357,7 @@ bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions
         mode = r.old.st_mode & 07777;
         if (options.owner_writable) mode |= S_IWUSR;
     }
-    const std::string dir = directory_of(r.target);
-    std::string temp = (dir == "/" ? "/" : dir + "/") + kTempPattern;
+    std::string temp = join(directory_of(r.target), kTempPattern);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     r.fd = fd;
@@ -327,6 +366,14 @@ bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions
     if (r.existed) keep_owner(fd, r.old);
     ::fchmod(fd, mode);  // after the owner change, which may clear set-id bits
     return true;
+}
+
+std::FILE* open_replacement_stream(const Replacement& r) {
+    if (r.fd < 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return duplicate_stream(r.fd, "wb");
 }
 
 bool finish_temporary(Replacement& r) {

@@ -49,6 +49,10 @@ std::string_view without_extension(std::string_view name);
 std::string directory_of(std::string_view path);
 // The last component of a path.
 std::string_view base_of(std::string_view path);
+// `name` inside `dir`: a "/" between them unless `dir` is empty (a name of
+// the current directory) or already ends with one. `name` is taken as it is,
+// so a name that begins with "-" stays so.
+std::string join(std::string_view dir, std::string_view name);
 
 // `path` with `suffix` added to its last component. When the component would
 // pass NAME_MAX bytes, its end is cut first (never inside a UTF-8 character),
@@ -60,6 +64,77 @@ mode_t new_file_mode();
 // The permission bits of a new file made from a source of mode `source`: its
 // read and write bits less the umask, the owner's write bit added.
 mode_t mode_from_source(mode_t source);
+
+// True when `path` is a regular file (links followed) that this process may
+// run: its execute permission is granted to us.
+bool is_runnable_file(const std::string& path);
+
+// ---- Owning what is open ---------------------------------------------------
+
+// Owns a file descriptor (-1 for none) and closes it when it goes out of
+// scope; closing keeps errno, so a failure's reason survives the clean-up.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Gives up the descriptor without closing it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    // Closes the descriptor held (keeping errno) and holds `fd` instead.
+    void reset(int fd = -1);
+    // Closes now; false with errno set when close(2) reported an error.
+    bool close();
+
+private:
+    int fd_ = -1;
+};
+
+// The same for a stdio stream (nullptr for none).
+class Stream {
+public:
+    Stream() = default;
+    explicit Stream(std::FILE* f) : f_(f) {}
+    Stream(Stream&& other) noexcept : f_(other.release()) {}
+    Stream& operator=(Stream&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    ~Stream() { reset(); }
+
+    std::FILE* get() const { return f_; }
+    explicit operator bool() const { return f_ != nullptr; }
+    std::FILE* release() {
+        std::FILE* f = f_;
+        f_ = nullptr;
+        return f;
+    }
+    void reset(std::FILE* f = nullptr);
+    // Flushes and closes now; false with errno set when fclose reported an error.
+    bool close();
+
+private:
+    std::FILE* f_ = nullptr;
+};
+
+// A stdio stream of `mode` over a close-on-exec duplicate of `fd`, so that
+// closing the stream leaves `fd` open. nullptr with errno set.
+std::FILE* duplicate_stream(int fd, const char* mode);
 
 // ---- Reading ---------------------------------------------------------------
 
@@ -76,6 +151,11 @@ std::FILE* open_regular_stream(const std::string& path, struct stat* st = nullpt
 // errno set when it cannot be opened or read; `truncated` tells that the file
 // held more than `limit` bytes (what fits is in `out`).
 bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated);
+
+// True when nothing of that name is there any more (lstat: ENOENT or
+// ENOTDIR); any other failure, such as a directory that may not be searched,
+// is not taken for a vanished file.
+bool vanished(const std::string& path);
 
 // read(2) that retries on EINTR: bytes read, 0 at the end, -1 on an error.
 long read_some(int fd, void* buffer, std::size_t size);
@@ -143,6 +223,11 @@ struct ReplaceOptions {
 // link that may not be followed (EACCES) or through a dangling link (ENOENT),
 // or the temporary cannot be made.
 bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions& options = {});
+
+// A stdio stream writing to the temporary, through a duplicate of its
+// descriptor: closing the stream leaves the temporary open for
+// finish_temporary. nullptr with errno set.
+std::FILE* open_replacement_stream(const Replacement& r);
 
 // Syncs and closes the temporary; false with errno set (the temporary stays,
 // for abandon_replace).
