@@ -19,8 +19,9 @@ using namespace screen;
 
 PanelState g_panel;
 
-constexpr std::string_view kBanner = " CELLBRG 1.04  Spreadsheet Bridge ";
-static_assert(kBanner.size() == 34);
+// The version in the title bar is the one --version prints.
+constexpr std::string_view kBanner = " CELLBRG " CELLBRG_VERSION "  Spreadsheet Bridge ";
+static_assert(kBanner.size() == 34, "the banner fills its place in the frame");
 constexpr std::string_view kHeading = "Filename         Size  Date   Time    Filename          Size   Date   Time";
 constexpr std::string_view kKeyBar = "Help   Path   MkDir  Copy   Kill   Name   Tag   Sheet  Convrt  Exit";
 

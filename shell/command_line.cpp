@@ -217,7 +217,8 @@ int edit_command_line(int k, EditStart how) {
 void load_default_command_lines() { read_default_commands(); }
 
 std::string default_command_line(const panel::Entry& highlighted) {
-    return build_default_command_line(default_commands(), highlighted.name);
+    return build_default_command_line(default_commands(), highlighted.name,
+                                      !highlighted.is_dir() && platform::files::is_runnable_file(highlighted.name));
 }
 
 void help_command() { panel::show_help(); }

@@ -201,20 +201,21 @@ std::string shell_quote(std::string_view text) {
     return out;
 }
 
-std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name) {
+std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name, bool runnable) {
     const bool has_dot = platform::files::extension_dot(name) != std::string_view::npos;
     const std::string_view name_part = platform::files::without_extension(name);
     const std::string_view ext = platform::files::extension(name);
     const std::string key = upper_cased(ext);
-    const bool program = std::find(std::begin(kProgramExtensions), std::end(kProgramExtensions), key) !=
-                         std::end(kProgramExtensions);
+    const bool program = runnable || std::find(std::begin(kProgramExtensions), std::end(kProgramExtensions), key) !=
+                                         std::end(kProgramExtensions);
 
     const DefaultCommand* entry = find_key(table, key);
     if (entry == nullptr && !program && !table.entries.empty()) entry = find_key(table, "*");
 
     std::string out;
     if (entry == nullptr) {
-        if (program) out = shell_quote(name_part) + " ";
+        // The program runs from the current directory, which is not on PATH.
+        if (runnable) out = shell_quote("./" + std::string(name)) + " ";
         if (out.size() > static_cast<std::size_t>(kCommandLineMax)) out.clear();
         return out;
     }
