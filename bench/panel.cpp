@@ -1,5 +1,5 @@
 // The directory panel: reading, sorting and painting a directory of 512
-// entries and of 10,000 (of which 512 are kept), in process; and the bytes
+// entries and of 10,000 (all of them listed), in process; and the bytes
 // the presenter sends to a pseudo-terminal (80 x 25, TERM=xterm-256color) for
 // one widebar move through the panel loop and for a full repaint of frame and
 // panel. Targets: under 5 ms for the reading; under 200 bytes for a move.

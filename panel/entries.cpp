@@ -108,8 +108,19 @@ std::string display_text(std::string_view bytes) {
 std::string name_field(std::string_view name, int cells) {
     std::string s = display_text(name);
     if (static_cast<int>(s.size()) > cells) {
-        s.resize(static_cast<std::size_t>(cells - 1));
-        s += static_cast<char>(kGoesOnMarker);
+        // A short extension stays in view behind the marker, so that a file
+        // and its conversion never look alike.
+        const std::string ext = display_text(platform::files::extension(name));
+        const int tail = static_cast<int>(ext.size()) + 1;  // with its dot
+        if (!ext.empty() && static_cast<int>(ext.size()) <= kKeptExtensionCells && tail < cells - 1) {
+            s.resize(static_cast<std::size_t>(cells - 1 - tail));
+            s += static_cast<char>(kGoesOnMarker);
+            s += '.';
+            s += ext;
+        } else {
+            s.resize(static_cast<std::size_t>(cells - 1));
+            s += static_cast<char>(kGoesOnMarker);
+        }
     }
     s.resize(static_cast<std::size_t>(cells), ' ');
     return s;
@@ -145,20 +156,8 @@ bool listing_before(const platform::DirEntry& a, const platform::DirEntry& b) {
 }
 }  // namespace
 
-void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first) {
-    if (entries.size() > first) {
-        // Only the first ones need their order: pick them, then sort them.
-        std::nth_element(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end(),
-                         listing_before);
-        std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first), listing_before);
-    } else {
-        std::sort(entries.begin(), entries.end(), listing_before);
-    }
-}
-
-void sort_listing_from(std::vector<platform::DirEntry>& entries, std::size_t from) {
-    if (from < entries.size())
-        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(from), entries.end(), listing_before);
+void sort_listing(std::vector<platform::DirEntry>& entries) {
+    std::sort(entries.begin(), entries.end(), listing_before);
 }
 
 }  // namespace panel

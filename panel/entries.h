@@ -12,12 +12,12 @@
 
 namespace panel {
 
-constexpr int kMaxEntries = 512;
 constexpr std::uint8_t kDirFlag = 0x10;
 constexpr std::uint8_t kTagFlag = 0x80;
 constexpr int kNameCells = 12;
 constexpr int kInfoCells = 24;
 constexpr std::uint8_t kGoesOnMarker = 0xAF;  // "»": the name goes on
+constexpr int kKeptExtensionCells = 4;         // a cut name keeps an extension this short
 
 struct Entry {
     std::uint8_t flags = 0;  // kDirFlag for a directory, kTagFlag when tagged
@@ -43,9 +43,10 @@ Entry make_entry(const platform::DirEntry& d);
 // "?" where code page 437 has none or the bytes are not valid UTF-8.
 std::string display_text(std::string_view bytes);
 
-// The name as shown in a field of `cells` cells: a longer name keeps its
-// first cells-1 characters and shows kGoesOnMarker in the last cell; a
-// shorter one is padded with blanks.
+// The name as shown in a field of `cells` cells, a shorter one padded with
+// blanks. A longer name is cut and kGoesOnMarker shows where: before its
+// extension when that has at most kKeptExtensionCells characters
+// ("opf-ksb».wk1"), else in the last cell ("a_very_long»").
 std::string name_field(std::string_view name, int cells);
 
 // The tail of a path that does not fit `cells` cells, cut from the left
@@ -59,10 +60,7 @@ std::string path_field(std::string_view path, int cells);
 bool filter_matches(std::string_view pattern, std::string_view name);
 
 // Directories before files, each group in ascending byte order of the name
-// (".." first). Only the first `first` are put in order (they are the first
-// of the whole order); the rest follow in no order until sort_listing_from
-// puts them in order too. The listing keeps the first kMaxEntries.
-void sort_listing(std::vector<platform::DirEntry>& entries, std::size_t first);
-void sort_listing_from(std::vector<platform::DirEntry>& entries, std::size_t from);
+// (".." first).
+void sort_listing(std::vector<platform::DirEntry>& entries);
 
 }  // namespace panel

@@ -6,6 +6,7 @@
 #include "panel/messages.h"
 #include "panel/tags.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -18,8 +19,9 @@ using namespace screen;
 
 PanelState g_panel;
 
-constexpr std::string_view kBanner = " CELLBRG 1.04  Spreadsheet Bridge ";
-static_assert(kBanner.size() == 34);
+// The version in the title bar is the one --version prints.
+constexpr std::string_view kBanner = " CELLBRG " CELLBRG_VERSION "  Spreadsheet Bridge ";
+static_assert(kBanner.size() == 34, "the banner fills its place in the frame");
 constexpr std::string_view kHeading = "Filename         Size  Date   Time    Filename          Size   Date   Time";
 constexpr std::string_view kKeyBar = "Help   Path   MkDir  Copy   Kill   Name   Tag   Sheet  Convrt  Exit";
 
@@ -206,26 +208,27 @@ void paint_frame() {
 void build_path_string() {
     PanelState& p = g_panel;
     p.dir = platform::current_directory();
-    p.path = p.dir;
-    if (p.path.empty() || p.path.back() != '/') p.path += '/';
-    p.path += p.filter;
+    p.path = path_in_current(p.filter);
+}
+
+std::string path_in_current(const std::string& name) {
+    const std::string& dir = g_panel.dir;
+    return platform::files::join(dir.empty() ? "/" : dir, name);
 }
 
 bool read_directory() {
     PanelState& p = g_panel;
     p.entries.clear();
     // Names and kinds first (most cost no stat), filtered and sorted; then
-    // the details of the first 512 only.
+    // the details. Every entry is listed, however many there are.
     std::vector<platform::DirEntry> found;
     const bool ok = platform::list_directory(".", found, false);
     std::erase_if(found, [&](const platform::DirEntry& d) { return !d.is_dir && !filter_matches(p.filter, d.name); });
-    sort_listing(found, kMaxEntries);
+    sort_listing(found);
     const bool tagged_dir = find_directory(p.dir);
     std::vector<Entry> entries;
-    entries.reserve(std::min(found.size(), static_cast<std::size_t>(kMaxEntries)));
-    for (std::size_t i = 0; i < found.size() && entries.size() < static_cast<std::size_t>(kMaxEntries); ++i) {
-        if (i == static_cast<std::size_t>(kMaxEntries)) sort_listing_from(found, i);  // some vanished
-        platform::DirEntry& d = found[i];
+    entries.reserve(found.size());
+    for (platform::DirEntry& d : found) {
         if (!platform::entry_details(".", d)) continue;  // vanished meanwhile
         Entry e = make_entry(d);
         if (tagged_dir && !e.is_dir() && find_name(p.dir, e.name)) e.flags |= kTagFlag;

@@ -3,7 +3,8 @@
 # Uses apt-get when run as root (or through sudo without a password).
 set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      clang libclang-rt-dev libncurses-dev tmux groff-base)
+      clang libclang-rt-dev libncurses-dev tmux groff-base libxlsxwriter-dev
+      python3-openpyxl libreoffice-calc-nogui)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

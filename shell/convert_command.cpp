@@ -2,14 +2,11 @@
 // order of the tag store, through the one-file conversion; "Converting " and
 // the name on the message line meanwhile; Esc between files stops with the
 // rest still tagged; the re-read at the end.
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "convert/convert_file.h"
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -24,11 +21,6 @@ void show_and_convert(const std::string& name) {
     platform::present();  // the conversion may take a while: show it now
     convert::convert_one_file(name);
     screen::clear_message_line();
-}
-
-bool vanished(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -46,11 +38,9 @@ void convert_command() {
     } else {
         std::string dir, name;
         while (panel::first_tagged_name(dir, name)) {
-            std::string path = dir;
-            if (path.empty() || path.back() != '/') path += '/';
-            path += name;
+            const std::string path = platform::files::join(dir, name);
             // A file that vanished since it was tagged is dropped silently.
-            if (!vanished(path)) show_and_convert(path);
+            if (!platform::files::vanished(path)) show_and_convert(path);
             panel::remove_name(dir, name);
             if (screen::esc_waiting_abandons()) return;
             screen::refresh_clock();

@@ -1,5 +1,5 @@
 // The pure parts of the panel: info text, numbers with units, names shown in
-// code page 437, the filter at the last dot, the order and the cut at 512,
+// code page 437, the filter at the last dot, the order of the whole list,
 // the listing rules of the directory service, and the tag store's order.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -71,8 +71,19 @@ TEST(Names, ShownInCodePage437AndCut) {
         {"\xE2\x82\xAC.txt", "?.txt       "},              // € is not
         {"a\xFF\xC3" "b", "a?" "?b        "},                  // invalid UTF-8
         {"a\nb", "a?b         "},                          // control characters have no glyph
-        {"a_very_long_name.MRL", "a_very_long»"},         // the last cell says it goes on
         {"exactly12.ab", "exactly12.ab"},
+        // A cut name keeps an extension of 1 to 4 characters behind the marker,
+        // so that a file and its conversion never look alike.
+        {"opf-ksbase.wk1", "opf-ksb».wk1"},
+        {"opf-ksbase.MRL", "opf-ksb».MRL"},
+        {"a_very_long_name.x", "a_very_lo».x"},
+        {"a_very_long_name.xlsx", "a_very».xlsx"},
+        {"a_very_long_name.wk1.bak", "a_very_».bak"},       // the last dot's extension
+        {"a_very_long_name.toolong", "a_very_long»"},      // 5 characters: the last cell says it goes on
+        {"a_very_long_name_without", "a_very_long»"},      // no extension
+        {"a_very_long_name.", "a_very_long»"},             // an empty one
+        {".a_very_long_profile", ".a_very_lon»"},          // a leading dot starts none
+        {"r\xC3\xA9sum\xC3\xA9s_of_2024.d\xC3\xA9j", "résumés».déj"},  // cells, not bytes
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(platform::cp437_to_utf8(name_field(c.bytes, 12)), c.shown) << c.shown;
@@ -99,37 +110,31 @@ TEST(Filter, MatchesAtTheLastDotWithoutCase) {
     for (const Case& c : cases) EXPECT_EQ(filter_matches(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
-TEST(Order, DirectoriesFirstParentFirstByteOrderThenCut) {
+TEST(Order, DirectoriesFirstParentFirstByteOrderNothingCut) {
     auto e = [](const char* name, bool dir) {
         platform::DirEntry x;
         x.name = name;
         x.is_dir = dir;
         return x;
     };
-    // The listing's own steps: everything found is put in order as far as
-    // the table reaches, then the rest is cut.
-    auto sort_and_cut = [](std::vector<platform::DirEntry>& v) {
-        sort_listing(v, kMaxEntries);
-        if (v.size() > static_cast<std::size_t>(kMaxEntries)) v.resize(kMaxEntries);
-    };
     // clang-format off
     std::vector<platform::DirEntry> v = {e("b", false), e("Z", true), e("!x", true), e("..", true),
                                          e("\xC3\xA9", false), e("B", false), e("a", true)};
     // clang-format on
-    sort_and_cut(v);
+    sort_listing(v);
     std::vector<std::string> names;
     for (const platform::DirEntry& x : v) names.push_back(x.name);
     EXPECT_EQ(names, (std::vector<std::string>{"..", "!x", "Z", "a", "B", "b", "\xC3\xA9"}));
 
-    // Everything is sorted first, then the first 512 are kept: a directory
-    // found last still comes before every file.
+    // Nothing is cut: a directory found after 600 files still comes first,
+    // and every file is listed.
     std::vector<platform::DirEntry> many;
     for (int i = 0; i < 600; ++i) many.push_back(e(("f" + std::to_string(1000 + i)).c_str(), false));
     many.push_back(e("zdir", true));
-    sort_and_cut(many);
-    ASSERT_EQ(many.size(), 512u);
+    sort_listing(many);
+    ASSERT_EQ(many.size(), 601u);
     EXPECT_EQ(many[0].name, "zdir");
-    EXPECT_EQ(many[511].name, "f1510");
+    EXPECT_EQ(many[600].name, "f1599");
 }
 
 struct Scratch {

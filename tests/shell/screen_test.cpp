@@ -186,19 +186,43 @@ TEST(Widebar, MovesAndScrolling) {
         {513, "PgDn PgDn", 34, 32},
         {513, "PgDn PgDn PgUp Up", 32, 0},
         {513, "PgDn PgDn PgUp PgUp", 0, 0},
-        {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 478, 32},
-        {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Right Down", 478, 33},
+        {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn", 480, 32},
+        {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Right Down", 480, 2},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries: " + c.script);
         run_shell(tree_of(c.entries).path(), c.script);
-        const int kept = std::min(c.entries, 512);
+        const int kept = c.entries;
         ASSERT_EQ(static_cast<int>(panel::state().entries.size()), kept);
         EXPECT_EQ(panel::state().top, c.top);
         EXPECT_EQ(panel::state().slot, c.slot);
         expect_slots_match(kept);
     }
+}
+
+// No entry is out of reach however many there are: the last of 700 comes into
+// view by PgDn, and Shift-F7 with F5 kills every file, not the first 511.
+TEST(Listing, SevenHundredEntriesAreAllReachableAndAllActedOn) {
+    ScratchDir d;
+    for (int i = 0; i < 699; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%03d", i);
+        d.make(name);
+    }
+    std::string to_the_end;
+    for (int i = 0; i < 22; ++i) to_the_end += "PgDn ";
+    run_shell(d.path(), to_the_end);
+    ASSERT_EQ(panel::state().entries.size(), 700u);
+    EXPECT_EQ(panel::state().top, 666);
+    EXPECT_EQ(slot_name(33), "F698");
+    expect_slots_match(700);
+
+    run_shell(d.path(), "Shift-F7");
+    EXPECT_EQ(panel::tag_count(), 699);
+    run_shell(d.path(), "Shift-F7 F5 A");
+    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 0);
 }
 
 TEST(Directories, EnterAndBackThroughParent) {
