@@ -1,6 +1,6 @@
 #include "convert/convert_file.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -94,7 +94,8 @@ std::string reason_of(std::string_view body, std::string_view name) {
 // an interruption can be taken.
 bool run_frame(const std::string& name, Direction direction, ConversionLog& log, std::optional<EndSignalsHeld>& held) {
     const std::string output = output_name_for(name, direction);
-    std::FILE* input = files::open_regular_stream(name);
+    struct stat input_status {};
+    const files::Stream input(files::open_regular_stream(name, &input_status));
     if (!input) {
         held.emplace();
         log.set_error();
@@ -106,31 +107,32 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
     bool begun;
     {
         EndSignalsHeld making;
-        begun = files::begin_replace(output, replacement);
+        // A new output is as private as its input.
+        files::ReplaceOptions options;
+        options.from_source = true;
+        options.source_mode = input_status.st_mode;
+        begun = files::begin_replace(output, replacement, options);
     }
-    const int out_fd = begun ? ::dup(replacement.fd) : -1;
-    std::FILE* out_file = out_fd >= 0 ? ::fdopen(out_fd, "wb") : nullptr;
+    files::Stream out_file(begun ? files::open_replacement_stream(replacement) : nullptr);
     if (!out_file) {
-        if (out_fd >= 0) ::close(out_fd);
         held.emplace();
         files::abandon_replace(replacement);
         log.set_error();
         log.write("Error creating " + output);
-        std::fclose(input);
         return false;
     }
 
     Outcome outcome;
     bool written;
-    formats::ByteSource in(input);
+    formats::ByteSource in(input.get());
     {
-        formats::ByteSink out(out_file);
+        formats::ByteSink out(out_file.get());
         log.stop_after_read_failure(&in);
         outcome = convert_streams(direction, in, out, log);
         log.stop_after_read_failure(nullptr);
         written = out.flush();
     }
-    written = (std::fclose(out_file) == 0) && written;
+    written = out_file.close() && written;
 
     held.emplace();
     bool converted = false;
@@ -155,7 +157,6 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
         }
     }
     files::abandon_replace(replacement);
-    std::fclose(input);
     return converted;
 }
 
@@ -184,7 +185,8 @@ FileResult convert_one_file(const std::string& name) {
     const Direction direction = direction_of(name);
     EntryBuffer entry;
     ConversionLog log(entry);
-    const int log_fd = files::open_append_regular(log_name(direction));
+    const files::Descriptor log_file(files::open_append_regular(log_name(direction)));
+    const int log_fd = log_file.get();
     if (log_fd < 0) {
         result.log_failed = true;
         const char* why = errno == ELOOP   ? "it is a symbolic link"
@@ -218,7 +220,6 @@ FileResult convert_one_file(const std::string& name) {
             files::append_once(log_fd, text.data(), text.size());
         }
     }
-    if (log_fd >= 0) ::close(log_fd);
     return result;
 }
 

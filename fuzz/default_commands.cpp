@@ -14,9 +14,11 @@
 namespace {
 
 void check_name(const shell::DefaultCommandTable& table, std::string_view name) {
-    const std::string line = shell::build_default_command_line(table, name);
-    if (line.size() > static_cast<std::size_t>(shell::kCommandLineMax)) std::abort();
-    if (line.find('\0') != std::string::npos) std::abort();
+    for (const bool runnable : {false, true}) {
+        const std::string line = shell::build_default_command_line(table, name, runnable);
+        if (line.size() > static_cast<std::size_t>(shell::kCommandLineMax)) std::abort();
+        if (line.find('\0') != std::string::npos) std::abort();
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "macro_editor/macro_commands.h"
 #include "macro_editor/prompts.h"
 #include "macro_editor/screen.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/page.h"
 #include "platform/terminal.h"
@@ -101,10 +102,7 @@ std::optional<std::string> file_name_from_tail(std::string_view tail) {
     if (tail.size() <= 2) return std::nullopt;
     if (static_cast<unsigned char>(tail[0]) > '0') return std::string(tail);
     std::string name(tail.substr(1));
-    const auto slash = name.rfind('/');
-    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    const auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot <= start) name += ".MAC";
+    if (platform::files::extension_dot(name) == std::string_view::npos) name += ".MAC";
     return name;
 }
 
@@ -233,6 +231,8 @@ std::optional<std::string> macro_file_to_open(std::string_view tail) {
 namespace {
 
 constexpr const char* kUsage = "usage: keymix FILE\n";
+constexpr const char* kNoName = "needs the name of a macro file in the command line";
+constexpr const char* kNameTooShort = "a macro file name needs at least two characters";
 
 constexpr const char* kHelp =
     "usage: keymix FILE\n"
@@ -247,28 +247,38 @@ constexpr const char* kHelp =
     "in $HOME, else in $TMPDIR or /tmp), and the program says where.\n"
     "\n"
     "  -h, --help   this text\n"
-    "  --version    the version\n";
+    "  --version    the version\n"
+    "  --           ends the options: a FILE after it may begin with -\n";
 
 }  // namespace
 
 int keymix_main(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (args.size() == 1 && args[0] == "--version") {
-        std::puts("keymix " CELLBRG_VERSION);
-        return 0;
-    }
+    // The options are read as cellbrg reads its own: up to "--", wherever
+    // they stand; the first of --help and --version wins over everything
+    // after it, an unknown option before it is a usage error.
+    std::vector<std::string> names;
+    bool options = true;
     for (const std::string& a : args) {
-        if (!a.empty() && a[0] == '-') {
+        if (!options || a.empty() || a[0] != '-') {
+            names.push_back(a);
+        } else if (a == "--") {
+            options = false;
+        } else if (a == "-h" || a == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("keymix " CELLBRG_VERSION);
+            return 0;
+        } else {
             std::fprintf(stderr, "keymix: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;
         }
     }
-    const std::optional<std::string> name = macro_file_to_open(command_tail(args));
+    const std::string tail = command_tail(names);
+    const std::optional<std::string> name = macro_file_to_open(tail);
     if (!name) {
-        std::fputs("KEYMIX needs the name of a macro file in the command line\n", stderr);
+        if (names.empty() || tail.size() <= 1) std::fprintf(stderr, "keymix: %s\n%s", kNoName, kUsage);
+        else std::fprintf(stderr, "keymix: %s: %s\n", tail.c_str() + 1, kNameTooShort);
         return 1;
     }
     auto ed = std::make_unique<Editor>();
@@ -276,7 +286,8 @@ int keymix_main(const std::vector<std::string>& args) {
     // the terminal untouched.
     const LoadError err = load_macro_file(*ed, *name);
     if (err != LoadError::None) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(load_message(err).size()), load_message(err).data());
+        std::fprintf(stderr, "keymix: %s: %.*s\n", name->c_str(), static_cast<int>(load_message(err).size()),
+                     load_message(err).data());
         return 1;
     }
     std::string error;
@@ -289,7 +300,7 @@ int keymix_main(const std::vector<std::string>& args) {
     const Ending end = finish_editor(*ed);
     platform::present();
     platform::stop();
-    if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+    if (!end.message.empty()) std::fprintf(stderr, "keymix: %s\n", end.message.c_str());
     return end.exit_code;
 }
 

@@ -177,8 +177,8 @@ void cmd_paste(Editor& ed) {
 bool merge_file(Editor& ed, const std::string& path) {
     // Regular files only, opened without blocking, so that a named pipe given
     // by mistake cannot hang the editor.
-    const int fd = platform::files::open_regular(path);
-    if (fd < 0) return true;
+    const platform::files::Descriptor fd(platform::files::open_regular(path));
+    if (!fd) return true;
     // Every byte kept becomes a keystroke of two bytes, so the free room in
     // bytes is all of a file that can ever go in: the merge reads no more
     // than that, and one byte beyond it tells that the file was cut short.
@@ -193,7 +193,7 @@ bool merge_file(Editor& ed, const std::string& path) {
             break;
         }
         const std::size_t want = std::min(sizeof chunk, room + 1 - seen);
-        const long n = platform::files::read_some(fd, chunk, want);
+        const long n = platform::files::read_some(fd.get(), chunk, want);
         if (n <= 0) {
             whole = n == 0;
             break;
@@ -215,7 +215,6 @@ bool merge_file(Editor& ed, const std::string& path) {
             }
         }
     }
-    ::close(fd);
     return whole;
 }
 

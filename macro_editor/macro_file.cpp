@@ -130,25 +130,18 @@ LoadError load_macro_file(Editor& ed, const std::string& path) {
     // Regular files only, opened without blocking, so that a named pipe
     // cannot hold the start waiting for a writer.
     struct stat st {};
-    const int fd = files::open_regular(real, &st);
-    if (fd < 0) return LoadError::NotFound;
-    if (st.st_size > kBufferSize) {
-        ::close(fd);
-        return LoadError::TooBig;
-    }
+    const files::Descriptor fd(files::open_regular(real, &st));
+    if (!fd) return LoadError::NotFound;
+    if (st.st_size > kBufferSize) return LoadError::TooBig;
     // One read more than the size tells a file that grew since it was opened.
     std::vector<std::uint8_t> data(kBufferSize + 1);
     std::size_t got = 0;
     while (got < data.size()) {
-        const long n = files::read_some(fd, data.data() + got, data.size() - got);
-        if (n < 0) {
-            ::close(fd);
-            return LoadError::NotFound;
-        }
+        const long n = files::read_some(fd.get(), data.data() + got, data.size() - got);
+        if (n < 0) return LoadError::NotFound;
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     if (got > kBufferSize) return LoadError::TooBig;
     data.resize(got);
     const LoadError err = load_macro_bytes(ed, data);
@@ -223,9 +216,9 @@ std::string save_rescue_copy(const Editor& ed, const std::string& path) {
     std::vector<Place> places = {{path, 0666}};
     const std::string base(files::base_of(path));
     const char* home = std::getenv("HOME");
-    if (home && *home) places.push_back({std::string(home) + "/" + base, 0666});
+    if (home && *home) places.push_back({files::join(home, base), 0666});
     const char* tmp = std::getenv("TMPDIR");
-    places.push_back({std::string(tmp && *tmp ? tmp : "/tmp") + "/" + base, 0600});
+    places.push_back({files::join(tmp && *tmp ? tmp : "/tmp", base), 0600});
     for (const Place& place : places) {
         for (int i = 0; i < 1000; ++i) {
             const std::string name = files::with_suffix(place.name,

@@ -1,9 +1,6 @@
 // F3 MkDir, F4 Copy, F5 Kill, F6 Name.
 #include "panel/file_commands.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <climits>
 #include <new>
 
@@ -14,6 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/directories.h"
 #include "platform/file_commands.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
@@ -36,18 +34,6 @@ std::string shown(const std::string& bytes) { return display_text(bytes); }
 // The name typed on the screen as the bytes of the file system.
 std::string on_disk(const std::string& typed) { return platform::cp437_to_utf8(typed); }
 
-// A directory's path, "/" unless it ends with one, then the name.
-std::string full_path(const std::string& dir, const std::string& name) {
-    std::string p = dir;
-    if (p.empty() || p.back() != '/') p += '/';
-    return p + name;
-}
-
-bool vanished(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
-
 // Shows a message and waits in the error pause, which abandons.
 void fail(std::string_view message) {
     screen::show_message(message);
@@ -63,7 +49,7 @@ void fail(std::string_view head, const std::string& name, std::string_view tail 
 
 // A destination that names a directory stands for `name` inside it.
 std::string into_directory(const std::string& dest, const std::string& name) {
-    return platform::is_directory(dest) ? full_path(dest, name) : dest;
+    return platform::is_directory(dest) ? files::join(dest, name) : dest;
 }
 
 // Deletes a file the user asked to lose; one that stays is said.
@@ -97,10 +83,12 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     }
 
     bool replace = false;
-    switch (files::look_at_destination(d, source.src)) {
+    std::string replaced;  // the file a link given as `d` names
+    switch (files::look_at_destination(d, source.src, &replaced)) {
     case files::Destination::absent: break;
     case files::Destination::writable: {
-        screen::show_message("Kill previous ", shown(d));
+        // The question names the file that will be replaced.
+        screen::show_message("Kill previous ", shown(replaced.empty() ? d : replaced));
         const bool yes = screen::yes_no_prompt();
         if (abandoned() || !yes) return;
         replace = true;
@@ -151,8 +139,8 @@ void tagged_copy() {
     int last = 'Y';
     std::string dir, name;
     while (first_tagged_name(dir, name)) {
-        const std::string source = full_path(dir, name);
-        if (!vanished(source)) {
+        const std::string source = files::join(dir, name);
+        if (!files::vanished(source)) {
             if (!ask_yes_no_all("Copy ", shown(source), ask, last)) return;
             if (last != 'N') {
                 if (dir == here) {
@@ -179,8 +167,8 @@ void tagged_kill() {
     int last = 'Y';
     std::string dir, name;
     while (first_tagged_name(dir, name)) {
-        const std::string p = full_path(dir, name);
-        if (!vanished(p)) {
+        const std::string p = files::join(dir, name);
+        if (!files::vanished(p)) {
             if (!ask_yes_no_all("Kill ", shown(p), ask, last)) return;
             if (last != 'N') {
                 screen::show_message("Killing ", shown(p));
@@ -195,7 +183,7 @@ void tagged_kill() {
 
 // F5 on a directory: asks, refuses one that holds files, removes an empty one.
 void remove_command(const std::string& name) {
-    screen::show_message("Remove ", shown(full_path(state().dir, name)));
+    screen::show_message("Remove ", shown(path_in_current(name)));
     const bool yes = screen::yes_no_prompt();
     if (abandoned() || !yes) return;
     if (files::directory_holds_files(name)) return fail(messages::kDirectoryContainsFiles);
@@ -266,7 +254,7 @@ void kill_command() {
         if (!abandoned()) re_read();
         return;
     }
-    screen::show_message("Kill ", shown(full_path(state().dir, name)));
+    screen::show_message("Kill ", shown(path_in_current(name)));
     const bool yes = screen::yes_no_prompt();
     if (abandoned()) return;
     if (yes) {
@@ -294,7 +282,7 @@ void name_command() {
     // A directory as the new name (other than the entry itself) takes the
     // entry under its own name; an entry of that name there is never replaced.
     std::string to = on_disk(text);
-    if (!parent && platform::is_directory(to) && !platform::same_entry(name, to)) to = full_path(to, name);
+    if (!parent && platform::is_directory(to) && !platform::same_entry(name, to)) to = files::join(to, name);
     const files::RenameResult r = parent ? files::RenameResult::bad_path : files::rename_entry(name, to);
     switch (r) {
     case files::RenameResult::renamed:

@@ -54,8 +54,9 @@ constexpr std::string_view kPage2[] = {
     "      Tags all untagged files and untags all tagged files.",
     "",
     " F8 - Sheet ",
-    "      Alternately shows all .MRL files and all .WKS (and .WK1) files; F2 can",
-    "      set the filter back to \"*.*\" to show all files again.",
+    "      The first press shows only the worksheets (.WKS, .WK1), the next only",
+    "      the .MRL files, and so on in turn; F2 can set the filter back to \"*.*\"",
+    "      to show all files again.",
 };
 
 constexpr std::string_view kPage3[] = {
@@ -66,10 +67,9 @@ constexpr std::string_view kPage3[] = {
     "      errors are listed in MRL2WKS.ERR and WKS2MRL.ERR.",
     "      Any file can be converted from the shell's command line with the line",
     "",
-    "                   CELLBRG filename",
+    "                   cellbrg filename",
     "",
-    "      where filename is the Lotus or Mirel file (the program itself is named",
-    "      cellbrg, in lower case).",
+    "      where filename is the Lotus or Mirel file.",
     "",
     " F10 - Exit",
     "      Ends the program and gives the terminal back as it was.",
@@ -102,26 +102,27 @@ constexpr std::string_view kPage4[] = {
     "",
     "      With SAMPLE.MRL highlighted, the second puts the Mirel command for",
     "      SAMPLE.MRL on the command line. The third names the extension \"*\", the",
-    "      catch-all for every type not defined in the file, except BAT, COM, EXE.",
+    "      catch-all for every type not defined in the file, except programs.",
 };
 
 constexpr std::string_view kPage5[] = {
-    "      The built-in command lines:  bat:?      com:?      exe:?",
+    "      Programs: a file you may run (with execute permission) offers ./name,",
+    "      quoted for the shell where needed, as its command line; a .BAT, .COM",
+    "      or .EXE file without that permission offers none, as it cannot run here.",
     "",
     "      An example CELLBRG.DEF, a plain text file that can be written with the",
     "      Notepad of Mirel or any other text editor, holding two lines:",
     "",
-    "                    MRL:MIREL ?.*",
-    "                    MAC:KEYMIX ?.*",
+    "                    MRL:mirel ?.*",
+    "                    MAC:keymix ?.*",
     "",
     "      With SAMPLE.MRL highlighted the command line shows the Mirel command for",
-    "      it, and with the macro file SAMPLE.MAC it shows KEYMIX SAMPLE.MAC.",
+    "      it, and with the macro file SAMPLE.MAC it shows keymix SAMPLE.MAC.",
     "      Commands are run as written, so their case matters here.",
     "",
-    "      The SNOW environment variable can be set to Y or N according to whether",
-    "      the display shows snow when the screen is updated quickly. A terminal",
-    "      shows no snow and is written at full speed either way; for a display",
-    "      that is not affected by snow, the advice is: SET SNOW=N",
+    "      The SNOW environment variable (export SNOW=Y or export SNOW=N) changes",
+    "      nothing here: a terminal shows no snow and is written at full speed",
+    "      either way, so it need not be set.",
 };
 
 constexpr std::span<const std::string_view> kPages[kHelpPages] = {kPage1, kPage2, kPage3, kPage4, kPage5};

@@ -6,6 +6,7 @@
 #include "panel/messages.h"
 #include "panel/tags.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -18,8 +19,9 @@ using namespace screen;
 
 PanelState g_panel;
 
-constexpr std::string_view kBanner = " CELLBRG 1.04  Spreadsheet Bridge ";
-static_assert(kBanner.size() == 34);
+// The version in the title bar is the one --version prints.
+constexpr std::string_view kBanner = " CELLBRG " CELLBRG_VERSION "  Spreadsheet Bridge ";
+static_assert(kBanner.size() == 34, "the banner fills its place in the frame");
 constexpr std::string_view kHeading = "Filename         Size  Date   Time    Filename          Size   Date   Time";
 constexpr std::string_view kKeyBar = "Help   Path   MkDir  Copy   Kill   Name   Tag   Sheet  Convrt  Exit";
 
@@ -208,9 +210,12 @@ void paint_frame() {
 void build_path_string() {
     PanelState& p = g_panel;
     p.dir = platform::current_directory();
-    p.path = p.dir;
-    if (p.path.empty() || p.path.back() != '/') p.path += '/';
-    p.path += p.filter;
+    p.path = path_in_current(p.filter);
+}
+
+std::string path_in_current(const std::string& name) {
+    const std::string& dir = g_panel.dir;
+    return platform::files::join(dir.empty() ? "/" : dir, name);
 }
 
 bool read_directory() {

@@ -36,7 +36,7 @@ struct PanelState {
     std::string filter = "*.*";  // file filter
     bool f8_toggle = true;       // set: the next F8 selects "*.WK*"
     std::string dir;             // the current directory as the system names it
-    std::string path;            // dir, "/" unless it ends with one, the filter
+    std::string path;            // path_in_current(filter)
     std::uint64_t free_bytes = 0;
     std::string command_line;  // the text on the message line
     std::string notice;        // shown instead of it until the next key (then emptied)
@@ -52,6 +52,9 @@ void reset_state();
 void paint_frame();
 // Names the current directory into `dir` and builds the path string.
 void build_path_string();
+// A name inside the current directory as the path string writes it: `dir`
+// (the root when the directory cannot be named) joined with the name.
+std::string path_in_current(const std::string& name);
 // Fills the entry table from the current directory: directories, then files
 // matching the filter, sorted, all of them, tags applied; and the free bytes.
 // False when the directory cannot be listed (the table is then empty).

@@ -7,6 +7,7 @@
 #include "panel/panel.h"
 #include "panel/text_edit.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
@@ -41,15 +42,12 @@ void apply_path_text(std::string_view text) {
     if (!text.empty()) {
         const std::string whole(text);
         if (!change_to_readable(whole)) {
-            const std::size_t slash = text.rfind('/');
-            if (slash != std::string_view::npos) {
-                const std::string dir = slash == 0 ? std::string("/") : std::string(text.substr(0, slash));
-                if (!change_to_readable(dir)) {
-                    bad_path_name();
-                    return;
-                }
+            // A text with a directory part: the directory, then the rest as the filter.
+            if (text.find('/') != std::string_view::npos && !change_to_readable(platform::files::directory_of(text))) {
+                bad_path_name();
+                return;
             }
-            state().filter = std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
+            state().filter = std::string(platform::files::base_of(text));
         }
     }
     build_path_string();

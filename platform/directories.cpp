@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace platform {
 namespace {
 
@@ -26,13 +28,12 @@ bool hidden(const char* name) { return name[0] == '.' && std::strcmp(name, "..")
 }  // namespace
 
 bool list_directory(const std::string& dir, std::vector<DirEntry>& out, bool details) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    files::Descriptor opened(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (!opened) return false;
+    const int fd = opened.get();
     DIR* d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return false;
-    }
+    if (!d) return false;
+    opened.release();  // the directory stream owns it now
     DirCloser closer{d};
     // At the root ".." is the directory itself.
     struct stat self {
@@ -66,7 +67,7 @@ bool list_directory(const std::string& dir, std::vector<DirEntry>& out, bool det
 }
 
 bool entry_details(const std::string& dir, DirEntry& entry) {
-    const std::string path = dir.empty() || dir == "." ? entry.name : dir + "/" + entry.name;
+    const std::string path = files::join(dir, entry.name);
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     if (S_ISDIR(st.st_mode) != entry.is_dir || (!entry.is_dir && !S_ISREG(st.st_mode))) return false;

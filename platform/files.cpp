@@ -32,11 +32,45 @@ void clear_pending() { g_pending_set = 0; }
 // Short, hidden and of fixed length, so that any valid name can be replaced.
 constexpr const char* kTempPattern = ".cbXXXXXX";
 
+// The test seams.
+int g_write_fault = 0;
+int g_sync_fault = 0;
+int g_install_fault = 0;
+std::vector<std::string>* g_events = nullptr;
+
+void record(std::string_view what, std::string_view name, std::string_view other = {}) {
+    if (!g_events) return;
+    std::string line(what);
+    line += ' ';
+    line += name;
+    if (!other.empty()) {
+        line += ' ';
+        line += other;
+    }
+    g_events->push_back(std::move(line));
+}
+
+// fsync of a file known by `name`; false with errno set.
+bool sync_file(int fd, const std::string& name) {
+    record("sync", name);
+    if (g_sync_fault != 0) {
+        errno = g_sync_fault;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
 void sync_directory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    record("sync-dir", dir);
+    const Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+}
+
+// `link` (a relative target) against the directory of `name`; a name without
+// a directory gives the target as it stands.
+std::string beside(const std::string& name, const std::string& link) {
+    if (name.find('/') == std::string::npos) return link;
+    return join(directory_of(name), link);
 }
 
 // Gives the new file the old one's owner and group where this user may; a
@@ -80,6 +114,58 @@ std::string_view base_of(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string join(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out.append(name);
+    return out;
+}
+
+void Descriptor::reset(int fd) {
+    if (fd_ >= 0 && fd_ != fd) {
+        const int e = errno;
+        ::close(fd_);
+        errno = e;
+    }
+    fd_ = fd;
+}
+
+bool Descriptor::close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+}
+
+void Stream::reset(std::FILE* f) {
+    if (f_ && f_ != f) {
+        const int e = errno;
+        std::fclose(f_);
+        errno = e;
+    }
+    f_ = f;
+}
+
+bool Stream::close() {
+    if (!f_) return true;
+    const bool ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+    return ok;
+}
+
+std::FILE* duplicate_stream(int fd, const char* mode) {
+    Descriptor copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!copy) return nullptr;
+    std::FILE* f = ::fdopen(copy.get(), mode);
+    if (f) copy.release();  // the stream owns it now
+    return f;
+}
+
+bool vanished(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
 std::string with_suffix(std::string_view path, std::string_view suffix) {
     const std::size_t base = path.size() - base_of(path).size();
     std::size_t end = path.size();
@@ -99,24 +185,27 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+mode_t mode_from_source(mode_t source) { return (source & new_file_mode()) | S_IWUSR; }
+
 // Keeps fd, opened non-blocking, only if it is a regular file, and makes it
 // blocking again; otherwise closes it and returns -1 with errno set.
-static int keep_regular(int fd, struct stat& s) {
-    if (fd < 0) return -1;
-    if (::fstat(fd, &s) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
+static int keep_regular(int opened, struct stat& s) {
+    Descriptor fd(opened);
+    if (!fd) return -1;
+    if (::fstat(fd.get(), &s) != 0) return -1;
     if (!S_ISREG(s.st_mode)) {
-        ::close(fd);
+        fd.close();
         errno = S_ISDIR(s.st_mode) ? EISDIR : ENXIO;
         return -1;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd.release();
+}
+
+bool is_runnable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
 int open_regular(const std::string& path, struct stat* st) {
@@ -124,15 +213,11 @@ int open_regular(const std::string& path, struct stat* st) {
     return keep_regular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), st ? *st : own);
 }
 
-std::FILE* open_regular_stream(const std::string& path) {
-    const int fd = open_regular(path);
-    if (fd < 0) return nullptr;
-    std::FILE* f = ::fdopen(fd, "rb");
-    if (!f) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-    }
+std::FILE* open_regular_stream(const std::string& path, struct stat* st) {
+    Descriptor fd(open_regular(path, st));
+    if (!fd) return nullptr;
+    std::FILE* f = ::fdopen(fd.get(), "rb");
+    if (f) fd.release();  // the stream owns it now
     return f;
 }
 
@@ -147,17 +232,12 @@ long read_some(int fd, void* buffer, std::size_t size) {
 bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated) {
     out.clear();
     truncated = false;
-    const int fd = open_regular(path);
-    if (fd < 0) return false;
+    const Descriptor fd(open_regular(path));
+    if (!fd) return false;
     char buffer[65536];
     for (;;) {
-        const long n = read_some(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
-            return false;
-        }
+        const long n = read_some(fd.get(), buffer, sizeof buffer);
+        if (n < 0) return false;
         if (n == 0) break;
         const std::size_t room = limit - out.size();
         if (static_cast<std::size_t>(n) > room) {
@@ -167,13 +247,16 @@ bool read_file(const std::string& path, std::size_t limit, std::string& out, boo
         }
         out.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return true;
 }
 
 bool write_all(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
+        if (g_write_fault != 0) {
+            errno = g_write_fault;
+            return false;
+        }
         const ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
@@ -190,7 +273,7 @@ bool write_all(int fd, const void* data, std::size_t size) {
 bool write_new_file(const std::string& path, std::string_view data, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, data) && sync_file(fd, path);
     int e = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -224,19 +307,29 @@ bool append_once(int fd, const void* data, std::size_t size) {
     }
 }
 
+bool link_may_be_followed(const std::string& link, const struct stat& st) {
+    const uid_t me = ::geteuid();
+    if (st.st_uid == me) return true;
+    struct stat dir {};
+    if (::stat(directory_of(link).c_str(), &dir) != 0) return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || st.st_uid == dir.st_uid;
+}
+
 std::string resolve_links(const std::string& path) {
     std::string name = path;
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;  // this is the file
+        if (!link_may_be_followed(name, st)) {
+            errno = EACCES;
+            return {};
+        }
         char target[PATH_MAX + 1];
         const ssize_t n = ::readlink(name.c_str(), target, PATH_MAX);
-        if (n < 0) return name;  // not a link (or not there): this is the file
+        if (n < 0) return name;  // replaced by a file meanwhile
         const std::string link(target, static_cast<std::size_t>(n));
-        if (!link.empty() && link[0] == '/') {
-            name = link;
-        } else {
-            const std::string dir = directory_of(name);
-            name = (dir == "/" ? "/" : dir + "/") + link;
-        }
+        name = !link.empty() && link[0] == '/' ? link : beside(name, link);
     }
     errno = ELOOP;
     return {};
@@ -246,8 +339,12 @@ bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions
     r = Replacement{};
     r.target = resolve_links(path);
     if (r.target.empty()) return false;
-    r.existed = ::stat(r.target.c_str(), &r.old) == 0;
-    mode_t mode = new_file_mode();
+    r.existed = ::lstat(r.target.c_str(), &r.old) == 0;
+    if (!r.existed && r.target != path) {
+        errno = ENOENT;  // never made through a dangling link
+        return false;
+    }
+    mode_t mode = options.from_source ? mode_from_source(options.source_mode) : new_file_mode();
     if (r.existed) {
         if (S_ISDIR(r.old.st_mode)) {
             errno = EISDIR;
@@ -260,8 +357,7 @@ bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions
         mode = r.old.st_mode & 07777;
         if (options.owner_writable) mode |= S_IWUSR;
     }
-    const std::string dir = directory_of(r.target);
-    std::string temp = (dir == "/" ? "/" : dir + "/") + kTempPattern;
+    std::string temp = join(directory_of(r.target), kTempPattern);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     r.fd = fd;
@@ -272,12 +368,20 @@ bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions
     return true;
 }
 
+std::FILE* open_replacement_stream(const Replacement& r) {
+    if (r.fd < 0) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return duplicate_stream(r.fd, "wb");
+}
+
 bool finish_temporary(Replacement& r) {
     if (r.fd < 0) {
         errno = EBADF;
         return false;
     }
-    const bool synced = ::fsync(r.fd) == 0;
+    const bool synced = sync_file(r.fd, r.temp);
     const int sync_errno = errno;
     const bool closed = ::close(r.fd) == 0;
     r.fd = -1;
@@ -285,11 +389,11 @@ bool finish_temporary(Replacement& r) {
     return synced && closed;
 }
 
-namespace {
-int g_install_fault = 0;
-}  // namespace
-
 void set_install_fault_for_testing(int error) { g_install_fault = error; }
+
+void set_fault_for_testing(Fault fault, int error) { (fault == Fault::write ? g_write_fault : g_sync_fault) = error; }
+
+void record_file_events_for_testing(std::vector<std::string>* events) { g_events = events; }
 
 bool install(Replacement& r) {
     if (r.temp.empty()) {
@@ -300,6 +404,7 @@ bool install(Replacement& r) {
         errno = g_install_fault;
         return false;
     }
+    record("rename", r.temp, r.target);
     if (::rename(r.temp.c_str(), r.target.c_str()) != 0) return false;
     clear_pending();
     r.temp.clear();
@@ -312,6 +417,7 @@ bool install_new(Replacement& r) {
         errno = ENOENT;
         return false;
     }
+    record("rename", r.temp, r.target);
     if (!rename_without_replacing(r.temp, r.target)) return false;
     clear_pending();
     r.temp.clear();

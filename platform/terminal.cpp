@@ -33,6 +33,7 @@
 
 #include "platform/cp437.h"
 #include "platform/detail.h"
+#include "platform/files.h"
 #include "platform/key_decoder.h"
 #include "platform/page.h"
 
@@ -415,14 +416,10 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     }
     install(SIGWINCH, on_resize);  // before curses, which then keeps its own away
     // Curses' own copies of the descriptors are not passed to commands.
-    int out_dup = fcntl(g.out_fd, F_DUPFD_CLOEXEC, 0);
-    int in_dup = fcntl(g.in_fd, F_DUPFD_CLOEXEC, 0);
-    g.out = out_dup >= 0 ? fdopen(out_dup, "w") : nullptr;
-    g.in = in_dup >= 0 ? fdopen(in_dup, "r") : nullptr;
-    g.screen = (g.out && g.in) ? newterm(term, g.out, g.in) : nullptr;
+    files::Stream out(files::duplicate_stream(g.out_fd, "w"));
+    files::Stream in(files::duplicate_stream(g.in_fd, "r"));
+    g.screen = (out && in) ? newterm(term, out.get(), in.get()) : nullptr;
     if (g.screen == nullptr) {
-        if (g.out) std::fclose(g.out);
-        if (g.in) std::fclose(g.in);
         sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
         tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
         error = std::string("Unknown terminal type ") + term + ".";
@@ -431,13 +428,14 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     if (cap("cup").empty()) {
         endwin();
         delscreen(g.screen);
-        std::fclose(g.out);
-        std::fclose(g.in);
         sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
         tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
         error = std::string("The terminal ") + term + " cannot place the cursor.";
         return false;
     }
+    // The screen is up: its streams are closed when it ends (terminal_stop).
+    g.out = out.release();
+    g.in = in.release();
     raw();
     noecho();
     nonl();

@@ -4,5 +4,10 @@
 # with other settings (tests off, another build type) is set right again.
 set -euo pipefail
 dir=$1; shift
-cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja "$@" >/dev/null
+# Configuring is quiet but for the line that says whether the test data was
+# found (and everything when it fails).
+if ! configure=$(cmake -S "$(dirname "$0")/.." -B "$dir" -G Ninja "$@"); then
+  echo "$configure"; exit 1
+fi
+grep -E '^-- Test data:' <<<"$configure" || true
 cmake --build "$dir" -j "${CELLBRG_JOBS:-$(nproc)}"

@@ -18,6 +18,7 @@
 #include "panel/path_edit.h"
 #include "panel/text_edit.h"
 #include "platform/directories.h"
+#include "platform/files.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
@@ -90,12 +91,6 @@ bool spawn_and_wait(const char* program, const std::string& line) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     return rc == 0;
-}
-
-std::string parent_of(const std::string& dir) {
-    const std::size_t slash = dir.rfind('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return dir.substr(0, slash);
 }
 
 }  // namespace
@@ -176,8 +171,9 @@ std::string settle_current_directory(const std::string& dir) {
             now = platform::current_directory();
             if (!now.empty()) return now;
         }
-        if (d == "/") return platform::current_directory();
-        d = parent_of(d);
+        // The directory is absolute (as the system named it): its parents end at the root.
+        if (d == "/" || d == ".") return platform::current_directory();
+        d = platform::files::directory_of(d);
     }
 }
 
@@ -221,7 +217,8 @@ int edit_command_line(int k, EditStart how) {
 void load_default_command_lines() { read_default_commands(); }
 
 std::string default_command_line(const panel::Entry& highlighted) {
-    return build_default_command_line(default_commands(), highlighted.name);
+    return build_default_command_line(default_commands(), highlighted.name,
+                                      !highlighted.is_dir() && platform::files::is_runnable_file(highlighted.name));
 }
 
 void help_command() { panel::show_help(); }

@@ -3,15 +3,13 @@
 // the name on the message line meanwhile; Esc between files stops with the
 // rest still tagged; the re-read at the end, and then, until the next key,
 // what became of the files ("2 converted, 1 not: see WKS2MRL.ERR").
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <string>
 
 #include "convert/convert_file.h"
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
+#include "platform/files.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -43,11 +41,6 @@ void show_and_convert(const std::string& name, Tally& tally) {
     ++tally.not_converted;
     if (r.log_failed) tally.unlogged = true;
     else tally.logged[convert::direction_of(name) == convert::Direction::MrlToLotus ? 0 : 1] = true;
-}
-
-bool vanished(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -82,11 +75,9 @@ void convert_command() {
         if (!panel::confirm_tags_elsewhere()) return;
         std::string dir, name;
         while (panel::first_tagged_name(dir, name)) {
-            std::string path = dir;
-            if (path.empty() || path.back() != '/') path += '/';
-            path += name;
+            const std::string path = platform::files::join(dir, name);
             // A file that vanished since it was tagged is dropped silently.
-            if (!vanished(path)) show_and_convert(path, tally);
+            if (!platform::files::vanished(path)) show_and_convert(path, tally);
             panel::remove_name(dir, name);
             if (screen::esc_waiting_abandons()) return;
             screen::refresh_clock();

@@ -1,7 +1,5 @@
 #include "shell/default_commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -147,21 +145,20 @@ void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) 
 }
 
 bool read_default_command_file(const std::string& path, DefaultCommandTable& table) {
-    const int fd = platform::files::open_regular(path);
-    if (fd < 0) return false;
+    const platform::files::Descriptor fd(platform::files::open_regular(path));
+    if (!fd) return false;
     LineSplitter splitter(table);
     char buffer[4096];
     bool ok = true;
     long long total = 0;
     // A hang-up or termination stops the reading at once; so does the bound.
     while (total < kMaxDefaultFileBytes && platform::end_signal() == 0) {
-        const long n = platform::files::read_some(fd, buffer, sizeof buffer);
+        const long n = platform::files::read_some(fd.get(), buffer, sizeof buffer);
         if (n < 0) ok = false;
         if (n <= 0) break;
         total += n;
         if (!splitter.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) break;
     }
-    ::close(fd);
     splitter.finish();
     return ok;
 }
@@ -174,12 +171,11 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
     std::string_view rest(mirel);
     while (!rest.empty()) {
         const std::size_t sep = rest.find_first_of(";:");
-        std::string dir(rest.substr(0, sep));
+        const std::string_view dir = rest.substr(0, sep);
         rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1);
         if (dir.empty()) continue;
-        if (dir.back() != '/') dir += '/';
         for (std::string_view name : kDefNames) {
-            std::string path = dir + std::string(name);
+            const std::string path = platform::files::join(dir, name);
             if (read_default_command_file(path, table)) return path;
         }
     }
@@ -205,20 +201,21 @@ std::string shell_quote(std::string_view text) {
     return out;
 }
 
-std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name) {
+std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name, bool runnable) {
     const bool has_dot = platform::files::extension_dot(name) != std::string_view::npos;
     const std::string_view name_part = platform::files::without_extension(name);
     const std::string_view ext = platform::files::extension(name);
     const std::string key = upper_cased(ext);
-    const bool program = std::find(std::begin(kProgramExtensions), std::end(kProgramExtensions), key) !=
-                         std::end(kProgramExtensions);
+    const bool program = runnable || std::find(std::begin(kProgramExtensions), std::end(kProgramExtensions), key) !=
+                                         std::end(kProgramExtensions);
 
     const DefaultCommand* entry = find_key(table, key);
     if (entry == nullptr && !program && !table.entries.empty()) entry = find_key(table, "*");
 
     std::string out;
     if (entry == nullptr) {
-        if (program) out = shell_quote(name_part) + " ";
+        // The program runs from the current directory, which is not on PATH.
+        if (runnable) out = shell_quote("./" + std::string(name)) + " ";
         if (out.size() > static_cast<std::size_t>(kCommandLineMax)) out.clear();
         return out;
     }

@@ -6,7 +6,7 @@
 // before the first ":" (blanks count), upper-cased; a line that begins with
 // the colon has the empty key and applies to files without an extension, and
 // the key "*" is the catch-all for every extension without a line of its own
-// (but not for program files). The command is the rest of the line without
+// (but not for program files, see build_default_command_line). The command is the rest of the line without
 // its leading and trailing blanks; in it "?" stands for the file's name part
 // and "*" for its extension.
 //
@@ -63,8 +63,13 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
 void read_default_commands();
 
 // The command line for a file of the list (a name, not a path), or "" when
-// there is none or it would not fit in the command line.
-std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name);
+// there is none or it would not fit in the command line. `runnable` tells
+// that the file may be run (execute permission): such a file, and a name
+// ending in .BAT, .COM or .EXE, is a program file, which the catch-all does
+// not cover. A program file without a line of its own gets "./NAME " (the
+// name quoted for the shell) when it is runnable and nothing otherwise: the
+// name alone would run nothing here.
+std::string build_default_command_line(const DefaultCommandTable& table, std::string_view name, bool runnable);
 
 // `text` as one shell word: as it stands when it holds only letters, digits
 // and ._,+@%=/- (and is not empty), otherwise in single quotes ('\'' for a

@@ -16,7 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "convert/listing/formula_tree.h"
+
 namespace convert::listing {
+
+// The limit that keeps the text of one formula bounded.
+constexpr std::size_t kMaxFormulaText = 4096;
+
+// Prints a decoded formula in Lotus notation into `text`. False when a part
+// of it grows past kMaxFormulaText: `text` then holds the reason.
+bool lotus_text(const Formula& formula, std::string& text);
 
 class FormulaPrinter {
 public:
@@ -25,18 +34,11 @@ public:
     // the bytecode cannot be printed: `text` then holds the reason.
     bool print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row, std::string& text);
 
-    // Limits that keep the work per formula bounded.
-    static constexpr std::size_t kMaxDepth = 256;
-    static constexpr std::size_t kMaxText = 4096;
+    static constexpr std::size_t kMaxDepth = kMaxFormulaDepth;
+    static constexpr std::size_t kMaxText = kMaxFormulaText;
 
 private:
-    struct Operand {
-        std::string text;
-        int priority;    // how tightly the operand's outermost operator binds
-        bool operation;  // an operator is outermost (not a reference, number or function)
-    };
-    std::vector<Operand> stack_;
-    std::size_t depth_ = 0;
+    Formula formula_;
 };
 
 }  // namespace convert::listing

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "convert/conversion_log.h"
 #include "convert/mrl_to_lotus/mrl_reader.h"
@@ -54,6 +55,15 @@ constexpr unsigned kMaxListArguments = 255;
 // The last 0-based row of a worksheet.
 constexpr std::uint16_t kLastRow = lotus::kMaxRow;
 
+// A reference corner of a formula as the file names it, resolved against the
+// formula's cell: for readers that carry rows a worksheet does not have.
+struct Corner {
+    std::uint16_t column = 0;  // 0-based
+    std::uint16_t row = 0;     // 0-based
+    bool absolute_column = false;
+    bool absolute_row = false;
+};
+
 struct Conversion {
     Conversion(formats::ByteSource& in, formats::ByteSink& o, ConversionLog& l) : reader(in), out(o), log(l) {}
 
@@ -87,6 +97,12 @@ struct Conversion {
     std::size_t code_size = 0;
     std::array<std::uint8_t, kPendingStackSize> pending{};
     std::size_t pending_size = 0;
+    // A reference past the worksheet's last row: the formula cannot be converted.
+    bool row_too_large = false;
+    // When set, every reference corner of a formula is also recorded here, in
+    // the order the bytecode names them, and rows past the worksheet's last
+    // are accepted (their words in the bytecode are then meaningless).
+    std::vector<Corner>* corners = nullptr;
 
     void cell_message(std::string_view message) { log.cell_message(message, column, row); }
 };

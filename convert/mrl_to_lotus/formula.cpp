@@ -84,10 +84,18 @@ R Translator::corner(std::uint16_t& column_word, std::uint16_t& row_word) {
     else if (flags & mrl::kRefAbsColumn) column_word = column0;
     else column_word = relative(column0, c.column);
 
+    if (c.corners) {
+        c.corners->push_back(Corner{column0 == 0xFFFF ? c.column : column0, row0 == 0xFFFF ? c.row : row0,
+                                    column0 == 0xFFFF || (flags & mrl::kRefAbsColumn) != 0,
+                                    row0 == 0xFFFF || (flags & mrl::kRefAbsRow) != 0});
+    }
     if (row0 == 0xFFFF) {
         row_word = c.row;
     } else if (row0 > kLastRow) {
-        c.cell_message(text::kRowTooLarge);
+        // No word can name the row: the formula is not converted (the cell
+        // gets the label that says so); the translation goes on to its end.
+        if (!c.corners) c.cell_message(text::kRowTooLarge);
+        c.row_too_large = true;
         column_word = 0xFFFF;
         row_word = 0xFFFF;
     } else if (flags & mrl::kRefAbsRow) {
@@ -264,6 +272,8 @@ R Translator::argument_ending(std::uint8_t want) {
 Formula translate_formula(Conversion& c) {
     c.code_size = 0;
     c.pending_size = 0;
+    c.row_too_large = false;
+    if (c.corners) c.corners->clear();
     Translator t{c};
     std::uint8_t first = 0;
     if (!t.read(first)) return Formula::EndOfInput;
@@ -284,6 +294,8 @@ Formula translate_formula(Conversion& c) {
             failed = true;
         }
     }
+    // Rows past the worksheet are refused unless a reader carries them itself.
+    if (c.row_too_large && !c.corners) failed = true;
     return failed ? Formula::Failed : Formula::Ok;
 }
 

@@ -36,14 +36,16 @@ TEST(StartUp, RefusalsPrintTheirMessageAndExitWith1) {
     write_file(dir / "BAD.MAC", {'m', 'm', 1, 0});
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
-        {{}, "KEYMIX needs the name of a macro file in the command line\n"},
-        {{"a"}, "KEYMIX needs the name of a macro file in the command line\n"},
-        {{(dir / "NONE").string()}, "file not found\n"},
-        {{(dir / "BAD").string()}, "Not a valid macro file.\n"},
-        {{dir.path().string() + "/."}, "file not found\n"},
+        {{}, "keymix: needs the name of a macro file in the command line\nusage: keymix FILE\n"},
+        {{"--"}, "keymix: needs the name of a macro file in the command line\nusage: keymix FILE\n"},
+        {{"a"}, "keymix: a: a macro file name needs at least two characters\n"},
+        {{(dir / "NONE").string()}, "keymix: " + (dir / "NONE.MAC").string() + ": file not found\n"},
+        {{(dir / "BAD").string()}, "keymix: " + (dir / "BAD.MAC").string() + ": Not a valid macro file.\n"},
+        {{dir.path().string() + "/."}, "keymix: " + dir.path().string() + "/..MAC: file not found\n"},
+        {{"--", "-x"}, "keymix: -x.MAC: file not found\n"},  // after -- a name may begin with -
     };
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
@@ -71,7 +73,7 @@ TEST(StartUp, LowerCaseExtensionIsTriedWhenTheAddedOneIsMissing) {
     // The program opens it: plan.mac is found (and refused for what it holds).
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(keymix_main({d + "plan"}), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Not a valid macro file.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "keymix: " + d + "plan.mac: Not a valid macro file.\n");
 }
 
 TEST(StartUp, OptionsHelpAndUsageErrors) {
@@ -83,11 +85,31 @@ TEST(StartUp, OptionsHelpAndUsageErrors) {
         EXPECT_NE(out.find("F12"), std::string::npos) << "the second way out of Type mode";
         EXPECT_NE(out.find(".save"), std::string::npos) << "the rescue copies";
     }
-    const std::vector<std::string> bad[] = {{"-x"}, {"--bogus"}, {"-"}, {"PLAN", "-h"}, {"--help", "PLAN"}};
-    for (const auto& args : bad) {
+    // Options count wherever they stand before "--", as in cellbrg: the
+    // first of --help and --version wins, an unknown option before it is a
+    // usage error.
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out_starts;  // on standard output, or on standard error for a usage error
+    };
+    const Case cases[] = {
+        {{"-x"}, 2, "keymix: unknown option -x\nusage: keymix FILE\n"},
+        {{"--bogus"}, 2, "keymix: unknown option --bogus\n"},
+        {{"-"}, 2, "keymix: unknown option -\n"},
+        {{"PLAN", "-x", "--help"}, 2, "keymix: unknown option -x\n"},
+        {{"PLAN", "-h"}, 0, "usage: keymix FILE\n"},
+        {{"--help", "extra"}, 0, "usage: keymix FILE\n"},
+        {{"--version", "extra"}, 0, "keymix 1"},
+        {{"--help", "--version"}, 0, "usage: keymix FILE\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(keymix_main(args), 2) << args[0];
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage: keymix FILE"), std::string::npos);
+        EXPECT_EQ(keymix_main(c.args), c.status) << c.args[0];
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ((c.status == 2 ? err : out).rfind(c.out_starts, 0), 0u) << c.args[0] << ": " << out << err;
     }
 }
 

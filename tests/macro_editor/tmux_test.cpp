@@ -144,7 +144,7 @@ TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
     EXPECT_EQ(read_file(dir / "PLAN.MAC"), original);
     EXPECT_EQ(read_file(dir / "PLAN.MAC.save"), macro_file({{0x3200, "Go home", text_keys("b")}}));
     const auto messages = read_file(dir / "messages.txt");
-    EXPECT_EQ(std::string(messages.begin(), messages.end()), "Unsaved changes written to PLAN.MAC.save\n");
+    EXPECT_EQ(std::string(messages.begin(), messages.end()), "keymix: Unsaved changes written to PLAN.MAC.save\n");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST(HelpPages, LayoutRules) {
-    const int heights[] = {21, 19, 19, 22, 16};
+    const int heights[] = {21, 20, 18, 22, 17};
     for (int p = 1; p <= panel::kHelpPages; ++p) {
         auto lines = panel::help_page(p);
         EXPECT_EQ(static_cast<int>(lines.size()), heights[p - 1]) << "page " << p;
@@ -52,8 +52,8 @@ struct Fixed {
 const Fixed kFixed[] = {
     {1, 0, " F1 - Help"}, {1, 6, " F2 - Path"}, {1, 10, " F3 - MkDir"}, {1, 13, " F4 - Copy"},
     {2, 0, " F5 - Kill"}, {2, 4, " F6 - Name"}, {2, 7, " F7 - Tag"}, {2, 13, " Shift F7 - Invert Tags"},
-    {2, 16, " F8 - Sheet "}, {3, 0, " F9 - Convrt"}, {3, 7, "                   CELLBRG filename"},
-    {3, 12, " F10 - Exit"}, {4, 7, " Format:"}, {4, 8, "                   Ext:(what to do with this file)"},
+    {2, 16, " F8 - Sheet "}, {3, 0, " F9 - Convrt"}, {3, 7, "                   cellbrg filename"},
+    {3, 11, " F10 - Exit"}, {4, 7, " Format:"}, {4, 8, "                   Ext:(what to do with this file)"},
 };
 // clang-format on
 
@@ -65,8 +65,13 @@ TEST(HelpPages, HeadingsAndKeyLines) {
         return false;
     };
     for (std::string_view s : {"doc:ws ?.*", "mrl:mirel ?.*", "*:b ?.*"}) EXPECT_TRUE(contains(4, s)) << s;
-    for (std::string_view s : {"bat:?      com:?      exe:?", " MRL:MIREL ?.*", " MAC:KEYMIX ?.*", "SET SNOW=N"})
+    for (std::string_view s : {"./name", " MRL:mirel ?.*", " MAC:keymix ?.*", "export SNOW=N"})
         EXPECT_TRUE(contains(5, s)) << s;
+    // The commands shown are the ones typed here: lower-case program names,
+    // export for the environment.
+    for (int p = 1; p <= panel::kHelpPages; ++p)
+        for (std::string_view bad : {"KEYMIX ", "MIREL ?", "CELLBRG file", "SET SNOW"})
+            EXPECT_FALSE(contains(p, bad)) << "page " << p << ": " << bad;
     EXPECT_TRUE(contains(1, "\"A\" to \"Yes/No/All\""));
 }
 
@@ -95,7 +100,7 @@ TEST_F(Help, PagesTurnAndAnyOtherKeyLeaves) {
     const Case cases[] = {
         {"PgUp Esc", "\xB3" "F1 - Help", 0},
         {"PgDn PgDn Enter y", "\xB3" "F9 - Convrt", 1},
-        {"PgDn PgDn PgDn PgDn PgDn F1", "\xB3" "     The built-in c", 0},
+        {"PgDn PgDn PgDn PgDn PgDn F1", "\xB3" "     Programs: a fi", 0},
         {"PgDn PgDn PgDn PgDn PgUp x", "\xB3" "     The MIREL envi", 0},
     };
     // clang-format on

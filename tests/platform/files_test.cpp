@@ -57,6 +57,79 @@ TEST(FileNames, ExtensionIsAfterTheLastDotOfTheLastComponent) {
     EXPECT_EQ(files::base_of("x/y/a"), "a");
 }
 
+TEST(FileNames, PathsSplitAndJoinByOneRule) {
+    struct Split {
+        const char* path;
+        const char* dir;
+        const char* base;
+    };
+    const Split splits[] = {
+        {"", ".", ""},       {"/", "/", ""},     {".", ".", "."},       {"a/", "a", ""},
+        {"a//b", "a/", "b"}, {"-x", ".", "-x"}, {"d/-x", "d", "-x"}, {"/a/b", "/a", "b"},
+    };
+    for (const Split& c : splits) {
+        EXPECT_EQ(files::directory_of(c.path), c.dir) << c.path;
+        EXPECT_EQ(files::base_of(c.path), c.base) << c.path;
+    }
+    struct Join {
+        const char* dir;
+        const char* name;
+        const char* joined;
+    };
+    const Join joins[] = {
+        {"", "x", "x"},        {"/", "x", "/x"},      {".", "x", "./x"},  {"a/", "x", "a/x"},
+        {"a//", "x", "a//x"}, {"a", "-x", "a/-x"}, {"", "-x", "-x"},    {"a", "", "a/"},
+        {"/a/b", "c.MAC", "/a/b/c.MAC"},
+    };
+    for (const Join& c : joins) EXPECT_EQ(files::join(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
+}
+
+TEST(FileOwners, CloseOnceAndKeepTheReasonOfAFailure) {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        files::Descriptor owner(fd);
+        files::Descriptor moved(std::move(owner));
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(moved.get(), fd);
+        errno = ENOENT;
+        moved.reset();
+        EXPECT_EQ(errno, ENOENT) << "closing keeps the reason of the failure being handled";
+    }
+    EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "closed";
+    EXPECT_EQ(errno, EBADF);
+
+    std::FILE* f = std::fopen("/dev/null", "rb");
+    ASSERT_NE(f, nullptr);
+    const int stream_fd = ::fileno(f);
+    {
+        files::Stream owner(f);
+        files::Stream other;
+        other = std::move(owner);
+        EXPECT_FALSE(owner);
+        EXPECT_TRUE(other.close());
+        EXPECT_FALSE(other);
+    }
+    EXPECT_EQ(::fcntl(stream_fd, F_GETFD), -1);
+
+    std::FILE* dup = files::duplicate_stream(STDERR_FILENO, "w");
+    ASSERT_NE(dup, nullptr);
+    EXPECT_NE(::fileno(dup), STDERR_FILENO);
+    EXPECT_NE(::fcntl(::fileno(dup), F_GETFD) & FD_CLOEXEC, 0);
+    std::fclose(dup);
+    EXPECT_NE(::fcntl(STDERR_FILENO, F_GETFD), -1) << "closing the duplicate leaves the original open";
+}
+
+TEST_F(Scratch, OnlyAMissingNameHasVanished) {
+    put("file", "x");
+    ASSERT_EQ(::symlink("nowhere", at("dangling").c_str()), 0);
+    EXPECT_TRUE(files::vanished(at("gone")));
+    EXPECT_TRUE(files::vanished(at("gone/x")));
+    EXPECT_TRUE(files::vanished(at("file/x"))) << "ENOTDIR";
+    EXPECT_FALSE(files::vanished(at("file")));
+    EXPECT_FALSE(files::vanished(at("dangling"))) << "the link itself is still there";
+}
+
 TEST_F(Scratch, OnlyRegularFilesOpenForReadingAndNothingWaits) {
     put("plain", "abc");
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
@@ -129,10 +202,12 @@ TEST_F(Scratch, ReplacementKeepsModeAndWritesThroughLinks) {
     ASSERT_EQ(::stat(at("real/f").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-    // A dangling link gets its target made.
+    // Nothing is made through a dangling link.
     fs::create_symlink("real/g", dir_ / "dangling");
-    EXPECT_TRUE(replace_with(at("dangling"), "g"));
-    EXPECT_EQ(get("real/g"), "g");
+    errno = 0;
+    EXPECT_FALSE(replace_with(at("dangling"), "g"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(fs::exists(dir_ / "real/g"));
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
 }
 

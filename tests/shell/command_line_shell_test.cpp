@@ -214,7 +214,7 @@ TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
 
 TEST_F(CommandLine, HelpPagesAndBack) {
     run("F1 PgDn PgDn PgDn PgDn PgDn");
-    EXPECT_NE(row(1).find("The built-in command lines"), std::string::npos) << row(1);
+    EXPECT_NE(row(1).find("Programs: a file you may run"), std::string::npos) << row(1);
     run("F1 PgDn PgDn PgUp");
     EXPECT_NE(row(1).find("F5 - Kill"), std::string::npos) << row(1);
     const ShellRun r = run("Right Right F1 PgDn PgDn PgDn PgDn PgUp x");

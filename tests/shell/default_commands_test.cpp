@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "shell/default_commands.h"
 #include "tests/support/scratch_dir.h"
 
@@ -75,6 +76,7 @@ struct BuildCase {
     const char* def;
     const char* name;
     const char* want;
+    bool runnable = false;  // the file has execute permission
 };
 
 const BuildCase kBuildCases[] = {
@@ -89,8 +91,11 @@ const BuildCase kBuildCases[] = {
     {"a key with a blank matches nothing", " MRL:x ?", "A.MRL", ""},
     {"no entry, no catch-all", "MRL:x ?", "A.TXT", ""},
     {"catch-all for other extensions", "MRL:x ?\n*:b ?.*", "README.TXT", "b README.TXT"},
-    {"program file: built-in line", "*:b ?.*", "PROG.COM", "PROG "},
-    {"program file, lower case", "", "run.exe", "run "},
+    {"runnable program file: ./NAME", "*:b ?.*", "PROG.COM", "./PROG.COM ", true},
+    {"program file that may not run: nothing, not the catch-all", "*:b ?.*", "PROG.COM", ""},
+    {"program file, lower case, not runnable", "", "run.exe", ""},
+    {"any runnable file is a program file", "*:b ?.*", "configure", "./configure ", true},
+    {"a runnable file with its own line", "SH:bash ?.*", "make.sh", "bash make.sh", true},
     {"program file with its own line", "EXE:wine ?.*", "PROG.EXE", "wine PROG.EXE"},
     {"empty table: nothing", "", "A.MRL", ""},
     {"blank name quoted", "TXT:ed ?.*", "my file.txt", "ed 'my file'.txt"},
@@ -98,7 +103,8 @@ const BuildCase kBuildCases[] = {
     {"blank in the extension", "*:ed ?.*", "a.b c", "ed a.'b c'"},
     {"inside double quotes", "TXT:ed \"?.*\"", "$HOME x.txt", "ed \"\\$HOME x.txt\""},
     {"inside single quotes", "TXT:ed '?.*'", "it's.txt", "ed 'it'\\''s.txt'"},
-    {"program file with a blank", "", "my prog.bat", "'my prog' "},
+    {"program file with a blank", "", "my prog.bat", "'./my prog.bat' ", true},
+    {"runnable name with a leading dash", "", "-x", "./-x ", true},
     {"a leading dash is no option", "MAC:KEYMIX ?.*", "-plan.MAC", "KEYMIX ./-plan.MAC"},
     {"a dash inside a word stays", "Y:cp '?.*' /b/?.*", "-x.y", "cp './-x.y' /b/-x.y"},
 };
@@ -107,7 +113,7 @@ TEST(DefaultCommandBuilder, Names) {
     for (const auto& c : kBuildCases) {
         DefaultCommandTable t;
         shell::parse_default_commands(c.def, t);
-        EXPECT_EQ(shell::build_default_command_line(t, c.name), c.want) << c.what;
+        EXPECT_EQ(shell::build_default_command_line(t, c.name, c.runnable), c.want) << c.what;
     }
 }
 
@@ -115,11 +121,11 @@ TEST(DefaultCommandBuilder, LineThatWouldNotFitIsLeftEmpty) {
     DefaultCommandTable t;
     shell::parse_default_commands("TXT:" + std::string(1000, 'e') + " ?.*\n", t);
     const std::string fits(1023 - 1001 - 4, 'n');
-    EXPECT_EQ(shell::build_default_command_line(t, fits + ".txt").size(), 1023u);
-    EXPECT_EQ(shell::build_default_command_line(t, fits + "n.txt"), "");
-    // The built-in line of a program file is held to the same length.
-    EXPECT_EQ(shell::build_default_command_line(t, std::string(1022, 'p') + ".EXE").size(), 1023u);
-    EXPECT_EQ(shell::build_default_command_line(t, std::string(1023, 'p') + ".EXE"), "");
+    EXPECT_EQ(shell::build_default_command_line(t, fits + ".txt", false).size(), 1023u);
+    EXPECT_EQ(shell::build_default_command_line(t, fits + "n.txt", false), "");
+    // The built-in line of a program file ("./" NAME " ") is held to the same length.
+    EXPECT_EQ(shell::build_default_command_line(t, std::string(1016, 'p') + ".EXE", true).size(), 1023u);
+    EXPECT_EQ(shell::build_default_command_line(t, std::string(1017, 'p') + ".EXE", true), "");
 }
 
 // The output of sh running `cmd`.
@@ -147,7 +153,7 @@ TEST(DefaultCommandBuilder, ShellGivesBackTheName) {
         DefaultCommandTable t;
         shell::parse_default_commands(def, t);
         for (const char* name : names) {
-            const std::string cmd = shell::build_default_command_line(t, name);
+            const std::string cmd = shell::build_default_command_line(t, name, false);
             const bool joined = std::string(def).find("x\\") != std::string::npos;
             const std::string want = joined           ? std::string("<x") + name + ">"
                                      : name[0] == '-' ? std::string("<./") + name + ">"  // not an option
@@ -169,6 +175,24 @@ private:
     testsupport::ScratchDir dir_{"cellbrg-def"};
     testsupport::InDirectory here_{dir_.path()};
 };
+
+// A program file's built-in line runs it from the current directory, whatever
+// its name; only files with execute permission are runnable.
+TEST(DefaultCommandBuilder, RunnableFileRunsFromTheCurrentDirectory) {
+    ScratchDir d;
+    const DefaultCommandTable empty;
+    for (const char* name : {"say hi.BAT", "-opt", "it's", "plain"}) {
+        d.write(name, "#!/bin/sh\necho \"ran $0 $1\"\n");
+        EXPECT_FALSE(platform::files::is_runnable_file(name)) << name;
+        EXPECT_EQ(shell::build_default_command_line(empty, name, false), "") << name;
+        fs::permissions(name, fs::perms::owner_exec, fs::perm_options::add);
+        ASSERT_TRUE(platform::files::is_runnable_file(name)) << name;
+        const std::string cmd = shell::build_default_command_line(empty, name, true);
+        EXPECT_EQ(run_sh(cmd + "arg"), std::string("ran ./") + name + " arg\n") << cmd;
+    }
+    fs::create_directory("dir.EXE");
+    EXPECT_FALSE(platform::files::is_runnable_file("dir.EXE")) << "a directory is no program";
+}
 
 TEST(DefaultCommandFinder, CurrentDirectoryThenMirelInOrder) {
     ScratchDir d;

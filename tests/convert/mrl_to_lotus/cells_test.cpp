@@ -203,6 +203,16 @@ TEST(MrlCells, ExtentIsTheLargestColumnAndRowInAnyOrder) {
     EXPECT_EQ(cells[2].body, label_body(8, 9, "'CANNOT CONVERT"));
 }
 
+TEST(MrlCells, AFormulaNamingARowPastTheWorksheetBecomesTheCannotConvertLabel) {
+    MrlBuilder b;
+    b.formula(4, 1, f::cat({f::cell(0, 3001, 1), f::number(1, "1")}));
+    const Result r = run(b.build());
+    const auto cells = cell_records(r);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells[0].body, label_body(0, 3, "'CANNOT CONVERT"));
+    EXPECT_EQ(r.log, cell_msg("Error: reference to row greater than 2048", "A4"));
+}
+
 TEST(MrlCells, ARecordTooShortForItsTrailingLengthEndsTheCells) {
     struct Case {
         std::uint8_t type;

@@ -162,11 +162,13 @@ TEST(MrlFormula, ReferenceWords) {
     }
 }
 
-TEST(MrlFormula, ReferenceBeyondTheLastRowIsLoggedAndWritten) {
+// A row no worksheet word can name: each such corner is logged, and the
+// formula is refused (its cell becomes the CANNOT CONVERT label), never written
+// with placeholder words that another reader takes for a nearby cell.
+TEST(MrlFormula, ReferenceBeyondTheLastRowIsLoggedAndRefused) {
     const Translation t = translate(
         cat({f::cell(0, 3000, 1), f::range(kPlus, f::corner(2049, 2), f::corner(2, 2)), kEndB}));
-    EXPECT_TRUE(t.formula);
-    EXPECT_EQ(t.code, lotus({op::cell(0xFFFF, 0xFFFF), op::range(0xFFFF, 0xFFFF, 0xBFFF, 0xBFFD), op::code({0x09})}));
+    EXPECT_FALSE(t.formula);
     EXPECT_EQ(t.log, cell_msg("Error: reference to row greater than 2048", "C5") +
                          cell_msg("Error: reference to row greater than 2048", "C5"));
 }
