@@ -83,8 +83,16 @@ Sheet make_sheet(std::size_t target_bytes) {
     return {b.build(), cells};
 }
 
+// CELLBRG_BENCH_MRL_BYTES=N makes the sheet about N bytes instead (the
+// whole-process comparison uses files of many megabytes).
+std::size_t sheet_bytes() {
+    const char* n = std::getenv("CELLBRG_BENCH_MRL_BYTES");
+    const unsigned long long v = n ? std::strtoull(n, nullptr, 10) : 0;
+    return v > 3000 ? static_cast<std::size_t>(v - 3000) : 60 * 1024 - 3000;
+}
+
 const Sheet& sheet() {
-    static const Sheet s = make_sheet(60 * 1024 - 3000);
+    static const Sheet s = make_sheet(sheet_bytes());
     return s;
 }
 

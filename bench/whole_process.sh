@@ -3,6 +3,7 @@
 # processes converting one generated file against RUNS `cp` of the same file,
 # and prints both and their ratio (target: at most 1.5).
 #   mrl:   BENCH.MRL, the ~60 KB sheet bench_mrl_to_lotus converts in memory
+#          (CELLBRG_BENCH_MRL_BYTES=N in the environment: about N bytes)
 #   lotus: BENCH.WK1, the ~57 KB worksheet bench_lotus_to_mrl converts in memory
 #          (about 50000 bytes of MRL cells, most of them formulas)
 set -euo pipefail

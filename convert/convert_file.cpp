@@ -1,5 +1,7 @@
 #include "convert/convert_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -100,7 +102,8 @@ std::string reason_of(std::string_view body, std::string_view name) {
 // an interruption can be taken.
 bool run_frame(const std::string& name, Direction direction, ConversionLog& log, std::optional<EndSignalsHeld>& held) {
     const std::string output = output_name_for(name, direction);
-    const files::Stream input(files::open_regular_stream(name));
+    struct stat input_status {};
+    const files::Stream input(files::open_regular_stream(name, &input_status));
     if (!input) {
         held.emplace();
         log.set_error();
@@ -112,7 +115,11 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
     bool begun;
     {
         EndSignalsHeld making;
-        begun = files::begin_replace(output, replacement);
+        // A new output is as private as its input.
+        files::ReplaceOptions options;
+        options.from_source = true;
+        options.source_mode = input_status.st_mode;
+        begun = files::begin_replace(output, replacement, options);
     }
     files::Stream out_file(begun ? files::open_replacement_stream(replacement) : nullptr);
     if (!out_file) {

@@ -86,6 +86,28 @@ bool ByteSource::read_bytes(std::uint8_t* dst, std::size_t n) {
     return true;
 }
 
+bool ByteSource::read_text(std::uint8_t* dst, std::size_t room, std::size_t limit, std::size_t& total,
+                           bool& ended) {
+    total = 0;
+    ended = false;
+    while (total < limit) {
+        if (cur_ == end_ && !refill()) return false;
+        std::size_t span = static_cast<std::size_t>(end_ - cur_);
+        if (span > limit - total) span = limit - total;
+        const auto* zero = static_cast<const std::uint8_t*>(std::memchr(cur_, 0, span));
+        const std::size_t n = zero ? static_cast<std::size_t>(zero - cur_) : span;
+        if (total < room) std::memcpy(dst + total, cur_, n < room - total ? n : room - total);
+        total += n;
+        cur_ += n;
+        if (zero) {
+            ++cur_;
+            ended = true;
+            return true;
+        }
+    }
+    return true;
+}
+
 bool ByteSource::skip(std::uint64_t n) {
     while (n > 0) {
         if (cur_ == end_ && !refill()) return false;
@@ -97,12 +119,7 @@ bool ByteSource::skip(std::uint64_t n) {
     return true;
 }
 
-bool ByteSource::read_u16(std::uint16_t& v) {
-    if (end_ - cur_ >= 2) {
-        v = static_cast<std::uint16_t>(cur_[0] | (cur_[1] << 8));
-        cur_ += 2;
-        return true;
-    }
+bool ByteSource::read_u16_slow(std::uint16_t& v) {
     std::uint8_t b[2];
     if (!read_bytes(b, 2)) return false;
     v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));

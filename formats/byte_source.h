@@ -28,11 +28,26 @@ public:
         v = *cur_++;
         return true;
     }
-    bool read_u16(std::uint16_t& v);  // little-endian
+    bool read_u16(std::uint16_t& v) {  // little-endian
+        if (end_ - cur_ >= 2) {
+            v = static_cast<std::uint16_t>(cur_[0] | (cur_[1] << 8));
+            cur_ += 2;
+            return true;
+        }
+        return read_u16_slow(v);
+    }
+    // Bytes that can be read now without going to the file.
+    std::size_t buffered() const { return static_cast<std::size_t>(end_ - cur_); }
     bool read_i16(std::int16_t& v);
     bool read_f64(double& v);  // 8 bytes, little-endian IEEE 754
     bool read_bytes(std::uint8_t* dst, std::size_t n);
     bool skip(std::uint64_t n);
+    // Reads a text that ends in a 0 byte, a window at a time: at most `limit`
+    // bytes before the 0 byte are read (the 0 byte is then left unread), and
+    // the first `room` of them are copied to dst. `total` receives the number
+    // of text bytes read, `ended` whether the 0 byte was read too. False at the
+    // end of the input (what there was is consumed and counted).
+    bool read_text(std::uint8_t* dst, std::size_t room, std::size_t limit, std::size_t& total, bool& ended);
 
     // Bytes consumed since the source was made.
     std::uint64_t position() const { return consumed_ + static_cast<std::uint64_t>(cur_ - window_start_); }
@@ -47,6 +62,7 @@ public:
 
 private:
     bool refill();
+    bool read_u16_slow(std::uint16_t& v);
 
     const std::uint8_t* cur_ = nullptr;
     const std::uint8_t* end_ = nullptr;

@@ -13,11 +13,11 @@
 // words, and every word strictly inside a record is non-zero, so scanning for
 // a 0 word finds record boundaries.
 //
-// Current macro: its key word at macro_head (before the gap), its record length
-// at macro_head + 2, description length n at macro_head + 4, description at
-// macro_head + 5, first keystroke at macro_head + 5 + n; its end word at
-// macro_end (after the gap). Between commands macro_head + 5 + n <= gap_start
-// and gap_end <= macro_end, and the record length matches the contents.
+// Current macro: its record starts at macro_head (before the gap), its fields
+// at the offsets of formats/mac_format.h from there; its end word is at
+// macro_end (after the gap). Between commands its first keystroke position
+// (macro_head + mac::first_keystroke(n)) <= gap_start and gap_end <=
+// macro_end, and the record length matches the contents.
 #include <array>
 #include <cstdint>
 #include <string>

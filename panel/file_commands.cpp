@@ -67,10 +67,12 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     }
 
     bool replace = false;
-    switch (files::look_at_destination(d, source.src)) {
+    std::string replaced;  // the file a link given as `d` names
+    switch (files::look_at_destination(d, source.src, &replaced)) {
     case files::Destination::absent: break;
     case files::Destination::writable: {
-        screen::show_message("Kill previous ", shown(d));
+        // The question names the file that will be replaced.
+        screen::show_message("Kill previous ", shown(replaced.empty() ? d : replaced));
         const bool yes = screen::yes_no_prompt();
         if (abandoned() || !yes) return;
         replace = true;

@@ -16,15 +16,7 @@
 namespace convert::m2l {
 
 bool read_cell_text(MrlReader& r, std::uint8_t* kept, std::size_t room, std::size_t limit, std::size_t& total) {
-    total = 0;
-    while (total < limit) {
-        std::uint8_t ch = 0;
-        if (!r.read_byte(ch)) return false;
-        if (ch == 0) return true;
-        if (total < room) kept[total] = ch;
-        ++total;
-    }
-    return true;
+    return r.read_text(kept, room, limit, total);
 }
 
 // A text cut at its limit was not read to its 0 byte, so the bytes read so far

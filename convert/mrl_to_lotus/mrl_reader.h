@@ -7,6 +7,7 @@
 //
 // Every read reports the end of the input as false; nothing is ever read past
 // it. A skip to a section offset behind the current position is refused.
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/byte_source.h"
@@ -31,6 +32,11 @@ public:
     }
 
     bool read_word(std::uint16_t& w) {
+        if (!pushed_ && in_.buffered() >= 2) {
+            in_.read_u16(w);
+            count_ += 2;
+            return true;
+        }
         std::uint8_t lo = 0;
         std::uint8_t hi = 0;
         if (!read_byte(lo) || !read_byte(hi)) return false;
@@ -50,6 +56,28 @@ public:
         if (!in_.read_bytes(dst, static_cast<std::size_t>(n))) return false;
         count_ += n;
         return true;
+    }
+
+    // A 0-terminated text: see ByteSource::read_text (the 0 byte counts as read).
+    bool read_text(std::uint8_t* dst, std::size_t room, std::size_t limit, std::size_t& total) {
+        total = 0;
+        if (limit == 0) return true;
+        if (pushed_) {
+            pushed_ = false;
+            ++count_;
+            if (pushed_byte_ == 0) return true;
+            if (room > 0) *dst = pushed_byte_;
+            total = 1;
+            if (limit == 1) return true;
+        }
+        const std::size_t first = total;
+        std::size_t n = 0;
+        bool ended = false;
+        const bool ok = in_.read_text(dst + (room > first ? first : room), room > first ? room - first : 0,
+                                      limit - first, n, ended);
+        total += n;
+        count_ += n + (ended ? 1 : 0);
+        return ok;
     }
 
     bool skip(std::uint64_t n) {

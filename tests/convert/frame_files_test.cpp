@@ -258,10 +258,13 @@ TEST_F(Scratch, AnOutputThatIsALinkUpdatesItsTargetAndStaysALink) {
     spit("S.WK1", sheet);
     spit("D.WK1", sheet);
     EXPECT_TRUE(convert::convert_one_file("S.WK1").converted);
-    EXPECT_TRUE(convert::convert_one_file("D.WK1").converted);
+    // Nothing is made through a dangling link.
+    const convert::FileResult dangling = convert::convert_one_file("D.WK1");
+    EXPECT_FALSE(dangling.converted);
+    EXPECT_EQ(dangling.reason, "Error creating D.MRL");
     for (const char* link : {"S.MRL", "D.MRL"}) EXPECT_TRUE(fs::is_symlink(link)) << link;
     EXPECT_EQ(slurp("real/T.MRL").substr(0, 11), "VORT V 1.00");
-    EXPECT_EQ(slurp("real/U.MRL"), slurp("real/T.MRL"));
+    EXPECT_FALSE(fs::exists("real/U.MRL"));
     EXPECT_TRUE(temporaries().empty());
     EXPECT_TRUE(temporaries("real").empty());
 }
@@ -278,6 +281,36 @@ TEST_F(Scratch, AReplacedOutputKeepsItsOwnerAndMode) {
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A new output is as private as its input: 0600 stays 0600 (umask 022).
+TEST_F(Scratch, ANewOutputIsAsPrivateAsItsInput) {
+    spit("P.WK1", noisy_worksheet(0));
+    ASSERT_EQ(::chmod("P.WK1", 0600), 0);
+    const mode_t old_mask = ::umask(022);
+    EXPECT_TRUE(convert::convert_one_file("P.WK1").converted);
+    ::umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(::stat("P.MRL", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// In a sticky folder all may write, another user's link as the output is not
+// followed: the file it names stays as it was.
+TEST_F(Scratch, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link owned by another user";
+    fs::create_directory("shared");
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    spit("victim", "only root may read this");
+    ASSERT_EQ(::chmod("victim", 0600), 0);
+    spit("shared/X.MRL", std::string(40, 'x'));
+    fs::create_symlink(fs::absolute("victim"), "shared/X.WKS");
+    ASSERT_EQ(::lchown("shared/X.WKS", 65534, 65534), 0);
+    const convert::FileResult r = convert::convert_one_file("shared/X.MRL");
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.reason, "Error creating shared/X.WKS");
+    EXPECT_EQ(slurp("victim"), "only root may read this");
+    EXPECT_TRUE(fs::is_symlink("shared/X.WKS"));
 }
 
 TEST_F(Scratch, OutputInADirectoryThatMayNotBeWritten) {

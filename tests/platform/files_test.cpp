@@ -202,10 +202,12 @@ TEST_F(Scratch, ReplacementKeepsModeAndWritesThroughLinks) {
     ASSERT_EQ(::stat(at("real/f").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-    // A dangling link gets its target made.
+    // Nothing is made through a dangling link.
     fs::create_symlink("real/g", dir_ / "dangling");
-    EXPECT_TRUE(replace_with(at("dangling"), "g"));
-    EXPECT_EQ(get("real/g"), "g");
+    errno = 0;
+    EXPECT_FALSE(replace_with(at("dangling"), "g"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(fs::exists(dir_ / "real/g"));
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
 }
 

@@ -27,6 +27,7 @@ TEST(DecimalText, ConvertsTheLongestPrefixOfTheAcceptedShape) {
         EXPECT_EQ(v, k.value) << '"' << k.text << '"';
     }
     EXPECT_TRUE(std::signbit(convert::m2l::decimal_text_value("-0", 2)));
+    EXPECT_FALSE(std::signbit(convert::m2l::decimal_text_value("-.", 2)));  // no digits: no sign
 }
 
 }  // namespace
