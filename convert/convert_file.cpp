@@ -29,6 +29,7 @@ const DirectionInfo& info(Direction d) { return kDirections[static_cast<int>(d)]
 
 // The texts the conversion frame writes to a log; a name follows the first four.
 namespace text {
+constexpr std::string_view kAfterName = ":";  // the entry's first line: the input's name, then this
 constexpr std::string_view kCannotOpen = "Cannot open ";
 constexpr std::string_view kErrorCreating = "Error creating ";
 constexpr std::string_view kErrorReading = "Error reading ";
@@ -205,7 +206,7 @@ FileResult convert_one_file(const std::string& name) {
 
     log.line_end();
     log.write(name);
-    log.write(":");
+    log.write(text::kAfterName);
     log.line_end();
     const std::size_t head = entry.text().size();  // the reason is looked for after the name
 
