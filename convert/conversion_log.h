@@ -57,6 +57,22 @@ public:
     void write(std::string_view text);
     void line_end() { raw("\r\n"); }
 
+    // The input ended before its end record: the output holds the cells read
+    // before that point. Set by the direction; the frame reports it.
+    void set_input_incomplete() { incomplete_ = true; }
+    bool input_incomplete() const { return incomplete_; }
+
+    // A fixed limit of the output format ended the conversion: what it is
+    // (the fatal exit's name for it), what the input needs and what the
+    // format holds, in the limit's unit (0 when the need is not known).
+    struct LimitPassed {
+        const char* what = nullptr;
+        std::uint64_t need = 0;
+        std::uint64_t capacity = 0;
+    };
+    void set_limit_passed(const LimitPassed& limit) { limit_ = limit; }
+    const LimitPassed& limit_passed() const { return limit_; }
+
     void set_error() { error_ = true; }
     void clear_error() { error_ = false; }
     bool error_flag() const { return error_; }
@@ -78,6 +94,8 @@ private:
     EntryBuffer* entry_ = nullptr;
     const formats::ByteSource* input_ = nullptr;
     bool error_ = false;
+    bool incomplete_ = false;
+    LimitPassed limit_;
 };
 
 // Cell address text of a 0-based column and row: the column letters (A to Z,

@@ -92,8 +92,8 @@ std::string reason_of(std::string_view body, std::string_view name) {
 // Returns true when the output was put in place. Leaves the end signals held
 // (in `held`) once the result is settled, so that the entry is written before
 // an interruption can be taken.
-bool run_frame(const std::string& name, Direction direction, ConversionLog& log, std::optional<EndSignalsHeld>& held) {
-    const std::string output = output_name_for(name, direction);
+bool run_frame(const std::string& name, const std::string& output, Direction direction, const FrameOptions& frame,
+               ConversionLog& log, FileResult& result, std::optional<EndSignalsHeld>& held) {
     struct stat input_status {};
     const files::Stream input(files::open_regular_stream(name, &input_status));
     if (!input) {
@@ -145,7 +145,8 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
             // A full disk or a failing device: the old output stays as it was.
             log.set_error();
             log.write("Error writing " + output);
-        } else if (!files::install(replacement)) {
+        } else if (!(frame.keep_existing ? files::install_new(replacement) : files::install(replacement))) {
+            result.kept_existing = frame.keep_existing && errno == EEXIST;
             log.set_error();
             log.write("Error creating " + output);
         } else {
@@ -158,6 +159,41 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
     }
     files::abandon_replace(replacement);
     return converted;
+}
+
+// A count with a comma between each three digits: 61,234.
+std::string grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// How a fixed limit of an MRL file that ended a conversion is told: the
+// limit's name in the log, what there is too much of, and the unit.
+struct LimitWords {
+    std::string_view what;
+    const char* subject;  // "its cells need"
+    const char* unit;     // "bytes"
+};
+constexpr LimitWords kLimitWords[] = {
+    {"Spreadsheet size", "its cells need", "bytes"},
+    {"Range Names Stack", "its range names need", "bytes of the name tables"},
+    {"Formula Stack", "a formula needs", "entries of the formula stack"},
+};
+
+// A fixed limit that ended a conversion, in words: "too big for an MRL
+// file: its cells need 61,234 bytes of the 55,000 it holds; ...".
+std::string explain_limit(const ConversionLog::LimitPassed& limit) {
+    const LimitWords* words = nullptr;
+    for (const LimitWords& w : kLimitWords)
+        if (limit.what == w.what) words = &w;
+    if (!words) return "";
+    std::string text = std::string("too big for an MRL file: ") + words->subject + " ";
+    if (limit.need > limit.capacity)
+        text += grouped(limit.need) + " " + words->unit + " of the " + grouped(limit.capacity) + " it holds";
+    else
+        text += std::string("more than the ") + grouped(limit.capacity) + " " + words->unit + " it holds";
+    return text + "; --to xlsx or --to csv carry it whole";
 }
 
 }  // namespace
@@ -181,8 +217,13 @@ Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::B
 }
 
 FileResult convert_one_file(const std::string& name) {
-    FileResult result;
     const Direction direction = direction_of(name);
+    return convert_file_as(name, output_name_for(name, direction), direction);
+}
+
+FileResult convert_file_as(const std::string& name, const std::string& output, Direction direction,
+                           const FrameOptions& options) {
+    FileResult result;
     EntryBuffer entry;
     ConversionLog log(entry);
     const files::Descriptor log_file(files::open_append_regular(log_name(direction)));
@@ -210,9 +251,16 @@ FileResult convert_one_file(const std::string& name) {
     }
 
     std::optional<EndSignalsHeld> held;
-    result.converted = run_frame(name, direction, log, held);
+    result.converted = run_frame(name, output, direction, options, log, result, held);
     if (!held) held.emplace();
     if (!result.converted) result.reason = reason_of(entry.text().substr(head), name);
+    if (result.converted && log.input_incomplete()) {
+        result.incomplete = true;
+        result.reason = direction == Direction::LotusToMrl
+                            ? "file ends before its end record; converted the cells before it"
+                            : "file ends before its end marker; converted the cells before it";
+    }
+    if (!result.converted && log.limit_passed().what) result.limit_explained = explain_limit(log.limit_passed());
     if (g_active.on) {
         g_active.on = 0;
         if (log_fd >= 0) {

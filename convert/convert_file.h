@@ -59,11 +59,28 @@ struct FileResult {
     // and the system's reason.
     bool log_failed = false;
     std::string log_error;
+    // Converted, but the input ended before its end: what could be read was
+    // written, and `reason` says so in words.
+    bool incomplete = false;
+    // With FrameOptions::keep_existing: the output existed and was kept.
+    bool kept_existing = false;
+    // When a fixed limit of the output format ended the conversion: the
+    // reason in words, with the limit and what the input needs.
+    std::string limit_explained;
+};
+
+struct FrameOptions {
+    // An output that exists when the result is ready is kept, never replaced.
+    bool keep_existing = false;
 };
 
 // Converts one file, appending its entry to the direction's log. Never
 // throws and never writes to the terminal: the result tells what happened.
 FileResult convert_one_file(const std::string& name);
+
+// The same with the direction and the output name given.
+FileResult convert_file_as(const std::string& name, const std::string& output, Direction direction,
+                           const FrameOptions& options = {});
 
 // For a handler of SIGINT, SIGTERM or SIGHUP that is about to end the
 // program; async-signal-safe. When a conversion is in progress: removes its

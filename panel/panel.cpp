@@ -120,8 +120,10 @@ void key_pgdn() {
 bool enter_directory(const Entry& e) {
     const std::string before = g_panel.dir;
     const std::string name = e.name;
-    if (platform::change_directory(name) && !platform::directory_readable(".")) {
-        platform::change_directory(before);
+    // One that cannot be entered and one that cannot be listed are refused alike.
+    const bool entered = platform::change_directory(name);
+    if (!entered || !platform::directory_readable(".")) {
+        if (entered) platform::change_directory(before);
         build_path_string();
         show_message(messages::kBadPathName);
         error_pause();
@@ -297,7 +299,13 @@ int panel_loop() {
     for (;;) {
         place_cursor(kMessageRow, kMessageCol);
         show_command_line();
+        const bool notice = !g_panel.notice.empty();
+        if (notice) show_message(display_text(g_panel.notice));
         const int k = read_key_with_clock();
+        if (notice && k != kInputGone) {
+            g_panel.notice.clear();
+            show_command_line();
+        }
         if (k == kInputGone) return k;
         const int n = shown_count();
         switch (k) {

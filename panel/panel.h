@@ -39,6 +39,7 @@ struct PanelState {
     std::string path;            // path_in_current(filter)
     std::uint64_t free_bytes = 0;
     std::string command_line;  // the text on the message line
+    std::string notice;        // shown instead of it until the next key (then emptied)
     DefaultLineFn default_line = nullptr;
 };
 

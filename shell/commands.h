@@ -9,8 +9,12 @@
 
 namespace shell {
 
-// F9: the highlighted file or every tagged file, then the re-read.
+// F9: the highlighted file or every tagged file, then the re-read; the
+// message line then tells, until the next key, what became of them.
 void convert_command();
+// That text: "3 converted", "2 converted, 1 not: see WKS2MRL.ERR" (the logs
+// that hold the entries of files not converted).
+std::string conversion_summary(int converted, int not_converted, bool mrl_log, bool lotus_log, bool unlogged);
 
 // F1: the help screens (the main loop then paints the frame and re-reads).
 void help_command();

@@ -116,6 +116,7 @@ Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, Co
     case l2m::LoopEnd::Fatal: return Outcome::Fatal;
     case l2m::LoopEnd::Truncated:
         log.set_error();
+        log.set_input_incomplete();
         log.write(l2m::text::kNoEofRecord);
         log.line_end();
         break;

@@ -75,10 +75,10 @@ TEST(MacroFile, DamagedFilesAreRefused) {
 TEST(MacroFile, SizeLimitsAndUnreadableFiles) {
     ScratchDir dir;
     auto ed = std::make_unique<Editor>();
-    // Exactly 50000 bytes: one macro of 24994 keystrokes; no room is left.
-    std::vector<std::uint16_t> keys(24994, 0x1E41);
-    const auto full = macro_file({{0x3200, "X", keys}});
-    ASSERT_EQ(full.size(), 50000u);
+    // Exactly the buffer's capacity (50000 bytes: one macro of 24994
+    // keystrokes); no room is left.
+    const auto full = macro_file({{0x3200, "X", keys_leaving(0)}});
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(kBufferSize));
     write_file(dir / "FULL.MAC", full);
     EXPECT_EQ(load_macro_file(*ed, (dir / "FULL.MAC").string()), LoadError::None);
     EXPECT_EQ(free_space(*ed), 0);
