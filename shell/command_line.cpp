@@ -200,18 +200,21 @@ void run_command_line() {
     panel::PanelState& p = panel::state();
     const std::string line = p.command_line;
     const std::string dir_before = p.dir;
-    // 1-2. No entries held while the command runs; the terminal given back.
+    // The command gets the terminal in its ordinary mode, and the shell holds
+    // no entries while it runs.
     p.entries.clear();
     screen::clear_screen();
     screen::place_cursor(0, 0);
     screen::restore_video_mode();
-    // 3. The command; its result is not examined.
+    // A cd is the shell's own; anything else goes to the interpreter. The
+    // result is not examined.
     const CdRequest cd = parse_cd(line, std::getenv("HOME"));
     if (cd.kind != CdRequest::Kind::None) change_directory_builtin(cd);
     else run_interpreter(line);
-    // 4. The pause, the terminal taken again.
+    // The user reads what the command wrote; then the shell takes the terminal again.
     screen::continue_pause();
-    // 5-8. Everything built again from what the command left.
+    // The command may have changed anything: SNOW, the directory (even
+    // removed it), CELLBRG.DEF, the files. All of it is read again.
     set_snow_flag();
     settle_current_directory(dir_before);
     load_default_command_lines();
