@@ -44,7 +44,8 @@ std::string output_name_for(std::string_view name, Direction direction);
 // "MRL2WKS.ERR" or "WKS2MRL.ERR", in the current directory.
 const char* log_name(Direction direction);
 
-// Runs a direction's own work on open streams (the frame's step 7).
+// Runs a direction's own work on open streams: what the frame does between
+// opening the files and putting the output in place.
 Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log);
 
 // What became of one file.

@@ -19,17 +19,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // One macro on Alt M, "Go", typing A and Enter.
-const std::vector<std::uint8_t> kWorkedExample = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
-                                                  0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
+const std::vector<std::uint8_t> kGoOnAltM = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
+                                             0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
 
-TEST(MacroFile, WorkedExampleIsTheLayout) {
-    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kWorkedExample);
+TEST(MacroFile, OneMacroOnAltMIsItsLayoutLoadedAndSaved) {
+    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kGoOnAltM);
     auto ed = std::make_unique<Editor>();
-    ASSERT_EQ(load_macro_bytes(*ed, kWorkedExample), LoadError::None);
+    ASSERT_EQ(load_macro_bytes(*ed, kGoOnAltM), LoadError::None);
     EXPECT_EQ(ed->gap_start, 0);
     EXPECT_EQ(ed->gap_end, kBufferSize - 18);
     EXPECT_EQ(word_at(*ed, ed->gap_end), 0);  // the signature became the separator
-    EXPECT_EQ(macro_file_bytes(*ed), kWorkedExample);
+    EXPECT_EQ(macro_file_bytes(*ed), kGoOnAltM);
 }
 
 std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, std::uint8_t b) {
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, s
 }
 
 TEST(MacroFile, DamagedFilesAreRefused) {
-    const auto good = kWorkedExample;
+    const auto good = kGoOnAltM;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -75,10 +75,10 @@ TEST(MacroFile, DamagedFilesAreRefused) {
 TEST(MacroFile, SizeLimitsAndUnreadableFiles) {
     ScratchDir dir;
     auto ed = std::make_unique<Editor>();
-    // Exactly 50000 bytes: one macro of 24994 keystrokes; no room is left.
-    std::vector<std::uint16_t> keys(24994, 0x1E41);
-    const auto full = macro_file({{0x3200, "X", keys}});
-    ASSERT_EQ(full.size(), 50000u);
+    // Exactly the buffer's capacity (50000 bytes: one macro of 24994
+    // keystrokes); no room is left.
+    const auto full = macro_file({{0x3200, "X", keys_leaving(0)}});
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(kBufferSize));
     write_file(dir / "FULL.MAC", full);
     EXPECT_EQ(load_macro_file(*ed, (dir / "FULL.MAC").string()), LoadError::None);
     EXPECT_EQ(free_space(*ed), 0);
