@@ -60,11 +60,18 @@ void ConversionLog::write(std::string_view text) {
     raw(text.substr(from));
 }
 
+namespace {
+// The texts of the log lines every direction writes.
+namespace text {
+constexpr std::string_view kInCell = "in cell ";  // then the cell address text
+}  // namespace text
+}  // namespace
+
 void ConversionLog::cell_lines(std::string_view text, std::uint16_t column, std::uint16_t row) {
     set_error();
     raw(text);
     line_end();
-    raw("in cell ");
+    raw(text::kInCell);
     raw(cell_address(column, row));
     line_end();
 }

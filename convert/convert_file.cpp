@@ -27,7 +27,16 @@ constexpr DirectionInfo kDirections[] = {
 };
 const DirectionInfo& info(Direction d) { return kDirections[static_cast<int>(d)]; }
 
+// The texts the conversion frame writes to a log; a name follows the first four.
+namespace text {
+constexpr std::string_view kAfterName = ":";  // the entry's first line: the input's name, then this
+constexpr std::string_view kCannotOpen = "Cannot open ";
+constexpr std::string_view kErrorCreating = "Error creating ";
+constexpr std::string_view kErrorReading = "Error reading ";
+constexpr std::string_view kErrorWriting = "Error writing ";
+constexpr std::string_view kNoErrors = "No errors.";
 constexpr std::string_view kInterrupted = "Error: conversion interrupted\r\n";
+}  // namespace text
 
 // The conversion in progress, as interrupt_conversion sees it. Every field is
 // set before `on` and `on` is cleared before any of them changes.
@@ -87,7 +96,7 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     if (!input) {
         held.emplace();
         log.set_error();
-        log.write("Cannot open " + logged_name(name));
+        log.write(std::string(text::kCannotOpen) + logged_name(name));
         return false;
     }
 
@@ -106,7 +115,7 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
         held.emplace();
         files::abandon_replace(replacement);
         log.set_error();
-        log.write("Error creating " + logged_name(output));
+        log.write(std::string(text::kErrorCreating) + logged_name(output));
         return false;
     }
 
@@ -127,20 +136,20 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     if (in.io_failed()) {
         // Whatever the direction made of a failed read, the output is not whole.
         log.set_error();
-        log.write("Error reading " + logged_name(name));
+        log.write(std::string(text::kErrorReading) + logged_name(name));
     } else if (outcome == Outcome::Completed) {
         if (!written || !files::finish_temporary(replacement)) {
             // A full disk or a failing device: the old output stays as it was.
             log.set_error();
-            log.write("Error writing " + logged_name(output));
+            log.write(std::string(text::kErrorWriting) + logged_name(output));
         } else if (!(frame.keep_existing ? files::install_new(replacement) : files::install(replacement))) {
             result.kept_existing = frame.keep_existing && errno == EEXIST;
             log.set_error();
-            log.write("Error creating " + logged_name(output));
+            log.write(std::string(text::kErrorCreating) + logged_name(output));
         } else {
             converted = true;
             if (!log.error_flag()) {
-                log.write("No errors.");
+                log.write(text::kNoErrors);
                 log.line_end();
             }
         }
@@ -226,7 +235,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
 
     log.line_end();
     log.write(logged_name(name));
-    log.write(":");
+    log.write(text::kAfterName);
     log.line_end();
     const std::size_t head = entry.text().size();  // the reason is looked for after the name
 
@@ -256,6 +265,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
             files::append_once(log_fd, text.data(), text.size());
         }
     }
+    if (options.settled) options.settled(options.context, result);
     return result;
 }
 
@@ -264,7 +274,7 @@ const char* interrupt_conversion() {
     if (!g_active.on) return nullptr;
     g_active.on = 0;
     if (g_active.log_fd >= 0 && g_active.entry) {
-        const std::string_view text = g_active.entry->close_for_signal(kInterrupted);
+        const std::string_view text = g_active.entry->close_for_signal(text::kInterrupted);
         if (!text.empty()) files::append_once(g_active.log_fd, text.data(), text.size());
     }
     return g_active.name;

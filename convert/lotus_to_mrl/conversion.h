@@ -38,12 +38,14 @@ inline constexpr std::string_view kPlaceholderCell = "CANNOT CONVERT cell ";
 // "Overflow in " what overflowed " . . . Fatal Error".
 inline constexpr std::string_view kOverflow = "Overflow in ";
 inline constexpr std::string_view kFatalError = " . . . Fatal Error";
-}  // namespace text
-
 // What overflowed, as the fatal exit names it.
 inline constexpr const char* kFormulaStack = "Formula Stack";
 inline constexpr const char* kRangeNamesStack = "Range Names Stack";
 inline constexpr const char* kSpreadsheetSize = "Spreadsheet size";
+}  // namespace text
+using text::kFormulaStack;
+using text::kRangeNamesStack;
+using text::kSpreadsheetSize;
 
 // No worksheet whose cells fit an MRL file comes near this much input; a
 // larger one (a huge sparse file, say) ends through the size limit's fatal
