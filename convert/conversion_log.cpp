@@ -76,6 +76,13 @@ void ConversionLog::cell_lines(std::string_view text, std::uint16_t column, std:
     line_end();
 }
 
+std::string logged_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
 std::string cell_address(std::uint16_t column, std::uint16_t row) {
     char letters[3] = {0, 0, 0};
     if (column == 0xFFFF) {

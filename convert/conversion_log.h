@@ -103,6 +103,12 @@ private:
     LimitPassed limit_;
 };
 
+// A file name as an entry shows it: each control byte (below 20h, and 7Fh)
+// as "?", as standard error shows it, so that a name can neither make lines
+// of its own in the log (a forged entry) nor send a terminal sequence to
+// whoever reads the log.
+std::string logged_name(std::string_view name);
+
 // Cell address text of a 0-based column and row: the column letters (A to Z,
 // then AA, AB ... IV), then row + 1 in decimal. Column FFFFh (an MRL column
 // byte of 0) prints as "@"; row FFFFh (an MRL row word of 0) as row "0".
