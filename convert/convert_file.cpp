@@ -277,6 +277,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
             files::append_once(log_fd, text.data(), text.size());
         }
     }
+    if (options.settled) options.settled(options.context, result);
     return result;
 }
 

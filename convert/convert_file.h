@@ -73,6 +73,11 @@ struct FileResult {
 struct FrameOptions {
     // An output that exists when the result is ready is kept, never replaced.
     bool keep_existing = false;
+    // Called with the result once the output is in place (or given up) and
+    // the entry written, while SIGINT, SIGTERM and SIGHUP are still held
+    // back: what it records of the result cannot be cut off by them.
+    void (*settled)(void* context, const FileResult& result) = nullptr;
+    void* context = nullptr;
 };
 
 // Converts one file, appending its entry to the direction's log. Never
