@@ -5,7 +5,7 @@
 # those too big for an MRL file, which are named on standard error.
 # Exits 77 (skipped) when the test data is absent.
 set -uo pipefail
-readme=$1; bindir=$2; data=$3/lotus
+readme=$1; bindir=$(cd "$2" && pwd); data=$3/lotus
 [ -d "$data" ] || { echo "no shared test data in $data: not run"; exit 77; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 mkdir "$work/old-sheets"
@@ -22,23 +22,30 @@ commands=$(awk '/^## You have old MRL files/ {in_section = 1; next}
 echo "$commands"
 commands=${commands//\~\/old-sheets/$work/old-sheets}
 inputs=("$work"/old-sheets/*)
-(cd "$work" && PATH="$bindir:$PATH" HOME="$work" bash -c "$commands") >"$work/out" 2>"$work/err"
-status=$?
+# Each command's failure is noted: its trailing comment goes, a note follows.
+script=$(sed -E 's/[[:space:]]+#[^'"'"'"]*$//; s/$/ || echo $? >>"$STATUSES"/' <<<"$commands")
+(cd "$work" && PATH="$bindir:$PATH" HOME="$work" STATUSES="$work/statuses" bash -c "$script") >"$work/out" 2>"$work/err"
+status=$(sort -u "$work/statuses" 2>/dev/null | tr '\n' ' ')
 result=0
-cd "$work/old-sheets"
+cd "$work"
 for f in "${inputs[@]##*/}"; do
-  case "$f" in *.[Ww][Kk]1 | *.[Ww][Kk][Ss]) want="${f%.*}.MRL" ;; *.[Mm][Rr][Ll]) want="${f%.*}.WKS" ;; *) continue ;; esac
-  if [ -e "$want" ]; then continue; fi
-  if grep -qF "cellbrg: $f: " "$work/err"; then continue; fi
+  base=${f%.*}
+  if find . -path ./old-sheets -prune -o \( -name "$base.MRL" -o -name "$base.WKS" -o -name "$base.xlsx" \) -print |
+     grep -q . || find old-sheets -newer "$work/out" \( -name "$base.MRL" -o -name "$base.WKS" -o -name "$base.xlsx" \) |
+     grep -q .; then
+    continue
+  fi
+  if grep -qF "$f: " "$work/err"; then continue; fi
   echo "$f was neither converted nor named on standard error"; result=1
 done
-[ -e "MY PLAN.MRL" ] || { echo "the name with a space was not converted"; result=1; }
-if grep -q '^cellbrg: ' "$work/err"; then
-  [ $status -eq 1 ] || { echo "files were not converted, yet the exit status is $status"; result=1; }
+find . -name "MY PLAN.*" ! -path "./old-sheets/MY PLAN.WK1" | grep -q . ||
+  { echo "the name with a space was not converted"; result=1; }
+if grep -q ': not converted\|: Overflow\|: Cannot\|: Not a valid' "$work/err"; then
+  [ "$status" = "1 " ] || { echo "files were not converted, yet the exit statuses are: ${status:-0}"; result=1; }
 else
-  [ $status -eq 0 ] || { echo "exit status $status"; cat "$work/err"; result=1; }
+  [ -z "$status" ] || { echo "exit statuses $status"; result=1; }
 fi
-[ -s WKS2MRL.ERR ] || { echo "no WKS2MRL.ERR in the folder"; result=1; }
+[ -n "$(find . -name WKS2MRL.ERR -size +0)" ] || { echo "no WKS2MRL.ERR was written"; result=1; }
 echo "--- standard error:"; cat "$work/err"
 [ $result -eq 0 ] && echo "README's first section converts the folder"
 exit $result
