@@ -44,7 +44,7 @@ std::string_view EntryBuffer::close_for_signal(std::string_view line) {
 }
 
 void ConversionLog::raw(std::string_view text) {
-    if (input_ && input_->io_failed()) return;
+    if (muted_ || (input_ && input_->io_failed())) return;
     if (memory_) memory_->append(text);
     if (entry_) entry_->append(text);
 }
@@ -74,6 +74,13 @@ void ConversionLog::cell_lines(std::string_view text, std::uint16_t column, std:
     raw(text::kInCell);
     raw(cell_address(column, row));
     line_end();
+}
+
+std::string logged_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
 }
 
 std::string cell_address(std::uint16_t column, std::uint16_t row) {

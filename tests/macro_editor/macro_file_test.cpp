@@ -309,6 +309,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
     const std::string n251(251, 'n');
     const std::string home = (dir / "home").string(), tmp = (dir / "tmp").string();
     const std::string gone = (dir / "missing").string(), a_file = (dir / "file").string();
+    const std::string own = "keymix-rescue-" + std::to_string(::getpid()) + ".MAC";  // a name of this run in /tmp
     struct Case {
         const char* what;
         std::string file, home, tmpdir;
@@ -320,7 +321,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
         {"a file where the directory should be: home", a_file + "/PLAN.MAC", home, tmp, home + "/PLAN.MAC.save"},
         {"home unusable: TMPDIR", gone + "/PLAN.MAC", gone, tmp, tmp + "/PLAN.MAC.save"},
         {"no home: TMPDIR", gone + "/PLAN.MAC", "", tmp, tmp + "/PLAN.MAC.save"},
-        {"nowhere", gone + "/PLAN.MAC", gone, gone, ""},
+        {"TMPDIR unusable: /tmp", gone + "/" + own, gone, gone, "/tmp/" + own + ".save"},
         {"a 255-byte name is cut to fit", (dir / (n251 + ".MAC")).string(), home, tmp,
          (dir / std::string(250, 'n')).string() + ".save"},
         {"cut in home too", gone + "/" + n251 + ".MAC", home, tmp, home + "/" + std::string(250, 'n') + ".save"},
