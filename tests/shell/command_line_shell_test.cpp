@@ -80,6 +80,25 @@ TEST_F(CommandLine, KeysWhileEditing) {
     }
 }
 
+// A CELLBRG.DEF that others may change is not used, and the message line
+// says so once; a default command longer than its window ends in the marker.
+TEST_F(CommandLine, AForeignDefIsPassedOverOnceAndALongCommandShowsItGoesOn) {
+    fs::permissions(d_ / "CELLBRG.DEF", fs::perms::others_write, fs::perm_options::add);
+    run("");
+    EXPECT_EQ(message_line(), "CELLBRG.DEF passed over: others may change it");
+    run("Right Right");
+    EXPECT_EQ(message_line(), "") << "its lines are not used";
+    run("");
+    EXPECT_EQ(message_line(), "") << "said once";
+
+    const std::string command = "mirel " + std::string(60, 'x') + " ?.*; touch HIDDEN";
+    fs::remove(d_ / "CELLBRG.DEF");
+    d_.make("CELLBRG.DEF", "MRL:" + command + "\n");
+    run("Right Right");
+    const std::string shown = message_line();
+    EXPECT_EQ(shown, command.substr(0, 51) + "»");
+}
+
 TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
     run("Right Right x F8");
     EXPECT_EQ(panel::state().filter, "*.WK*");
