@@ -44,7 +44,7 @@ std::string_view EntryBuffer::close_for_signal(std::string_view line) {
 }
 
 void ConversionLog::raw(std::string_view text) {
-    if (input_ && input_->io_failed()) return;
+    if (muted_ || (input_ && input_->io_failed())) return;
     if (memory_) memory_->append(text);
     if (entry_) entry_->append(text);
 }

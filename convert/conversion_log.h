@@ -53,6 +53,10 @@ public:
     // nullptr lets the frame write again.
     void stop_after_read_failure(const formats::ByteSource* input) { input_ = input; }
 
+    // While muted nothing is written (a direction that reads on past a limit
+    // only to measure the input).
+    void mute(bool on) { muted_ = on; }
+
     // Writes text as it stands, except that each "\n" becomes a line end.
     void write(std::string_view text);
     void line_end() { raw("\r\n"); }
@@ -95,6 +99,7 @@ private:
     const formats::ByteSource* input_ = nullptr;
     bool error_ = false;
     bool incomplete_ = false;
+    bool muted_ = false;
     LimitPassed limit_;
 };
 

@@ -174,8 +174,8 @@ struct LimitWords {
 };
 constexpr LimitWords kLimitWords[] = {
     {"Spreadsheet size", "its cells need", "bytes"},
-    {"Range Names Stack", "its range names need", "bytes of the name tables"},
-    {"Formula Stack", "a formula needs", "entries of the formula stack"},
+    {"Range Names Stack", "its range names need", "bytes of name table"},
+    {"Formula Stack", "a formula needs", "formula stack"},
 };
 
 // A fixed limit that ended a conversion, in words: "too big for an MRL
@@ -186,7 +186,9 @@ std::string explain_limit(const ConversionLog::LimitPassed& limit) {
         if (limit.what == w.what) words = &w;
     if (!words) return "";
     std::string text = std::string("too big for an MRL file: ") + words->subject + " ";
-    if (limit.need > limit.capacity)
+    if (limit.capacity == 0)
+        text += std::string("more than the ") + words->unit + " holds";
+    else if (limit.need > limit.capacity)
         text += grouped(limit.need) + " " + words->unit + " of the " + grouped(limit.capacity) + " it holds";
     else
         text += std::string("more than the ") + grouped(limit.capacity) + " " + words->unit + " it holds";

@@ -90,6 +90,9 @@ struct Conversion {
     // Sum of the lengths of the cell records written; kept whole, so that no
     // cell can slip past the size limit by wrapping.
     std::uint64_t cell_bytes_total = 0;
+    // The cells passed the size limit: the rest of the worksheet is read only
+    // to sum what its cells need, with the log muted and nothing written.
+    bool over_size = false;
     bool header_written = false;
     std::uint16_t first_cell_offset = 0;  // section offset of the first cell record
 };
