@@ -244,5 +244,36 @@ TEST_F(CommandLine, HelpPagesAndBack) {
     EXPECT_EQ(names().front(), "<PARENT>");
 }
 
+// The longest names the file system allows get their default command line
+// as every shorter one does: from CELLBRG.DEF, and ./NAME for a runnable file.
+TEST_F(CommandLine, TheLongestNamesGetTheirDefaultCommand) {
+    for (const std::size_t len : {250u, 251u, 253u, 255u}) {
+        SCOPED_TRACE(len);
+        ScratchDir d;
+        d.make("CELLBRG.DEF", "MRL:mirel ?.*\n");
+        const std::string sheet = std::string(len - 4, 'a') + ".MRL";
+        const std::string spaced = std::string(len - 6, 'b') + " b.MRL";
+        const std::string program = std::string(len - 3, 'c') + ".sh";
+        d.make(sheet);
+        d.make(spaced);
+        d.make(program);
+        fs::permissions(d / program, fs::perms::owner_all);
+        // slots: 0 <PARENT>, 1 CELLBRG.DEF, then the three in byte order
+        const struct {
+            const char* keys;
+            std::string line;
+        } cases[] = {
+            {"Right Right", "mirel " + sheet},
+            {"Right Right Right", "mirel '" + spaced.substr(0, len - 4) + "'.MRL"},
+            {"Right Right Right Right", "./" + program + " "},
+        };
+        for (const auto& c : cases) {
+            run_shell(d.path(), c.keys);
+            EXPECT_EQ(panel::state().command_line, c.line);
+            EXPECT_EQ(message_line(), c.line.substr(0, 52));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cellbrg::test
