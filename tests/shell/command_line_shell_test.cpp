@@ -270,7 +270,7 @@ TEST_F(CommandLine, TheLongestNamesGetTheirDefaultCommand) {
         for (const auto& c : cases) {
             run_shell(d.path(), c.keys);
             EXPECT_EQ(panel::state().command_line, c.line);
-            EXPECT_EQ(message_line(), c.line.substr(0, 52));
+            EXPECT_EQ(message_line(), c.line.substr(0, 51) + "»") << "longer than the window: the marker ends it";
         }
     }
 }
