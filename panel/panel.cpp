@@ -144,7 +144,12 @@ void show_command_line() {
     }
     p.command_line = p.default_line(*e);
     std::string shown = display_text(p.command_line);
-    if (static_cast<int>(shown.size()) > kMessageWidth - 1) shown.resize(kMessageWidth - 1);
+    // A line longer than its window ends in the marker, as a cut name does:
+    // what Enter runs never looks shorter than it is.
+    if (static_cast<int>(shown.size()) > kMessageWidth - 1) {
+        shown.resize(kMessageWidth - 2);
+        shown += static_cast<char>(kGoesOnMarker);
+    }
     write_cells(shown);
     show_cursor();
 }

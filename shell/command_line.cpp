@@ -222,7 +222,10 @@ int edit_command_line(int k, EditStart how) {
     return e;
 }
 
-void load_default_command_lines() { read_default_commands(); }
+void load_default_command_lines() {
+    const std::string notice = read_default_commands();
+    if (!notice.empty()) panel::state().notice = notice;
+}
 
 std::string default_command_line(const panel::Entry& highlighted) {
     return build_default_command_line(default_commands(), highlighted.name,

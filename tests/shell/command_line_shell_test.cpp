@@ -12,6 +12,7 @@
 
 #include "panel/panel.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -78,6 +79,25 @@ TEST_F(CommandLine, KeysWhileEditing) {
         EXPECT_EQ(message_line(), c.message) << c.script;
         EXPECT_EQ(widebar_slot(), c.widebar) << c.script;
     }
+}
+
+// A CELLBRG.DEF that others may change is not used, and the message line
+// says so once; a default command longer than its window ends in the marker.
+TEST_F(CommandLine, AForeignDefIsPassedOverOnceAndALongCommandShowsItGoesOn) {
+    fs::permissions(d_ / "CELLBRG.DEF", fs::perms::others_write, fs::perm_options::add);
+    run("");
+    EXPECT_EQ(message_line(), "CELLBRG.DEF passed over: others may change it");
+    run("Right Right");
+    EXPECT_EQ(message_line(), "") << "its lines are not used";
+    run("");
+    EXPECT_EQ(message_line(), "") << "said once";
+
+    const std::string command = "mirel " + std::string(60, 'x') + " ?.*; touch HIDDEN";
+    fs::remove(d_ / "CELLBRG.DEF");
+    d_.make("CELLBRG.DEF", "MRL:" + command + "\n");
+    run("Right Right");
+    const std::string shown = message_line();
+    EXPECT_EQ(shown, command.substr(0, 51) + "»");
 }
 
 TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
@@ -222,17 +242,9 @@ TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
         EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
         return;
     }
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int code = testsupport::run_as_nobody([&] { return check() ? 0 : 1; });
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(CommandLine, HelpPagesAndBack) {
@@ -274,7 +286,7 @@ TEST_F(CommandLine, TheLongestNamesGetTheirDefaultCommand) {
         for (const auto& c : cases) {
             run_shell(d.path(), c.keys);
             EXPECT_EQ(panel::state().command_line, c.line);
-            EXPECT_EQ(message_line(), c.line.substr(0, 52));
+            EXPECT_EQ(message_line(), c.line.substr(0, 51) + "»") << "longer than the window: the marker ends it";
         }
     }
 }
