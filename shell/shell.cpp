@@ -118,11 +118,12 @@ int run_session(bool mono) {
     video_init();
     if (mono) state().colour_flag = 0;
     set_snow_flag();
-    load_default_command_lines();
-    // A panel as at start-up: filter "*.*", the F8 toggle, no tags; then its
-    // path string and frame.
+    // A panel as at start-up: filter "*.*", the F8 toggle, no tags; the
+    // default command lines (a CELLBRG.DEF passed over leaves its notice for
+    // the panel's first pass); then its path string and frame.
     panel::reset_state();
     panel::clear_tags();
+    load_default_command_lines();
     panel::state().default_line = default_command_line;
     panel::build_path_string();
     panel::paint_frame();

@@ -81,6 +81,25 @@ TEST_F(CommandLine, KeysWhileEditing) {
     }
 }
 
+// A CELLBRG.DEF that others may change is not used, and the message line
+// says so once; a default command longer than its window ends in the marker.
+TEST_F(CommandLine, AForeignDefIsPassedOverOnceAndALongCommandShowsItGoesOn) {
+    fs::permissions(d_ / "CELLBRG.DEF", fs::perms::others_write, fs::perm_options::add);
+    run("");
+    EXPECT_EQ(message_line(), "CELLBRG.DEF passed over: others may change it");
+    run("Right Right");
+    EXPECT_EQ(message_line(), "") << "its lines are not used";
+    run("");
+    EXPECT_EQ(message_line(), "") << "said once";
+
+    const std::string command = "mirel " + std::string(60, 'x') + " ?.*; touch HIDDEN";
+    fs::remove(d_ / "CELLBRG.DEF");
+    d_.make("CELLBRG.DEF", "MRL:" + command + "\n");
+    run("Right Right");
+    const std::string shown = message_line();
+    EXPECT_EQ(shown, command.substr(0, 51) + "»");
+}
+
 TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
     run("Right Right x F8");
     EXPECT_EQ(panel::state().filter, "*.WK*");
@@ -141,6 +160,29 @@ TEST_F(CommandLine, CommandRemovingTheCurrentDirectory) {
     EXPECT_FALSE(fs::exists(d_ / "sub"));
     EXPECT_EQ(panel::state().dir, d_.path().string());
     EXPECT_EQ(names().front(), "<PARENT>");
+    EXPECT_EQ(message_line().rfind("Directory removed; now in ", 0), 0u) << message_line();
+}
+
+// The current directory removed from outside, between two keys: the next
+// re-read moves to the nearest existing ancestor, lists it and says so, and
+// the commands act there.
+TEST_F(CommandLine, CurrentDirectoryRemovedFromOutside) {
+    d_.make("sub/deeper/x.txt");
+    const fs::path before = fs::current_path();
+    fs::current_path(d_ / "sub/deeper");
+    panel::reset_state();
+    panel::build_path_string();
+    panel::re_read();
+    ASSERT_EQ(panel::state().entries.size(), 2u);
+    fs::remove_all(d_ / "sub");
+    panel::re_read();
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(panel::state().path, d_.path().string() + "/*.*");
+    EXPECT_EQ(fs::current_path(), d_.path());
+    EXPECT_EQ(panel::state().notice, "Directory removed; now in ");
+    EXPECT_EQ(panel::state().notice_name, d_.path().string());
+    EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "A.MRL", "B.MRL", "C.MRL", "CELLBRG.DEF"}));
+    fs::current_path(before);
 }
 
 TEST_F(CommandLine, PathEdit) {
@@ -244,7 +286,7 @@ TEST_F(CommandLine, TheLongestNamesGetTheirDefaultCommand) {
         for (const auto& c : cases) {
             run_shell(d.path(), c.keys);
             EXPECT_EQ(panel::state().command_line, c.line);
-            EXPECT_EQ(message_line(), c.line.substr(0, 52));
+            EXPECT_EQ(message_line(), c.line.substr(0, 51) + "»") << "longer than the window: the marker ends it";
         }
     }
 }
