@@ -21,6 +21,7 @@
 
 #include "convert/command_line.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/scratch_fixture.h"
 
 namespace {
@@ -75,7 +76,7 @@ Outcome run(const std::vector<std::string>& args, bool as_nobody = false, int si
     if (child == 0) {
         std::freopen("err.txt", "w", stderr);
         std::freopen("/dev/null", "w", stdout);
-        if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+        if (as_nobody && !testsupport::become_nobody()) ::_exit(99);
         std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

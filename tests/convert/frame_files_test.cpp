@@ -22,6 +22,7 @@
 #include "convert/convert_file.h"
 #include "formats/byte_source.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/scratch_fixture.h"
 
 namespace {
@@ -318,18 +319,13 @@ TEST_F(Scratch, OutputInADirectoryThatMayNotBeWritten) {
     spit("ro/R.WK1", noisy_worksheet(0));
     ASSERT_EQ(::chmod("ro", 0555), 0);
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As another user, root's way past permissions is gone.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    // As another user, root's way past permissions is gone.
+    const int code = testsupport::run_as_nobody([] {
         const convert::FileResult r = convert::convert_one_file("ro/R.WK1");
-        ::_exit(!r.converted && r.reason == "Error creating ro/R.MRL" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return !r.converted && r.reason == "Error creating ro/R.MRL" ? 0 : 1;
+    });
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nro/R.WK1:\r\nError creating ro/R.MRL");
     ::chmod("ro", 0755);
 }
