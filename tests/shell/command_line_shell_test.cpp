@@ -160,6 +160,29 @@ TEST_F(CommandLine, CommandRemovingTheCurrentDirectory) {
     EXPECT_FALSE(fs::exists(d_ / "sub"));
     EXPECT_EQ(panel::state().dir, d_.path().string());
     EXPECT_EQ(names().front(), "<PARENT>");
+    EXPECT_EQ(message_line().rfind("Directory removed; now in ", 0), 0u) << message_line();
+}
+
+// The current directory removed from outside, between two keys: the next
+// re-read moves to the nearest existing ancestor, lists it and says so, and
+// the commands act there.
+TEST_F(CommandLine, CurrentDirectoryRemovedFromOutside) {
+    d_.make("sub/deeper/x.txt");
+    const fs::path before = fs::current_path();
+    fs::current_path(d_ / "sub/deeper");
+    panel::reset_state();
+    panel::build_path_string();
+    panel::re_read();
+    ASSERT_EQ(panel::state().entries.size(), 2u);
+    fs::remove_all(d_ / "sub");
+    panel::re_read();
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(panel::state().path, d_.path().string() + "/*.*");
+    EXPECT_EQ(fs::current_path(), d_.path());
+    EXPECT_EQ(panel::state().notice, "Directory removed; now in ");
+    EXPECT_EQ(panel::state().notice_name, d_.path().string());
+    EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "A.MRL", "B.MRL", "C.MRL", "CELLBRG.DEF"}));
+    fs::current_path(before);
 }
 
 TEST_F(CommandLine, PathEdit) {
