@@ -107,6 +107,7 @@ struct Job {
 enum class Status : std::uint8_t { Converted, Partial, Skipped, Failed };
 
 struct JobResult {
+    bool delivered = false;  // already counted and reported (or sent to the parent)
     Status status = Status::Failed;
     unsigned logs = 0;             // the logs it wrote to (bits as RunCounts::logs)
     std::string log_problem;       // a log that could not be opened, said once per run
@@ -248,7 +249,21 @@ const char* volatile g_export_name = nullptr;
 
 constexpr unsigned log_bit(Direction d) { return d == Direction::MrlToLotus ? 1u : 2u; }
 
-JobResult run_job(const Job& j, const RunSettings& s) {
+// Takes a result as soon as it is settled: counts and reports it in this
+// process, or sends it to the parent from a worker.
+using Deliver = void (*)(const JobResult&);
+
+JobResult frame_result(const Job& j, Direction d, const FileResult& f);
+
+struct Settling {
+    const Job* job;
+    Direction direction;
+    Deliver deliver;
+    JobResult result;
+};
+void settle(void* context, const FileResult& f);
+
+JobResult run_job(const Job& j, const RunSettings& s, Deliver deliver) {
     JobResult r;
     const std::string name = shown(j.input);
     if (!j.refusal.empty()) {
@@ -286,7 +301,16 @@ JobResult run_job(const Job& j, const RunSettings& s) {
     const Direction d = j.work == Work::ToMrl ? Direction::LotusToMrl : Direction::MrlToLotus;
     FrameOptions options;
     options.keep_existing = s.keep_existing;
-    const FileResult f = convert_file_as(j.input, j.output, d, options);
+    Settling settling{&j, d, deliver, {}};
+    options.settled = settle;
+    options.context = &settling;
+    convert_file_as(j.input, j.output, d, options);
+    return settling.result;
+}
+
+JobResult frame_result(const Job& j, Direction d, const FileResult& f) {
+    JobResult r;
+    const std::string name = shown(j.input);
     if (f.log_failed) {
         r.log_problem = shown(f.log_error);
     } else {
@@ -301,6 +325,13 @@ JobResult run_job(const Job& j, const RunSettings& s) {
         r.lines.push_back(name + ": " + shown(f.limit_explained.empty() ? f.reason : f.limit_explained));
     }
     return r;
+}
+
+void settle(void* context, const FileResult& f) {
+    auto* s = static_cast<Settling*>(context);
+    s->result = frame_result(*s->job, s->direction, f);
+    s->deliver(s->result);
+    s->result.delivered = true;
 }
 
 // A result as the bytes a worker sends: status, logs, the log problem and
@@ -434,6 +465,11 @@ private:
     std::chrono::steady_clock::time_point last_{};
     std::set<std::string> log_problems_;
 };
+
+Reporter* g_reporter = nullptr;
+
+void deliver_here(const JobResult& r) { g_reporter->take(r); }
+void deliver_to_parent(const JobResult& r) { platform::send_result_now(encode(r)); }
 
 // ---- Interruption of a run in this process ------------------------------------------
 
@@ -582,6 +618,7 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
     g_live.converted = g_live.partial = g_live.skipped = g_live.failed = 0;
     g_live.logs = 0;
     Reporter report(err, summary, progress);
+    g_reporter = &report;
     int status = 0;
     for (const std::string& l : plan.lines) {
         report.line(l);
@@ -594,13 +631,16 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
     if (jobs <= 1) {
         if (s.handle_signals) install_end_signals();
         report.tick(true);
-        for (const Job& j : plan.jobs) report.take(run_job(j, s));
+        for (const Job& j : plan.jobs) {
+            const JobResult r = run_job(j, s, deliver_here);
+            if (!r.delivered) report.take(r);
+        }
     } else {
         platform::WorkerPool pool;
         pool.worker_start = [&] {
             if (s.handle_signals) install_worker_signals();
         };
-        pool.work = [&](std::size_t i) { return encode(run_job(plan.jobs[i], s)); };
+        pool.work = [&](std::size_t i) { return encode(run_job(plan.jobs[i], s, deliver_to_parent)); };
         pool.done = [&](std::size_t i, const std::string& bytes) {
             JobResult r;
             if (!decode(bytes, r)) {
@@ -634,10 +674,14 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
         if (sig < 0) {
             // No worker could be made: the run goes on in this process.
             if (s.handle_signals) install_end_signals();
-            for (const Job& j : plan.jobs) report.take(run_job(j, s));
+            for (const Job& j : plan.jobs) {
+                const JobResult r = run_job(j, s, deliver_here);
+                if (!r.delivered) report.take(r);
+            }
         }
     }
     report.finish(false);
+    g_reporter = nullptr;
     std::fflush(err);
     const RunCounts c = snapshot();
     if (c.failed > 0 || c.partial > 0) status = 1;

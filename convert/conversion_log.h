@@ -53,6 +53,10 @@ public:
     // nullptr lets the frame write again.
     void stop_after_read_failure(const formats::ByteSource* input) { input_ = input; }
 
+    // While muted nothing is written (a direction that reads on past a limit
+    // only to measure the input).
+    void mute(bool on) { muted_ = on; }
+
     // Writes text as it stands, except that each "\n" becomes a line end.
     void write(std::string_view text);
     void line_end() { raw("\r\n"); }
@@ -95,8 +99,15 @@ private:
     const formats::ByteSource* input_ = nullptr;
     bool error_ = false;
     bool incomplete_ = false;
+    bool muted_ = false;
     LimitPassed limit_;
 };
+
+// A file name as an entry shows it: each control byte (below 20h, and 7Fh)
+// as "?", as standard error shows it, so that a name can neither make lines
+// of its own in the log (a forged entry) nor send a terminal sequence to
+// whoever reads the log.
+std::string logged_name(std::string_view name);
 
 // Cell address text of a 0-based column and row: the column letters (A to Z,
 // then AA, AB ... IV), then row + 1 in decimal. Column FFFFh (an MRL column

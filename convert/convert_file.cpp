@@ -27,7 +27,16 @@ constexpr DirectionInfo kDirections[] = {
 };
 const DirectionInfo& info(Direction d) { return kDirections[static_cast<int>(d)]; }
 
+// The texts the conversion frame writes to a log; a name follows the first four.
+namespace text {
+constexpr std::string_view kAfterName = ":";  // the entry's first line: the input's name, then this
+constexpr std::string_view kCannotOpen = "Cannot open ";
+constexpr std::string_view kErrorCreating = "Error creating ";
+constexpr std::string_view kErrorReading = "Error reading ";
+constexpr std::string_view kErrorWriting = "Error writing ";
+constexpr std::string_view kNoErrors = "No errors.";
 constexpr std::string_view kInterrupted = "Error: conversion interrupted\r\n";
+}  // namespace text
 
 // The conversion in progress, as interrupt_conversion sees it. Every field is
 // set before `on` and `on` is cleared before any of them changes.
@@ -72,21 +81,9 @@ std::string last_line(std::string_view text) {
     return std::string(end == std::string_view::npos ? text : text.substr(end + kEnd.size()));
 }
 
-// The reason of a failed file: the last line of its entry after the head. A
-// line feed in the file name became a line end in the log; the input's and
-// the output's names are put back on one line first, so that such a name
-// cannot cut the reason short.
-std::string reason_of(std::string_view body, std::string_view name) {
-    std::string text(body);
-    for (std::string_view part : {name, files::without_extension(name)}) {
-        if (part.find('\n') == std::string_view::npos) continue;
-        std::string logged;
-        for (char c : part) logged += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        for (std::size_t at = text.find(logged); at != std::string::npos; at = text.find(logged, at + part.size()))
-            text.replace(at, logged.size(), part);
-    }
-    return last_line(text);
-}
+// The reason of a failed file: the last line of its entry after the head
+// (names are logged on one line, their control bytes shown as "?").
+std::string reason_of(std::string_view body) { return last_line(body); }
 
 // Everything of the frame between the entry head and the entry's writing.
 // Returns true when the output was put in place. Leaves the end signals held
@@ -99,7 +96,7 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     if (!input) {
         held.emplace();
         log.set_error();
-        log.write("Cannot open " + name);
+        log.write(std::string(text::kCannotOpen) + logged_name(name));
         return false;
     }
 
@@ -118,7 +115,7 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
         held.emplace();
         files::abandon_replace(replacement);
         log.set_error();
-        log.write("Error creating " + output);
+        log.write(std::string(text::kErrorCreating) + logged_name(output));
         return false;
     }
 
@@ -139,20 +136,20 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     if (in.io_failed()) {
         // Whatever the direction made of a failed read, the output is not whole.
         log.set_error();
-        log.write("Error reading " + name);
+        log.write(std::string(text::kErrorReading) + logged_name(name));
     } else if (outcome == Outcome::Completed) {
         if (!written || !files::finish_temporary(replacement)) {
             // A full disk or a failing device: the old output stays as it was.
             log.set_error();
-            log.write("Error writing " + output);
+            log.write(std::string(text::kErrorWriting) + logged_name(output));
         } else if (!(frame.keep_existing ? files::install_new(replacement) : files::install(replacement))) {
             result.kept_existing = frame.keep_existing && errno == EEXIST;
             log.set_error();
-            log.write("Error creating " + output);
+            log.write(std::string(text::kErrorCreating) + logged_name(output));
         } else {
             converted = true;
             if (!log.error_flag()) {
-                log.write("No errors.");
+                log.write(text::kNoErrors);
                 log.line_end();
             }
         }
@@ -177,8 +174,8 @@ struct LimitWords {
 };
 constexpr LimitWords kLimitWords[] = {
     {"Spreadsheet size", "its cells need", "bytes"},
-    {"Range Names Stack", "its range names need", "bytes of the name tables"},
-    {"Formula Stack", "a formula needs", "entries of the formula stack"},
+    {"Range Names Stack", "its range names need", "bytes of name table"},
+    {"Formula Stack", "a formula needs", "formula stack"},
 };
 
 // A fixed limit that ended a conversion, in words: "too big for an MRL
@@ -189,7 +186,9 @@ std::string explain_limit(const ConversionLog::LimitPassed& limit) {
         if (limit.what == w.what) words = &w;
     if (!words) return "";
     std::string text = std::string("too big for an MRL file: ") + words->subject + " ";
-    if (limit.need > limit.capacity)
+    if (limit.capacity == 0)
+        text += std::string("more than the ") + words->unit + " holds";
+    else if (limit.need > limit.capacity)
         text += grouped(limit.need) + " " + words->unit + " of the " + grouped(limit.capacity) + " it holds";
     else
         text += std::string("more than the ") + grouped(limit.capacity) + " " + words->unit + " it holds";
@@ -237,8 +236,8 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
     }
 
     log.line_end();
-    log.write(name);
-    log.write(":");
+    log.write(logged_name(name));
+    log.write(text::kAfterName);
     log.line_end();
     const std::size_t head = entry.text().size();  // the reason is looked for after the name
 
@@ -253,7 +252,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
     std::optional<EndSignalsHeld> held;
     result.converted = run_frame(name, output, direction, options, log, result, held);
     if (!held) held.emplace();
-    if (!result.converted) result.reason = reason_of(entry.text().substr(head), name);
+    if (!result.converted) result.reason = reason_of(entry.text().substr(head));
     if (result.converted && log.input_incomplete()) {
         result.incomplete = true;
         result.reason = direction == Direction::LotusToMrl
@@ -268,6 +267,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
             files::append_once(log_fd, text.data(), text.size());
         }
     }
+    if (options.settled) options.settled(options.context, result);
     return result;
 }
 
@@ -276,7 +276,7 @@ const char* interrupt_conversion() {
     if (!g_active.on) return nullptr;
     g_active.on = 0;
     if (g_active.log_fd >= 0 && g_active.entry) {
-        const std::string_view text = g_active.entry->close_for_signal(kInterrupted);
+        const std::string_view text = g_active.entry->close_for_signal(text::kInterrupted);
         if (!text.empty()) files::append_once(g_active.log_fd, text.data(), text.size());
     }
     return g_active.name;

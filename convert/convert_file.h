@@ -44,7 +44,8 @@ std::string output_name_for(std::string_view name, Direction direction);
 // "MRL2WKS.ERR" or "WKS2MRL.ERR", in the current directory.
 const char* log_name(Direction direction);
 
-// Runs a direction's own work on open streams (the frame's step 7).
+// Runs a direction's own work on open streams: what the frame does between
+// opening the files and putting the output in place.
 Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log);
 
 // What became of one file.
@@ -72,6 +73,11 @@ struct FileResult {
 struct FrameOptions {
     // An output that exists when the result is ready is kept, never replaced.
     bool keep_existing = false;
+    // Called with the result once the output is in place (or given up) and
+    // the entry written, while SIGINT, SIGTERM and SIGHUP are still held
+    // back: what it records of the result cannot be cut off by them.
+    void (*settled)(void* context, const FileResult& result) = nullptr;
+    void* context = nullptr;
 };
 
 // Converts one file, appending its entry to the direction's log. Never

@@ -40,9 +40,9 @@ constexpr int kFirstRecord = kSignatureSize;  // file offset of the first record
 // ---- A record: offsets from its key ----------------------------------------
 
 constexpr int kKey = 0;
-constexpr int kLength = kKey + kWordSize;            // record length L; L counts from here
-constexpr int kDescLength = kLength + kWordSize;     // n, one byte
-constexpr int kDescription = kDescLength + 1;        // n bytes
+constexpr int kLength = kKey + kWordSize;         // record length L; L counts from here
+constexpr int kDescLength = kLength + kWordSize;  // n, one byte
+constexpr int kDescription = kDescLength + 1;     // n bytes
 constexpr int first_keystroke(int n) { return kDescription + n; }
 // The part of L before the description: the length word and the length byte.
 constexpr int kLengthBeforeDescription = kDescription - kLength;

@@ -19,7 +19,9 @@ void set_word(Editor& ed, int pos, std::uint16_t w) {
     ed.bytes[i + 1] = static_cast<std::uint8_t>(w >> 8);
 }
 
-int current_desc_length(const Editor& ed) { return ed.bytes[static_cast<std::size_t>(ed.macro_head + mac::kDescLength)]; }
+int current_desc_length(const Editor& ed) {
+    return ed.bytes[static_cast<std::size_t>(ed.macro_head + mac::kDescLength)];
+}
 int current_record_length(const Editor& ed) { return word_at(ed, ed.macro_head + mac::kLength); }
 int first_key_pos(const Editor& ed) { return ed.macro_head + mac::first_keystroke(current_desc_length(ed)); }
 

@@ -26,7 +26,15 @@
 
 namespace keymix {
 
-constexpr int kBufferSize = 50000;
+// The edit buffer's capacity, which is also the largest file that loads. A
+// build may make it smaller (KEYMIX_BUFFER_SIZE) so that the tests reach the
+// paths of a full buffer with small files.
+#ifndef KEYMIX_BUFFER_SIZE
+#define KEYMIX_BUFFER_SIZE 50000
+#endif
+constexpr int kBufferSize = KEYMIX_BUFFER_SIZE;
+static_assert(kBufferSize % 2 == 0 && kBufferSize >= 64 && kBufferSize <= 65534,
+              "whole words, room for a record, and lengths that fit a word");
 constexpr int kDeletedSlots = 2500;  // ring of deleted keystrokes
 constexpr int kDeletedMax = kDeletedSlots - 1;
 constexpr int kClipboardSize = 65535;

@@ -87,7 +87,8 @@ void cmd_split(Editor& ed) {
             set_word(ed, key_pos + mac::kKey, *key);
             set_word(ed, key_pos + mac::kLength, static_cast<std::uint16_t>(mac::record_length(n, 0) + d));
             for (std::size_t i = 0; i < field->size(); ++i)
-                ed.bytes[static_cast<std::size_t>(key_pos + mac::kDescLength) + i] = static_cast<std::uint8_t>((*field)[i]);
+                ed.bytes[static_cast<std::size_t>(key_pos + mac::kDescLength) + i] = static_cast<std::uint8_t>(
+                    (*field)[i]);
             ed.gap_start += header;
             ed.modified = true;
             back_to_separator(ed);

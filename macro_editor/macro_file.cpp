@@ -199,8 +199,11 @@ std::string save_rescue_copy(const Editor& ed, const std::string& path) {
     const std::string base(files::base_of(path));
     const char* home = std::getenv("HOME");
     if (home && *home) places.push_back({files::join(home, base), 0666});
+    // $TMPDIR when it is set, and /tmp in any case: a TMPDIR that cannot be
+    // used must not cost the edits.
     const char* tmp = std::getenv("TMPDIR");
-    places.push_back({files::join(tmp && *tmp ? tmp : "/tmp", base), 0600});
+    if (tmp && *tmp && std::string_view(tmp) != "/tmp") places.push_back({files::join(tmp, base), 0600});
+    places.push_back({files::join("/tmp", base), 0600});
     for (const Place& place : places) {
         for (int i = 0; i < 1000; ++i) {
             const std::string name = files::with_suffix(place.name,

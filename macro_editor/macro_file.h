@@ -52,7 +52,7 @@ SaveError save_macro_file(const Editor& ed, const std::string& path);
 
 // Writes the buffer, in the macro file layout, to path + ".save" (or
 // ".save1", ".save2", ... when that exists); when that directory takes no new
-// file, to the file's base name + ".save" in $HOME, then in $TMPDIR (or /tmp).
+// file, to the file's base name + ".save" in $HOME, then in $TMPDIR, then in /tmp.
 // A name too long for the file system is cut before its suffix. Gives the name
 // written, or an empty string when nothing could be written anywhere.
 std::string save_rescue_copy(const Editor& ed, const std::string& path);

@@ -69,14 +69,27 @@ bool read_exactly(int fd, void* data, std::size_t size) {
     return true;
 }
 
+// The worker's side: where results go, the job it runs, whether its result
+// was sent already.
+int g_result_fd = -1;
+std::uint64_t g_job = 0;
+bool g_sent = false;
+
+bool send(std::uint64_t job, std::string result) {
+    const Header h{job, result.size()};
+    result.insert(0, reinterpret_cast<const char*>(&h), sizeof h);
+    return files::write_all(g_result_fd, result);
+}
+
 [[noreturn]] void worker_main(int in, int out, const WorkerPool& pool) {
+    g_result_fd = out;
     for (;;) {
         std::uint64_t job = 0;
         if (!read_exactly(in, &job, sizeof job)) break;
+        g_job = job;
+        g_sent = false;
         std::string result = pool.work(static_cast<std::size_t>(job));
-        const Header h{job, result.size()};
-        result.insert(0, reinterpret_cast<const char*>(&h), sizeof h);
-        if (!files::write_all(out, result)) break;
+        if (!g_sent && !send(job, std::move(result))) break;
     }
     std::fflush(nullptr);
     ::_exit(0);
@@ -185,6 +198,13 @@ void restore(const Saved& saved, bool to_default) {
 }
 
 }  // namespace
+
+bool send_result_now(const std::string& result) {
+    if (g_result_fd < 0 || g_sent) return false;
+    g_sent = true;
+    send(g_job, result);
+    return true;
+}
 
 int run_worker_pool(std::size_t count, int workers, const WorkerPool& pool) {
     if (count == 0) return 0;

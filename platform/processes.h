@@ -29,6 +29,12 @@ struct WorkerPool {
     int tick_ms = 100;
 };
 
+// In a worker, while it runs a job: sends the job's result at once, so that
+// the parent has it even when the worker is ended before the job returns;
+// what the job then returns is not sent. False outside a worker (the caller
+// keeps the result itself).
+bool send_result_now(const std::string& result);
+
 // Runs jobs 0 to count - 1 on `workers` worker processes (a worker that dies
 // is replaced while jobs remain). SIGINT, SIGTERM and SIGHUP that the program
 // does not ignore are passed on to the workers; the pool then waits for them

@@ -79,17 +79,23 @@ bool spawn_and_wait(const char* program, const std::string& line) {
 
     std::string prog(program);
     std::string dash_c = "-c";
+    // "--" ends the interpreter's options: a line that begins with "-" is a
+    // command, never an option.
+    std::string end_of_options = "--";
     std::string text = line;
-    char* argv[] = {prog.data(), dash_c.data(), text.data(), nullptr};
+    char* argv[] = {prog.data(), dash_c.data(), end_of_options.data(), text.data(), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
+    if (rc != 0) errno = rc;
     if (rc == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
+    const int e = errno;
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    errno = e;
     return rc == 0;
 }
 
@@ -110,7 +116,12 @@ CdRequest parse_cd(std::string_view line, const char* home) {
     std::string_view rest = line.substr(2);
     if (rest.empty()) return {CdRequest::Kind::Home, {}};
     if (!is_blank(rest.front())) return none;
-    const std::string_view word = trimmed(rest);
+    std::string_view word = trimmed(rest);
+    // cd's own options -L and -P: the directory this shell keeps is always
+    // the physical one, so both change to the same place.
+    while ((word.substr(0, 2) == "-P" || word.substr(0, 2) == "-L") && (word.size() == 2 || is_blank(word[2])))
+        word = trimmed(word.substr(2));
+    if (word.empty()) return {CdRequest::Kind::Home, {}};
     if (word == "-") return {CdRequest::Kind::Previous, {}};
     CdRequest r{CdRequest::Kind::Dir, {}};
     if (word.front() == '\'' || word.front() == '"') return quoted_word(word, r.dir) ? r : none;
@@ -159,7 +170,13 @@ bool change_directory_builtin(const CdRequest& cd) {
 bool run_interpreter(const std::string& line) {
     std::fflush(stdout);
     std::fflush(stderr);
-    return spawn_and_wait(interpreter().c_str(), line);
+    const std::string program = interpreter();
+    errno = 0;
+    if (spawn_and_wait(program.c_str(), line)) return true;
+    // Said on the terminal's own screen, above the pause that follows.
+    std::fprintf(stderr, "cellbrg: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    std::fflush(stderr);
+    return false;
 }
 
 std::string settle_current_directory(const std::string& dir) {
@@ -183,18 +200,21 @@ void run_command_line() {
     panel::PanelState& p = panel::state();
     const std::string line = p.command_line;
     const std::string dir_before = p.dir;
-    // 1-2. No entries held while the command runs; the terminal given back.
+    // The command gets the terminal in its ordinary mode, and the shell holds
+    // no entries while it runs.
     p.entries.clear();
     screen::clear_screen();
     screen::place_cursor(0, 0);
     screen::restore_video_mode();
-    // 3. The command; its result is not examined.
+    // A cd is the shell's own; anything else goes to the interpreter. The
+    // result is not examined.
     const CdRequest cd = parse_cd(line, std::getenv("HOME"));
     if (cd.kind != CdRequest::Kind::None) change_directory_builtin(cd);
     else run_interpreter(line);
-    // 4. The pause, the terminal taken again.
+    // The user reads what the command wrote; then the shell takes the terminal again.
     screen::continue_pause();
-    // 5-8. Everything built again from what the command left.
+    // The command may have changed anything: SNOW, the directory (even
+    // removed it), CELLBRG.DEF, the files. All of it is read again.
     set_snow_flag();
     settle_current_directory(dir_before);
     load_default_command_lines();

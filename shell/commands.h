@@ -21,7 +21,8 @@ void help_command();
 // F2: the path edit (the main loop then re-reads).
 void path_command();
 
-// Reads the default command lines (start-up step 4, and after a command).
+// Reads the default command lines (at start-up, and again after each command,
+// which may have changed CELLBRG.DEF).
 void load_default_command_lines();
 // The default command line of the highlighted file (panel hook).
 std::string default_command_line(const panel::Entry& highlighted);

@@ -111,21 +111,22 @@ void main_loop() {
 }
 
 int run_session(bool mono) {
-    // 1. Video initialisation; 2. the monochrome override (no ROM to search
-    // for a maker's signature here: it is never found); 3. SNOW.
+    // The screen first: its mode, the monochrome attributes when asked for
+    // (there is no ROM to search for a maker's signature here, so only the
+    // argument asks), and SNOW.
     video_init();
     if (mono) state().colour_flag = 0;
     set_snow_flag();
-    // 4. The default command lines.
     load_default_command_lines();
-    // 5. Filter and F8 toggle; 6. the path string; 7. the frame.
+    // A panel as at start-up: filter "*.*", the F8 toggle, no tags; then its
+    // path string and frame.
     panel::reset_state();
     panel::clear_tags();
     panel::state().default_line = default_command_line;
     panel::build_path_string();
     panel::paint_frame();
-    // 8. The recovery point is the top of the main loop's pass; 9. the
-    // first reading; 10. the main loop.
+    // The first reading; the recovery point is the top of each pass of the
+    // main loop.
     panel::re_read();
     main_loop();
     return ending_code();

@@ -361,14 +361,16 @@ TEST_F(Scratch, EveryFileIsConvertedInTurnAndFailuresAreReported) {
     EXPECT_FALSE(fs::exists("B.WKS"));
     std::fclose(err);
 
-    // A name's control characters reach standard error as "?": a hostile name
-    // neither breaks its line nor sends a terminal sequence. The log keeps it.
-    const std::string hostile = "a\x1b]0;title\x07\nb.WK1";
+    // A name's control characters (DEL too) reach standard error and the log
+    // as "?": a hostile name neither breaks its line nor sends a terminal
+    // sequence, and cannot forge an entry of the log.
+    const std::string hostile = "a\x1b]0;title\x07\x7f\r\nNo errors.\r\nb.WK1";
     err = std::tmpfile();
+    const std::string before = slurp("WKS2MRL.ERR");
     EXPECT_EQ(convert::convert_files({hostile}, err, false), 1);
-    EXPECT_EQ(contents(err), "cellbrg: a?]0;title??b.WK1: Cannot open a?]0;title??b.WK1\n");
-    const std::string logged = "a\x1b]0;title\x07\r\nb.WK1";  // a line end of the log: CR LF
-    EXPECT_NE(slurp("WKS2MRL.ERR").find("\r\n" + logged + ":\r\nCannot open " + logged), std::string::npos);
+    const std::string shown = "a?]0;title????No errors.??b.WK1";
+    EXPECT_EQ(contents(err), "cellbrg: " + shown + ": Cannot open " + shown + "\n");
+    EXPECT_EQ(slurp("WKS2MRL.ERR"), before + "\r\n" + shown + ":\r\nCannot open " + shown);
     std::fclose(err);
 
     // Cell messages are not failures: every file converted gives 0 and silence.

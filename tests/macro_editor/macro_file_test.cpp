@@ -19,17 +19,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // One macro on Alt M, "Go", typing A and Enter.
-const std::vector<std::uint8_t> kWorkedExample = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
-                                                  0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
+const std::vector<std::uint8_t> kGoOnAltM = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
+                                             0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
 
-TEST(MacroFile, WorkedExampleIsTheLayout) {
-    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kWorkedExample);
+TEST(MacroFile, OneMacroOnAltMIsItsLayoutLoadedAndSaved) {
+    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kGoOnAltM);
     auto ed = std::make_unique<Editor>();
-    ASSERT_EQ(load_macro_bytes(*ed, kWorkedExample), LoadError::None);
+    ASSERT_EQ(load_macro_bytes(*ed, kGoOnAltM), LoadError::None);
     EXPECT_EQ(ed->gap_start, 0);
     EXPECT_EQ(ed->gap_end, kBufferSize - 18);
     EXPECT_EQ(word_at(*ed, ed->gap_end), 0);  // the signature became the separator
-    EXPECT_EQ(macro_file_bytes(*ed), kWorkedExample);
+    EXPECT_EQ(macro_file_bytes(*ed), kGoOnAltM);
 }
 
 std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, std::uint8_t b) {
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, s
 }
 
 TEST(MacroFile, DamagedFilesAreRefused) {
-    const auto good = kWorkedExample;
+    const auto good = kGoOnAltM;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -75,10 +75,10 @@ TEST(MacroFile, DamagedFilesAreRefused) {
 TEST(MacroFile, SizeLimitsAndUnreadableFiles) {
     ScratchDir dir;
     auto ed = std::make_unique<Editor>();
-    // Exactly 50000 bytes: one macro of 24994 keystrokes; no room is left.
-    std::vector<std::uint16_t> keys(24994, 0x1E41);
-    const auto full = macro_file({{0x3200, "X", keys}});
-    ASSERT_EQ(full.size(), 50000u);
+    // Exactly the buffer's capacity (50000 bytes: one macro of 24994
+    // keystrokes); no room is left.
+    const auto full = macro_file({{0x3200, "X", keys_leaving(0)}});
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(kBufferSize));
     write_file(dir / "FULL.MAC", full);
     EXPECT_EQ(load_macro_file(*ed, (dir / "FULL.MAC").string()), LoadError::None);
     EXPECT_EQ(free_space(*ed), 0);
@@ -309,6 +309,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
     const std::string n251(251, 'n');
     const std::string home = (dir / "home").string(), tmp = (dir / "tmp").string();
     const std::string gone = (dir / "missing").string(), a_file = (dir / "file").string();
+    const std::string own = "keymix-rescue-" + std::to_string(::getpid()) + ".MAC";  // a name of this run in /tmp
     struct Case {
         const char* what;
         std::string file, home, tmpdir;
@@ -320,7 +321,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
         {"a file where the directory should be: home", a_file + "/PLAN.MAC", home, tmp, home + "/PLAN.MAC.save"},
         {"home unusable: TMPDIR", gone + "/PLAN.MAC", gone, tmp, tmp + "/PLAN.MAC.save"},
         {"no home: TMPDIR", gone + "/PLAN.MAC", "", tmp, tmp + "/PLAN.MAC.save"},
-        {"nowhere", gone + "/PLAN.MAC", gone, gone, ""},
+        {"TMPDIR unusable: /tmp", gone + "/" + own, gone, gone, "/tmp/" + own + ".save"},
         {"a 255-byte name is cut to fit", (dir / (n251 + ".MAC")).string(), home, tmp,
          (dir / std::string(250, 'n')).string() + ".save"},
         {"cut in home too", gone + "/" + n251 + ".MAC", home, tmp, home + "/" + std::string(250, 'n') + ".save"},

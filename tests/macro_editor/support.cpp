@@ -1,9 +1,11 @@
 #include "support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "formats/mac_format.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/invariants.h"
 #include "macro_editor/keystroke_names.h"
@@ -51,6 +53,12 @@ std::vector<std::uint16_t> text_keys(const std::string& text) {
     std::vector<std::uint16_t> out;
     for (unsigned char c : text) out.push_back(c);
     return out;
+}
+
+std::vector<std::uint16_t> keys_leaving(int room, int other_bytes) {
+    // The file without keystrokes: signature, one record described "X", end of list.
+    const int keys = (kBufferSize - room - other_bytes - mac::kMinFileSize) / mac::kWordSize;
+    return std::vector<std::uint16_t>(static_cast<std::size_t>(std::max(keys, 0)), 0x1E41);
 }
 
 std::vector<Macro> buffer_macros(const Editor& ed) {
@@ -107,6 +115,10 @@ void Session::keys(const std::string& script) {
 }
 
 Stop Session::keys_until_stop(const std::string& script) {
+    if (load_ != LoadError::None) {
+        ADD_FAILURE() << "the session's file did not load: " << load_message(load_);
+        return Stop::None;
+    }
     std::string error;
     EXPECT_TRUE(platform::headless::set_script(script, &error)) << error;
     ed_->stop = Stop::None;

@@ -64,7 +64,7 @@ TEST(FileNames, PathsSplitAndJoinByOneRule) {
         const char* base;
     };
     const Split splits[] = {
-        {"", ".", ""},       {"/", "/", ""},     {".", ".", "."},       {"a/", "a", ""},
+        {"", ".", ""},       {"/", "/", ""},    {".", ".", "."},     {"a/", "a", ""},
         {"a//b", "a/", "b"}, {"-x", ".", "-x"}, {"d/-x", "d", "-x"}, {"/a/b", "/a", "b"},
     };
     for (const Split& c : splits) {
@@ -77,9 +77,9 @@ TEST(FileNames, PathsSplitAndJoinByOneRule) {
         const char* joined;
     };
     const Join joins[] = {
-        {"", "x", "x"},        {"/", "x", "/x"},      {".", "x", "./x"},  {"a/", "x", "a/x"},
-        {"a//", "x", "a//x"}, {"a", "-x", "a/-x"}, {"", "-x", "-x"},    {"a", "", "a/"},
-        {"/a/b", "c.MAC", "/a/b/c.MAC"},
+        {"", "x", "x"},     {"/", "x", "/x"},     {".", "x", "./x"},
+        {"a/", "x", "a/x"}, {"a//", "x", "a//x"}, {"a", "-x", "a/-x"},
+        {"", "-x", "-x"},   {"a", "", "a/"},      {"/a/b", "c.MAC", "/a/b/c.MAC"},
     };
     for (const Join& c : joins) EXPECT_EQ(files::join(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
 }

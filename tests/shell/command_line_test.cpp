@@ -1,5 +1,6 @@
 // Running commands: the built-in cd forms, the interpreter and its
 // arguments, the signals while a command runs, and a vanished directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -47,7 +48,10 @@ const CdCase kCdCases[] = {
     {"cd \"$HOME\"", Kind::None, ""},
     {"cd *", Kind::None, ""},
     {"cd a;ls", Kind::None, ""},
-    {"cd -P /", Kind::None, ""},
+    {"cd -P /", Kind::Dir, "/"},
+    {"cd -L -P sub", Kind::Dir, "sub"},
+    {"cd -P", Kind::Home, ""},
+    {"cd -Px", Kind::None, ""},
     {"cdrom", Kind::None, ""},
     {"echo cd", Kind::None, ""},
     {"cd 'a'b'", Kind::None, ""},
@@ -102,19 +106,37 @@ TEST_F(Interpreter, ComspecThenShellThenBinSh) {
     setenv("SHELL", "/nonexistent", 1);
     EXPECT_EQ(shell::interpreter(), rec);
     ASSERT_TRUE(shell::run_interpreter("ls 'my file' > x"));
-    EXPECT_EQ(slurp("args.txt"), "<" + rec + "><-c><ls 'my file' > x>");
+    EXPECT_EQ(slurp("args.txt"), "<" + rec + "><-c><--><ls 'my file' > x>");
     ASSERT_TRUE(shell::run_interpreter(""));
-    EXPECT_EQ(slurp("args.txt"), "<" + rec + "><-c><>");
+    EXPECT_EQ(slurp("args.txt"), "<" + rec + "><-c><--><>");
 
     setenv("COMSPEC", "", 1);
     EXPECT_EQ(shell::interpreter(), "/nonexistent");
-    EXPECT_FALSE(shell::run_interpreter("echo hi > made.txt")) << "an interpreter that cannot start runs nothing";
+    {
+        // Why it did not run is said before the pause.
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        EXPECT_FALSE(shell::run_interpreter("echo hi > made.txt")) << "an interpreter that cannot start runs nothing";
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(err);
+    }
     EXPECT_FALSE(fs::exists("made.txt"));
+    EXPECT_EQ(slurp("err.txt"), "cellbrg: cannot run /nonexistent: No such file or directory\n");
     unsetenv("COMSPEC");
     unsetenv("SHELL");
     EXPECT_EQ(shell::interpreter(), "/bin/sh");
     ASSERT_TRUE(shell::run_interpreter("echo hi > made.txt"));
     EXPECT_EQ(slurp("made.txt"), "hi\n");
+    // A line that begins with "-" is a command for the interpreter, never its option.
+    std::ofstream("-x") << "#!/bin/sh\necho ran > ran.txt\n";
+    fs::permissions("-x", fs::perms::owner_all);
+    ASSERT_TRUE(shell::run_interpreter("./-x"));
+    EXPECT_EQ(slurp("ran.txt"), "ran\n");
+    ASSERT_TRUE(shell::run_interpreter("-x > out.txt 2>&1; echo $? > status.txt"));
+    EXPECT_EQ(slurp("status.txt"), "127\n") << "-x is looked for as a command";
 }
 
 volatile sig_atomic_t g_caught = 0;
@@ -151,7 +173,7 @@ TEST(BuiltinCd, ChangesTheShellsDirectory) {
     const std::string saved_home = home ? home : "";
     setenv("HOME", (d.path() / "sub/deeper").c_str(), 1);
 
-    EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd sub", nullptr)));
+    EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd -P sub", nullptr)));
     EXPECT_EQ(platform::current_directory(), (d.path() / "sub").string());
     EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd ..", nullptr)));
     EXPECT_EQ(platform::current_directory(), d.path().string());

@@ -14,6 +14,7 @@
 #include "convert/listing/listing.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/lotus_builder.h"
 
 namespace fs = std::filesystem;
 namespace l = l2mtest;
@@ -21,6 +22,9 @@ namespace m = mrltest;
 namespace f = mrltest::f;
 using convert::listing::Kind;
 using converttest::Bytes;
+using lotustest::cat;
+using lotustest::text_bytes;
+using lotustest::Worksheet;
 
 namespace {
 
@@ -153,7 +157,7 @@ TEST(Listing, AnMrlFileAndItsConversionListTheSameCells) {
 
 TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
     namespace op = converttest::lotus_code;
-    l::Worksheet w;
+    Worksheet w;
     w.record(2, {0x00});              // manual recalculation
     w.record(8, {0x03, 0x00, 0x11});  // column D width 17
     w.name("TOTAL", 0, 0, 3, 9);
@@ -162,9 +166,8 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
         .number(2, 0, 1e-3, 0x12)
         .label(0, 1, "'Total", 0xFF)
         .label(1, 1, "^Mid", 0xFF)
-        .formula(2, 2, l::cat({op::cell(op::rel(-2), op::rel(-2)), op::number(2), {0x0D, 0x08}}), 4, 0x02)
-        .formula(3, 2, l::cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}), 1,
-                 0x71)
+        .formula(2, 2, cat({op::cell(op::rel(-2), op::rel(-2)), op::number(2), {0x0D, 0x08}}), 4, 0x02)
+        .formula(3, 2, cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}), 1, 0x71)
         .eof();
     const l::Result mrl_file = l::convert_bytes(w.bytes);
     ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
@@ -196,8 +199,8 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
 }
 
 TEST(Listing, OtherLotusCellKinds) {
-    l::Worksheet w;
-    w.record(12, l::Worksheet::cell_head(0x75, 4, 6));  // BLANK, format special 5
+    Worksheet w;
+    w.record(12, Worksheet::cell_head(0x75, 4, 6));  // BLANK, format special 5
     w.formula(0, 0, {0x06, 'h', 'i', 0x00}, 0.0, 0xFF);
     w.formula(1, 0, {0x46}, 2.0, 0xFF);  // outside the opcode set
     w.label(2, 0, "", 0x00);
@@ -293,7 +296,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     const std::string a3 = "A3\tnumber\tdefault\t3";
     const std::string a2_label = "A2\tlabel\tdefault\t'" + std::string(300, 'a');
 
-    l::Worksheet lotus;
+    Worksheet lotus;
     lotus.integer(0, 0, 1).integer(0, 1, 2);
     Bytes lotus_cut = lotus.bytes;
     lotus_cut.resize(lotus_cut.size() - 3);
@@ -315,7 +318,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
         {"MRL number text too long for its record, to the end", Kind::Mrl,
          around(mrl::kCellNumber, long_number, 40, true), {a1}, "error: Fatal error in framing number in cell A2"},
         {"MRL header cut", Kind::Mrl, Bytes(good.begin(), good.begin() + 100), {}, "error: unexpected end of file"},
-        {"not MRL", Kind::Mrl, l::text_bytes("plain text"), {}, "error: Not a valid Mirel spreadsheet"},
+        {"not MRL", Kind::Mrl, text_bytes("plain text"), {}, "error: Not a valid Mirel spreadsheet"},
         {"MRL offset behind", Kind::Mrl, backward, {}, "error: Not a valid Mirel spreadsheet"},
         {"MRL name table too small", Kind::Mrl, bad_names, {},
          "error: too many range names, range names not converted"},

@@ -59,7 +59,7 @@ TEST(MrlFile, WorksheetWithoutCellsGivesTheFreshFileOf764Bytes) {
     EXPECT_TRUE(testsupport::same_bytes(r.mrl, empty_file(), testsupport::Layout::Mrl));
 }
 
-TEST(MrlFile, HundredBytesOfCellsGiveTheWorkedExample) {
+TEST(MrlFile, HundredBytesOfCellsSetTheDirectoryWordsAndTheFileLength) {
     Worksheet w;
     for (std::uint16_t row = 0; row < 10; ++row) w.label(0, row, "'A");  // 10 bytes each
     const Result r = convert_bytes(w.eof().bytes);
