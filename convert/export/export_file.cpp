@@ -74,7 +74,7 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
 
     files::Replacement r;
     if (!files::begin_replace(output, r)) {
-        result.reason = system_reason("Cannot create", output);
+        result.reason = system_reason("Error creating", output);
         return result;
     }
     std::string reason;
