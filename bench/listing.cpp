@@ -14,25 +14,14 @@
 #include <vector>
 
 #include "tests/support/byte_builders.h"
+#include "tests/support/lotus_builder.h"
 #include "tests/support/mrl_builder.h"
 
 namespace {
 
 using converttest::Bytes;
-using converttest::put16;
-using converttest::put_double;
-
-void record(Bytes& b, std::uint16_t type, const Bytes& body) {
-    put16(b, type);
-    put16(b, static_cast<std::uint16_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-}
-Bytes cell_head(std::uint8_t format, std::uint16_t column, std::uint16_t row) {
-    Bytes b{format};
-    put16(b, column);
-    put16(b, row);
-    return b;
-}
+using lotustest::Worksheet;
+namespace op = converttest::lotus_code;
 
 struct Sheet {
     Bytes bytes;
@@ -40,56 +29,29 @@ struct Sheet {
 };
 
 Sheet make_worksheet(std::size_t target) {
+    Worksheet w;
+    w.record(2, {0xFF});
+    for (std::uint16_t c = 0; c < 8; ++c) w.record(8, {static_cast<std::uint8_t>(c), 0, 12});
+    for (int n = 0; n < 20; ++n) w.name("NAME" + std::to_string(n), 0, 0, 7, 99);
+    // (A1+B1)*$C$1 - @SUM(A1..B1)
+    const Bytes code = lotustest::cat({op::cell(0xBFFF, 0x8000), op::cell(0x8000, 0x8000), op::code({0x09, 0x04}),
+                                       op::cell(2, 0), op::code({0x0B}), op::range(0xBFFF, 0x8000, 0x8000, 0x8000),
+                                       op::code({0x50, 0x01, 0x0A})});
     Sheet s;
-    record(s.bytes, 0, {0x06, 0x04});
-    record(s.bytes, 2, {0xFF});
-    for (std::uint16_t c = 0; c < 8; ++c) record(s.bytes, 8, {static_cast<std::uint8_t>(c), 0, 12});
-    for (int n = 0; n < 20; ++n) {
-        Bytes name(16, 0);
-        const std::string text = "NAME" + std::to_string(n);
-        std::copy(text.begin(), text.end(), name.begin());
-        for (std::uint16_t w : {0, 0, 7, 99}) put16(name, w);
-        record(s.bytes, 11, name);
-    }
-    for (std::uint32_t i = 0; s.bytes.size() < target; ++i) {
+    for (std::uint32_t i = 0; w.bytes.size() < target; ++i) {
         const auto row = static_cast<std::uint16_t>(i / 8 % 8192);
         const auto column = static_cast<std::uint16_t>(i % 8);
-        Bytes body = cell_head(static_cast<std::uint8_t>(0x80 | (i % 5) << 4 | 2), column, row);
+        const auto format = static_cast<std::uint8_t>(0x80 | (i % 5) << 4 | 2);
         switch (i % 4) {
         case 0:
-        case 1:
-            put_double(body, i * 1.25 + 0.1);
-            record(s.bytes, 14, body);
-            break;
-        case 2: {
-            const std::string text = "'Item " + std::to_string(i);
-            body.insert(body.end(), text.begin(), text.end());
-            body.push_back(0);
-            record(s.bytes, 15, body);
-            break;
-        }
-        default: {
-            // (A1+B1)*$C$1 - @SUM(A1..B1)
-            Bytes code = {0x01};
-            // clang-format off
-            put16(code, 0xBFFF); put16(code, 0x8000);
-            code.push_back(0x01);
-            put16(code, 0x8000); put16(code, 0x8000);
-            code.insert(code.end(), {0x09, 0x04, 0x01});
-            put16(code, 2); put16(code, 0);
-            code.insert(code.end(), {0x0B, 0x02});
-            put16(code, 0xBFFF); put16(code, 0x8000); put16(code, 0x8000); put16(code, 0x8000);
-            // clang-format on
-            code.insert(code.end(), {0x50, 0x01, 0x0A, 0x03});
-            put_double(body, 42.0);
-            put16(body, static_cast<std::uint16_t>(code.size()));
-            body.insert(body.end(), code.begin(), code.end());
-            record(s.bytes, 16, body);
-        }
+        case 1: w.number(column, row, i * 1.25 + 0.1, format); break;
+        case 2: w.label(column, row, "'Item " + std::to_string(i), format); break;
+        default: w.formula(column, row, code, 42.0, format); break;
         }
         ++s.cells;
     }
-    record(s.bytes, 1, {});
+    w.eof();
+    s.bytes = std::move(w.bytes);
     return s;
 }
 

@@ -19,29 +19,15 @@
 #include <vector>
 
 #include "tests/support/byte_builders.h"
+#include "tests/support/lotus_builder.h"
 
 namespace {
 
 using converttest::Bytes;
 using converttest::put16;
 using converttest::put_double;
-
-void record(Bytes& b, std::uint16_t type, const Bytes& body) {
-    put16(b, type);
-    put16(b, static_cast<std::uint16_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-}
-Bytes cell_head(std::uint8_t format, std::uint16_t column, std::uint16_t row) {
-    Bytes b{format};
-    put16(b, column);
-    put16(b, row);
-    return b;
-}
-void ref(Bytes& code, std::uint16_t column, std::uint16_t row) {
-    code.push_back(0x01);
-    put16(code, column);
-    put16(code, row);
-}
+using lotustest::Worksheet;
+namespace op = converttest::lotus_code;
 
 // One cell of each kind in turn, formulas most often: relative and absolute
 // references with operators, a SUM over a range, a number constant.
@@ -53,64 +39,33 @@ struct Generated {
 // Cells first..first+cells-1, with the BOF record before them and the EOF
 // record after them when asked for.
 Generated generate(std::size_t cells, bool eof = true, bool bof = true, std::size_t first = 0) {
+    Worksheet w;
+    if (!bof) w.bytes.clear();
     Generated g;
-    if (bof) {
-        put16(g.bytes, 0);
-        put16(g.bytes, 2);
-        put16(g.bytes, 0x0406);
-    }
     for (std::size_t i = first; i < first + cells; ++i) {
         const auto column = static_cast<std::uint16_t>(1 + i % 20);
         const auto row = static_cast<std::uint16_t>(i / 20 % 2048);
-        Bytes body = cell_head(0x82, column, row);
+        constexpr std::uint8_t kFormat = 0x82;
         switch (i % 8) {
-        case 0: {  // a label
-            body.push_back('\'');
-            const std::string text = "Item " + std::to_string(i);
-            body.insert(body.end(), text.begin(), text.end());
-            body.push_back(0);
-            record(g.bytes, 15, body);
+        case 0: w.label(column, row, "'Item " + std::to_string(i), kFormat); break;
+        case 1: w.number(column, row, 1234.5678 + static_cast<double>(i), kFormat); break;
+        case 2: w.integer(column, row, static_cast<std::int16_t>(i), kFormat); break;
+        case 3:  // SUM of a relative range
+            w.formula(column, row,
+                      lotustest::cat({op::range(0x8000, 0xBFFF, 0x8000, 0xBFFC), op::code({0x50, 0x01})}), 42.0,
+                      kFormat);
             break;
-        }
-        case 1:  // a number
-            put_double(body, 1234.5678 + static_cast<double>(i));
-            record(g.bytes, 14, body);
+        default:  // the cell above left times B8, plus 0.25
+            w.formula(column, row,
+                      lotustest::cat({op::cell(0x8000 | 0x3FFF, 0x8000 | 0x3FFF), op::cell(2, 7), op::code({0x0B}),
+                                      op::number(0.25), op::code({0x09})}),
+                      42.0, kFormat);
             break;
-        case 2:  // an integer
-            put16(body, static_cast<std::uint16_t>(i));
-            record(g.bytes, 13, body);
-            break;
-        default: {  // formulas
-            Bytes code;
-            if (i % 8 == 3) {
-                code.push_back(0x02);  // SUM of a relative range
-                for (int k = 0; k < 2; ++k) {
-                    put16(code, 0x8000);
-                    put16(code, static_cast<std::uint16_t>(0xBFFF - k * 3));
-                }
-                code.insert(code.end(), {0x50, 0x01});
-            } else {
-                ref(code, 0x8000 | 0x3FFF, 0x8000 | 0x3FFF);  // the cell above left
-                ref(code, 2, 7);
-                code.push_back(0x0B);
-                code.push_back(0x00);
-                put_double(code, 0.25);
-                code.push_back(0x09);
-            }
-            code.push_back(0x03);
-            put_double(body, 42.0);
-            put16(body, static_cast<std::uint16_t>(code.size()));
-            body.insert(body.end(), code.begin(), code.end());
-            record(g.bytes, 16, body);
-            break;
-        }
         }
         ++g.cells;
     }
-    if (eof) {
-        put16(g.bytes, 1);
-        put16(g.bytes, 0);
-    }
+    if (eof) w.eof();
+    g.bytes = std::move(w.bytes);
     return g;
 }
 

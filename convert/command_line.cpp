@@ -1,35 +1,70 @@
 #include "convert/command_line.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
+#include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
 
-#include "convert/convert_file.h"
+#include "convert/batch_run.h"
+#include "convert/shown_text.h"
 
 namespace convert {
 namespace {
 
-enum class Option { Help, Version, Mono, EndOfOptions };
+enum class Option { Help, Version, Mono, List, To, OutputDir, NoClobber, Jobs, Quiet, EndOfOptions };
 
 struct OptionName {
-    const char* text;
+    const char* short_name;  // nullptr: none
+    const char* long_name;
     Option option;
+    bool takes_value;
 };
 // clang-format off
 constexpr OptionName kOptions[] = {
-    {"-h", Option::Help},   {"--help", Option::Help},      {"--version", Option::Version},
-    {"-m", Option::Mono},   {"--mono", Option::Mono},      {"--", Option::EndOfOptions},
+    {"-h", "--help",       Option::Help,      false},
+    {nullptr, "--version", Option::Version,   false},
+    {"-m", "--mono",       Option::Mono,      false},
+    {nullptr, "--list",    Option::List,      false},
+    {nullptr, "--to",      Option::To,        true},
+    {"-o", "--output-dir", Option::OutputDir, true},
+    {"-n", "--no-clobber", Option::NoClobber, false},
+    {"-j", "--jobs",       Option::Jobs,      true},
+    {"-q", "--quiet",      Option::Quiet,     false},
+    {nullptr, "--",        Option::EndOfOptions, false},
+};
+
+struct TargetName {
+    const char* text;
+    Target target;
+};
+constexpr TargetName kTargetNames[] = {
+    {"xlsx", Target::Xlsx}, {"csv", Target::Csv}, {"mrl", Target::Mrl}, {"wks", Target::Wks},
 };
 // clang-format on
 
-const OptionName* find_option(std::string_view arg) {
-    for (const OptionName& o : kOptions)
-        if (arg == o.text) return &o;
+constexpr int kMaxJobs = 1024;
+
+// Finds the option an argument names: "--to", "--to=xlsx", "-j", "-j8".
+// `value` receives an attached value, `attached` whether there was one.
+const OptionName* find_option(std::string_view arg, std::string_view& value, bool& attached) {
+    attached = false;
+    for (const OptionName& o : kOptions) {
+        if (arg == o.long_name || (o.short_name && arg == o.short_name)) return &o;
+        if (!o.takes_value) continue;
+        const std::string_view lng = o.long_name;
+        if (arg.size() > lng.size() + 1 && arg.substr(0, lng.size()) == lng && arg[lng.size()] == '=') {
+            value = arg.substr(lng.size() + 1);
+            attached = true;
+            return &o;
+        }
+        if (o.short_name && arg.size() > 2 && arg.substr(0, 2) == o.short_name) {
+            value = arg.substr(2);
+            attached = true;
+            return &o;
+        }
+    }
     return nullptr;
 }
 
@@ -42,63 +77,11 @@ bool selects_mono_shell(const char* arg) {
     return ::stat(arg, &st) != 0;
 }
 
-void write_signal_safe(const char* text) {
-    const std::size_t n = std::strlen(text);
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text, n);
-}
-
-// A control character (a line end, Esc, BEL) of a file name goes to standard
-// error as "?": a hostile name can neither break the one line given to each
-// file nor send a terminal sequence. The log keeps the name's own bytes.
-char shown_byte(char c) { return (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c; }
-
-std::string shown(std::string_view text) {
-    std::string s(text);
-    for (char& c : s) c = shown_byte(c);
-    return s;
-}
-
-// The same for the signal handler, without allocating.
-void write_name_signal_safe(const char* name) {
-    char chunk[256];
-    std::size_t n = 0;
-    for (const char* p = name;; ++p) {
-        if (*p == '\0' || n == sizeof chunk) {
-            [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, chunk, n);
-            n = 0;
-        }
-        if (*p == '\0') break;
-        chunk[n++] = shown_byte(*p);
-    }
-}
-
-void on_end_signal(int sig) {
-    const int saved = errno;
-    if (const char* name = interrupt_conversion()) {
-        write_signal_safe("cellbrg: ");
-        write_name_signal_safe(name);
-        write_signal_safe(": Error: conversion interrupted\n");
-    }
-    // The handler was reset to the default action on entry (SA_RESETHAND) and
-    // the signal is not held back (SA_NODEFER): this ends the program by it.
-    std::raise(sig);
-    errno = saved;
-}
-
-void install_end_signals() {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_end_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaddset(&sa.sa_mask, SIGINT);
-        sigaddset(&sa.sa_mask, SIGTERM);
-        sigaddset(&sa.sa_mask, SIGHUP);
-        sigdelset(&sa.sa_mask, sig);
-        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigaction(sig, &sa, nullptr);
-    }
+CommandLine usage_error(std::string problem) {
+    CommandLine cl;
+    cl.action = Action::UsageError;
+    cl.problem = std::move(problem);
+    return cl;
 }
 
 }  // namespace
@@ -110,20 +93,56 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         return cl;  // the shell; further arguments are not looked at
     }
     bool options = true;
+    bool list = false;
+    std::string conversion_option;  // the first option that asks for a conversion, as typed
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (options && !arg.empty() && arg[0] == '-') {
-            const OptionName* o = find_option(arg);
-            if (!o) {
-                cl.action = Action::UsageError;
-                cl.problem = "unknown option " + shown(arg);
-                return cl;
+            std::string_view value;
+            bool attached = false;
+            const OptionName* o = find_option(arg, value, attached);
+            if (!o) return usage_error("unknown option " + shown(arg));
+            if (o->takes_value && !attached) {
+                if (i + 1 >= argc) return usage_error(shown(arg) + " needs a value");
+                value = argv[++i];
             }
+            if (o->takes_value && conversion_option.empty()) conversion_option = std::string(o->long_name);
             switch (o->option) {
             case Option::Help: cl.action = Action::Help; return cl;
             case Option::Version: cl.action = Action::Version; return cl;
             case Option::Mono: cl.mono = true; break;
-
+            case Option::List: list = true; break;
+            case Option::To: {
+                const TargetName* t = nullptr;
+                for (const TargetName& n : kTargetNames)
+                    if (value == n.text) t = &n;
+                if (!t) return usage_error("--to takes xlsx, csv, mrl or wks, not " + shown(value));
+                cl.target = t->target;
+                break;
+            }
+            case Option::OutputDir:
+                if (value.empty()) return usage_error("--output-dir needs a folder name");
+                cl.output_dir = std::string(value);
+                break;
+            case Option::Jobs: {
+                const std::string text(value);
+                char* end = nullptr;
+                errno = 0;
+                const long n = std::strtol(text.c_str(), &end, 10);
+                if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > kMaxJobs)
+                    return usage_error("--jobs takes a number of files at a time from 1 to " +
+                                       std::to_string(kMaxJobs) + ", not " + shown(value));
+                cl.jobs = static_cast<int>(n);
+                break;
+            }
+            case Option::NoClobber:
+                cl.no_clobber = true;
+                if (conversion_option.empty()) conversion_option = "--no-clobber";
+                break;
+            case Option::Quiet:
+                cl.quiet = true;
+                if (conversion_option.empty()) conversion_option = "--quiet";
+                break;
             case Option::EndOfOptions: options = false; break;
             }
             continue;
@@ -133,13 +152,23 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
         if (options && selects_mono_shell(argv[i])) continue;
         cl.files.emplace_back(arg);
     }
+    if (cl.mono && (list || !cl.files.empty() || !conversion_option.empty()))
+        return usage_error("-m starts the file shell, which takes no file and no conversion option");
+    if (list && !conversion_option.empty())
+        return usage_error("--list writes no file: " + conversion_option + " has no meaning with it");
+    if (list) {
+        cl.action = Action::List;
+        return cl;
+    }
+    if (cl.files.empty() && !conversion_option.empty())
+        return usage_error(conversion_option + " needs a FILE or a FOLDER to convert");
     if (!cl.files.empty()) cl.action = Action::Convert;
     return cl;
 }
 
 const char* usage_text() {
     return "usage: cellbrg [-m | --mono]\n"
-           "       cellbrg [--] FILE...\n"
+           "       cellbrg [--to xlsx|csv|mrl|wks] [-o DIR] [-n] [-j N] [-q] [--] FILE|FOLDER...\n"
            "       cellbrg --list FILE...\n"
            "       cellbrg -h | --help | --version\n"
            "\n"
@@ -150,31 +179,45 @@ const char* usage_text() {
            "(.WKS, .WK1) from Lotus to FILE.MRL, any other name from MRL to FILE.WKS, beside\n"
            "the input. An existing output of that name is replaced, and only by a complete\n"
            "result. Problems are appended to WKS2MRL.ERR or MRL2WKS.ERR in the current\n"
-           "directory, one whole entry per file, so several cellbrg processes (xargs -P,\n"
-           "parallel) may convert in one directory at once.\n"
+           "directory, one whole entry per file.\n"
+           "\n"
+           "  --to xlsx|csv    write an xlsx workbook or CSV text (FILE.xlsx, FILE.csv)\n"
+           "  --to mrl|wks     only Lotus worksheets to MRL, or only MRL files to .WKS\n"
+           "  -o, --output-dir DIR  write the outputs under DIR (folders made as needed)\n"
+           "  -n, --no-clobber keep an existing output; the file counts as skipped\n"
+           "  -j, --jobs N     convert N files at a time (default: the CPUs for a folder)\n"
+           "  -q, --quiet      no progress line and no summary\n"
+           "\n"
+           "A FOLDER is converted whole: every .MRL, .WKS and .WK1 file under it, in any\n"
+           "case, of a kind --to reads (--to is needed with a folder). Two inputs that\n"
+           "would write one output, or an output that is an input of the run, are left\n"
+           "alone. Options may stand anywhere before --.\n"
            "\n"
            "For each file not converted one line goes to standard error. Exit status: 0 when\n"
-           "every file was converted, 1 when any was not, 2 for a usage error.\n"
+           "every file was converted (or kept by -n), 1 when any was not or only in part,\n"
+           "2 for a usage error.\n"
            "\n"
            "--list prints what each FILE holds (cells, formulas, names, settings) as text\n"
            "and writes no file and no log.\n";
 }
 
 int convert_files(const std::vector<std::string>& files, std::FILE* err, bool handle_signals) {
-    if (handle_signals) install_end_signals();
-    int status = 0;
-    std::set<std::string> logs_reported;
-    for (const std::string& name : files) {
-        const FileResult r = convert_one_file(name);
-        if (r.log_failed && logs_reported.insert(r.log_error).second)
-            std::fprintf(err, "cellbrg: %s\n", shown(r.log_error).c_str());
-        if (!r.converted) {
-            status = 1;
-            std::fprintf(err, "cellbrg: %s: %s\n", shown(name).c_str(), shown(r.reason).c_str());
-        }
-    }
-    std::fflush(err);
-    return status;
+    RunSettings s;
+    s.jobs = 1;
+    s.handle_signals = handle_signals;
+    s.summary_forced_off = true;
+    return run_batch(files, s, err);
+}
+
+int run_conversions(const CommandLine& cl, std::FILE* err, bool handle_signals) {
+    RunSettings s;
+    s.target = cl.target;
+    s.output_dir = cl.output_dir;
+    s.keep_existing = cl.no_clobber;
+    s.jobs = cl.jobs;
+    s.quiet = cl.quiet;
+    s.handle_signals = handle_signals;
+    return run_batch(cl.files, s, err);
 }
 
 }  // namespace convert

@@ -44,7 +44,7 @@ std::string_view EntryBuffer::close_for_signal(std::string_view line) {
 }
 
 void ConversionLog::raw(std::string_view text) {
-    if (input_ && input_->io_failed()) return;
+    if (muted_ || (input_ && input_->io_failed())) return;
     if (memory_) memory_->append(text);
     if (entry_) entry_->append(text);
 }
@@ -60,13 +60,27 @@ void ConversionLog::write(std::string_view text) {
     raw(text.substr(from));
 }
 
+namespace {
+// The texts of the log lines every direction writes.
+namespace text {
+constexpr std::string_view kInCell = "in cell ";  // then the cell address text
+}  // namespace text
+}  // namespace
+
 void ConversionLog::cell_lines(std::string_view text, std::uint16_t column, std::uint16_t row) {
     set_error();
     raw(text);
     line_end();
-    raw("in cell ");
+    raw(text::kInCell);
     raw(cell_address(column, row));
     line_end();
+}
+
+std::string logged_name(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
 }
 
 std::string cell_address(std::uint16_t column, std::uint16_t row) {

@@ -53,9 +53,29 @@ public:
     // nullptr lets the frame write again.
     void stop_after_read_failure(const formats::ByteSource* input) { input_ = input; }
 
+    // While muted nothing is written (a direction that reads on past a limit
+    // only to measure the input).
+    void mute(bool on) { muted_ = on; }
+
     // Writes text as it stands, except that each "\n" becomes a line end.
     void write(std::string_view text);
     void line_end() { raw("\r\n"); }
+
+    // The input ended before its end record: the output holds the cells read
+    // before that point. Set by the direction; the frame reports it.
+    void set_input_incomplete() { incomplete_ = true; }
+    bool input_incomplete() const { return incomplete_; }
+
+    // A fixed limit of the output format ended the conversion: what it is
+    // (the fatal exit's name for it), what the input needs and what the
+    // format holds, in the limit's unit (0 when the need is not known).
+    struct LimitPassed {
+        const char* what = nullptr;
+        std::uint64_t need = 0;
+        std::uint64_t capacity = 0;
+    };
+    void set_limit_passed(const LimitPassed& limit) { limit_ = limit; }
+    const LimitPassed& limit_passed() const { return limit_; }
 
     void set_error() { error_ = true; }
     void clear_error() { error_ = false; }
@@ -78,7 +98,16 @@ private:
     EntryBuffer* entry_ = nullptr;
     const formats::ByteSource* input_ = nullptr;
     bool error_ = false;
+    bool incomplete_ = false;
+    bool muted_ = false;
+    LimitPassed limit_;
 };
+
+// A file name as an entry shows it: each control byte (below 20h, and 7Fh)
+// as "?", as standard error shows it, so that a name can neither make lines
+// of its own in the log (a forged entry) nor send a terminal sequence to
+// whoever reads the log.
+std::string logged_name(std::string_view name);
 
 // Cell address text of a 0-based column and row: the column letters (A to Z,
 // then AA, AB ... IV), then row + 1 in decimal. Column FFFFh (an MRL column

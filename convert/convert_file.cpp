@@ -1,9 +1,12 @@
 #include "convert/convert_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
@@ -25,7 +28,20 @@ constexpr DirectionInfo kDirections[] = {
 };
 const DirectionInfo& info(Direction d) { return kDirections[static_cast<int>(d)]; }
 
+// The texts the conversion frame writes to a log; a name follows the first four.
+namespace text {
+constexpr std::string_view kAfterName = ":";  // the entry's first line: the input's name, then this
+constexpr std::string_view kCannotOpen = "Cannot open ";
+constexpr std::string_view kErrorCreating = "Error creating ";
+constexpr std::string_view kErrorReading = "Error reading ";
+constexpr std::string_view kErrorWriting = "Error writing ";
+constexpr std::string_view kNoErrors = "No errors.";
 constexpr std::string_view kInterrupted = "Error: conversion interrupted\r\n";
+// A file of a run left alone because its output belongs to the run.
+constexpr std::string_view kLeftAlone = "Not converted: its output ";
+constexpr std::string_view kIsAnInput = " is an input of this run";
+constexpr std::string_view kWasWritten = " was written by this run";
+}  // namespace text
 
 // The conversion in progress, as interrupt_conversion sees it. Every field is
 // set before `on` and `on` is cleared before any of them changes.
@@ -70,33 +86,22 @@ std::string last_line(std::string_view text) {
     return std::string(end == std::string_view::npos ? text : text.substr(end + kEnd.size()));
 }
 
-// The reason of a failed file: the last line of its entry after the head. A
-// line feed in the file name became a line end in the log; the input's and
-// the output's names are put back on one line first, so that such a name
-// cannot cut the reason short.
-std::string reason_of(std::string_view body, std::string_view name) {
-    std::string text(body);
-    for (std::string_view part : {name, files::without_extension(name)}) {
-        if (part.find('\n') == std::string_view::npos) continue;
-        std::string logged;
-        for (char c : part) logged += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        for (std::size_t at = text.find(logged); at != std::string::npos; at = text.find(logged, at + part.size()))
-            text.replace(at, logged.size(), part);
-    }
-    return last_line(text);
-}
+// The reason of a failed file: the last line of its entry after the head
+// (names are logged on one line, their control bytes shown as "?").
+std::string reason_of(std::string_view body) { return last_line(body); }
 
 // Everything of the frame between the entry head and the entry's writing.
 // Returns true when the output was put in place. Leaves the end signals held
 // (in `held`) once the result is settled, so that the entry is written before
 // an interruption can be taken.
-bool run_frame(const std::string& name, Direction direction, ConversionLog& log, std::optional<EndSignalsHeld>& held) {
-    const std::string output = output_name_for(name, direction);
-    const files::Stream input(files::open_regular_stream(name));
+bool run_frame(const std::string& name, const std::string& output, Direction direction, const FrameOptions& frame,
+               ConversionLog& log, FileResult& result, std::optional<EndSignalsHeld>& held) {
+    struct stat input_status {};
+    const files::Stream input(files::open_regular_stream(name, &input_status));
     if (!input) {
         held.emplace();
         log.set_error();
-        log.write("Cannot open " + name);
+        log.write(std::string(text::kCannotOpen) + logged_name(name));
         return false;
     }
 
@@ -104,14 +109,19 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
     bool begun;
     {
         EndSignalsHeld making;
-        begun = files::begin_replace(output, replacement);
+        // A new output is as private as its input.
+        files::ReplaceOptions options;
+        options.from_source = true;
+        options.source_mode = input_status.st_mode;
+        begun = files::begin_replace(output, replacement, options);
     }
     files::Stream out_file(begun ? files::open_replacement_stream(replacement) : nullptr);
     if (!out_file) {
         held.emplace();
         files::abandon_replace(replacement);
+        result.output_failed = true;
         log.set_error();
-        log.write("Error creating " + output);
+        log.write(std::string(text::kErrorCreating) + logged_name(output));
         return false;
     }
 
@@ -132,25 +142,65 @@ bool run_frame(const std::string& name, Direction direction, ConversionLog& log,
     if (in.io_failed()) {
         // Whatever the direction made of a failed read, the output is not whole.
         log.set_error();
-        log.write("Error reading " + name);
+        log.write(std::string(text::kErrorReading) + logged_name(name));
     } else if (outcome == Outcome::Completed) {
         if (!written || !files::finish_temporary(replacement)) {
             // A full disk or a failing device: the old output stays as it was.
+            result.output_failed = true;
             log.set_error();
-            log.write("Error writing " + output);
-        } else if (!files::install(replacement)) {
+            log.write(std::string(text::kErrorWriting) + logged_name(output));
+        } else if (!(frame.keep_existing ? files::install_new(replacement) : files::install(replacement))) {
+            result.kept_existing = frame.keep_existing && errno == EEXIST;
+            result.output_failed = !result.kept_existing;
             log.set_error();
-            log.write("Error creating " + output);
+            log.write(std::string(text::kErrorCreating) + logged_name(output));
         } else {
             converted = true;
             if (!log.error_flag()) {
-                log.write("No errors.");
+                log.write(text::kNoErrors);
                 log.line_end();
             }
         }
     }
     files::abandon_replace(replacement);
     return converted;
+}
+
+// A count with a comma between each three digits: 61,234.
+std::string grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// How a fixed limit of an MRL file that ended a conversion is told: the
+// limit's name in the log, what there is too much of, and the unit.
+struct LimitWords {
+    std::string_view what;
+    const char* subject;  // "its cells need"
+    const char* unit;     // "bytes"
+};
+constexpr LimitWords kLimitWords[] = {
+    {"Spreadsheet size", "its cells need", "bytes"},
+    {"Range Names Stack", "its range names need", "bytes of name table"},
+    {"Formula Stack", "a formula needs", "formula stack"},
+};
+
+// A fixed limit that ended a conversion, in words: "too big for an MRL
+// file: its cells need 61,234 bytes of the 55,000 it holds; ...".
+std::string explain_limit(const ConversionLog::LimitPassed& limit) {
+    const LimitWords* words = nullptr;
+    for (const LimitWords& w : kLimitWords)
+        if (limit.what == w.what) words = &w;
+    if (!words) return "";
+    std::string text = std::string("too big for an MRL file: ") + words->subject + " ";
+    if (limit.capacity == 0)
+        text += std::string("more than the ") + words->unit + " holds";
+    else if (limit.need > limit.capacity)
+        text += grouped(limit.need) + " " + words->unit + " of the " + grouped(limit.capacity) + " it holds";
+    else
+        text += std::string("more than the ") + grouped(limit.capacity) + " " + words->unit + " it holds";
+    return text + "; --to xlsx or --to csv carry it whole";
 }
 
 }  // namespace
@@ -174,8 +224,13 @@ Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::B
 }
 
 FileResult convert_one_file(const std::string& name) {
-    FileResult result;
     const Direction direction = direction_of(name);
+    return convert_file_as(name, output_name_for(name, direction), direction);
+}
+
+FileResult convert_file_as(const std::string& name, const std::string& output, Direction direction,
+                           const FrameOptions& options) {
+    FileResult result;
     EntryBuffer entry;
     ConversionLog log(entry);
     const files::Descriptor log_file(files::open_append_regular(log_name(direction)));
@@ -189,8 +244,8 @@ FileResult convert_one_file(const std::string& name) {
     }
 
     log.line_end();
-    log.write(name);
-    log.write(":");
+    log.write(logged_name(name));
+    log.write(text::kAfterName);
     log.line_end();
     const std::size_t head = entry.text().size();  // the reason is looked for after the name
 
@@ -203,9 +258,23 @@ FileResult convert_one_file(const std::string& name) {
     }
 
     std::optional<EndSignalsHeld> held;
-    result.converted = run_frame(name, direction, log, held);
+    if (!options.left_alone.empty()) {
+        held.emplace();
+        log.set_error();
+        log.write(std::string(text::kLeftAlone) + logged_name(output) + std::string(options.left_alone));
+        log.line_end();
+    } else {
+        result.converted = run_frame(name, output, direction, options, log, result, held);
+    }
     if (!held) held.emplace();
-    if (!result.converted) result.reason = reason_of(entry.text().substr(head), name);
+    if (!result.converted) result.reason = reason_of(entry.text().substr(head));
+    if (result.converted && log.input_incomplete()) {
+        result.incomplete = true;
+        result.reason = direction == Direction::LotusToMrl
+                            ? "file ends before its end record; converted the cells before it"
+                            : "file ends before its end marker; converted the cells before it";
+    }
+    if (!result.converted && log.limit_passed().what) result.limit_explained = explain_limit(log.limit_passed());
     if (g_active.on) {
         g_active.on = 0;
         if (log_fd >= 0) {
@@ -213,7 +282,34 @@ FileResult convert_one_file(const std::string& name) {
             files::append_once(log_fd, text.data(), text.size());
         }
     }
+    if (options.settled) options.settled(options.context, result);
     return result;
+}
+
+// The file a name stands for: its device and inode when it exists, its
+// normal lexical form otherwise.
+std::string file_identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    return "p" + std::filesystem::path(path).lexically_normal().string();
+}
+
+ConversionRun::ConversionRun(const std::vector<std::string>& inputs) {
+    for (const std::string& name : inputs) inputs_.insert(file_identity(name));
+}
+
+FileResult ConversionRun::convert(const std::string& name) {
+    const Direction direction = direction_of(name);
+    const std::string output = output_name_for(name, direction);
+    const std::string id = file_identity(output);
+    FrameOptions options;
+    if (inputs_.count(id)) options.left_alone = text::kIsAnInput;
+    else if (written_.count(id)) options.left_alone = text::kWasWritten;
+    FileResult r = convert_file_as(name, output, direction, options);
+    r.left_alone = !options.left_alone.empty();
+    if (r.converted) written_.insert(file_identity(output));
+    return r;
 }
 
 const char* interrupt_conversion() {
@@ -221,7 +317,7 @@ const char* interrupt_conversion() {
     if (!g_active.on) return nullptr;
     g_active.on = 0;
     if (g_active.log_fd >= 0 && g_active.entry) {
-        const std::string_view text = g_active.entry->close_for_signal(kInterrupted);
+        const std::string_view text = g_active.entry->close_for_signal(text::kInterrupted);
         if (!text.empty()) files::append_once(g_active.log_fd, text.data(), text.size());
     }
     return g_active.name;

@@ -20,8 +20,10 @@
 //   conversion; the result says so.
 // - convert_one_file writes nothing to the terminal; the command line reports
 //   from its result.
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/conversion_log.h"
 #include "convert/outcome.h"
@@ -44,7 +46,8 @@ std::string output_name_for(std::string_view name, Direction direction);
 // "MRL2WKS.ERR" or "WKS2MRL.ERR", in the current directory.
 const char* log_name(Direction direction);
 
-// Runs a direction's own work on open streams (the frame's step 7).
+// Runs a direction's own work on open streams: what the frame does between
+// opening the files and putting the output in place.
 Outcome convert_streams(Direction direction, formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log);
 
 // What became of one file.
@@ -59,11 +62,62 @@ struct FileResult {
     // and the system's reason.
     bool log_failed = false;
     std::string log_error;
+    // Converted, but the input ended before its end: what could be read was
+    // written, and `reason` says so in words.
+    bool incomplete = false;
+    // The output could not be made or written whole ("Error creating X",
+    // "Error writing X"): any existing output stays as it was.
+    bool output_failed = false;
+    // With FrameOptions::keep_existing: the output existed and was kept.
+    bool kept_existing = false;
+    // When a fixed limit of the output format ended the conversion: the
+    // reason in words, with the limit and what the input needs.
+    std::string limit_explained;
+    // Left alone by a ConversionRun: its output belongs to the run.
+    bool left_alone = false;
+};
+
+struct FrameOptions {
+    // An output that exists when the result is ready is kept, never replaced.
+    bool keep_existing = false;
+    // Called with the result once the output is in place (or given up) and
+    // the entry written, while SIGINT, SIGTERM and SIGHUP are still held
+    // back: what it records of the result cannot be cut off by them.
+    void (*settled)(void* context, const FileResult& result) = nullptr;
+    void* context = nullptr;
+    // When not empty: the file is not converted (nor opened); its entry says
+    // "Not converted: its output ", the output's name and this.
+    std::string_view left_alone;
 };
 
 // Converts one file, appending its entry to the direction's log. Never
 // throws and never writes to the terminal: the result tells what happened.
 FileResult convert_one_file(const std::string& name);
+
+// The same with the direction and the output name given.
+FileResult convert_file_as(const std::string& name, const std::string& output, Direction direction,
+                           const FrameOptions& options = {});
+
+// The file a name stands for, as a text that is equal for two names of one
+// file: its device and inode when it exists, its normal lexical form
+// otherwise.
+std::string file_identity(const std::string& path);
+
+// Conversions chosen together (the files of one F9 command): an output never
+// replaces a file that is an input of the run or that the run wrote. Such a
+// file is left alone: nothing is converted, and its entry in the log says
+// "Not converted: its output NAME is an input of this run" (or "was written
+// by this run"); the result's reason is that line.
+class ConversionRun {
+public:
+    explicit ConversionRun(const std::vector<std::string>& inputs);
+    // As convert_one_file, within the run.
+    FileResult convert(const std::string& name);
+
+private:
+    std::set<std::string> inputs_;
+    std::set<std::string> written_;
+};
 
 // For a handler of SIGINT, SIGTERM or SIGHUP that is about to end the
 // program; async-signal-safe. When a conversion is in progress: removes its

@@ -22,9 +22,11 @@ enum RecordType : std::uint16_t {
     kPRange = 26, kSRange = 27, kFRange = 28, kKRange = 29, kHRange = 32,
     kKRange2 = 35, kProtec = 36, kFooter = 37, kHeader = 38, kSetup = 39,
     kMargins = 40, kLabelFmt = 41, kTitles = 42, kGraph = 45, kCalcCount = 47,
-    kUnformatted = 48, kPrintSettings = 62, kNamedRange = 71,
+    kUnformatted = 48, kString = 51, kPrintSettings = 62, kNamedRange = 71,
 };
 // clang-format on
+// kString (WK1): the text result of the formula record just before it, as
+// column, row and 0-terminated text; only the export reads it.
 
 struct RecordKind {
     std::uint16_t type;

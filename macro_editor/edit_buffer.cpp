@@ -1,5 +1,6 @@
 #include "macro_editor/edit_buffer.h"
 
+#include "formats/mac_format.h"
 #include "macro_editor/keystroke_names.h"
 #include "macro_editor/screen.h"
 
@@ -18,9 +19,11 @@ void set_word(Editor& ed, int pos, std::uint16_t w) {
     ed.bytes[i + 1] = static_cast<std::uint8_t>(w >> 8);
 }
 
-int current_desc_length(const Editor& ed) { return ed.bytes[static_cast<std::size_t>(ed.macro_head + 4)]; }
-int current_record_length(const Editor& ed) { return word_at(ed, ed.macro_head + 2); }
-int first_key_pos(const Editor& ed) { return ed.macro_head + 5 + current_desc_length(ed); }
+int current_desc_length(const Editor& ed) {
+    return ed.bytes[static_cast<std::size_t>(ed.macro_head + mac::kDescLength)];
+}
+int current_record_length(const Editor& ed) { return word_at(ed, ed.macro_head + mac::kLength); }
+int first_key_pos(const Editor& ed) { return ed.macro_head + mac::first_keystroke(current_desc_length(ed)); }
 
 bool gap_right(Editor& ed) {
     if (ed.gap_end > kBufferSize - 2) return true;  // never walks off the text
@@ -47,11 +50,14 @@ void back_to_separator(Editor& ed) {
 }
 
 bool record_ok(const Editor& ed, int f, int length) {
-    if (f < 0 || f > kBufferSize - 4) return false;
-    const int n = ed.bytes[static_cast<std::size_t>(f + 2)];
+    // Offsets from the length field: the description length, and the end
+    // word at L, which needs a word after it.
+    constexpr int kToDescLength = mac::kDescLength - mac::kLength;
+    if (f < 0 || f > kBufferSize - (kToDescLength + mac::kWordSize)) return false;
+    const int n = ed.bytes[static_cast<std::size_t>(f + kToDescLength)];
     const int end = f + length;
-    if (n % 2 == 0 || length % 2 != 0 || length < 3 + n) return false;
-    if (end > kBufferSize - 4 || word_at(ed, end) != 0) return false;
+    if (n % 2 == 0 || length % 2 != 0 || length < mac::record_length(n, 0)) return false;
+    if (end > kBufferSize - 2 * mac::kWordSize || word_at(ed, end) != 0) return false;
     for (int pos = f; pos < end; pos += 2)
         if (word_at(ed, pos) == 0) return false;
     return true;
@@ -70,7 +76,7 @@ bool enter_macro(Editor& ed) {
     gap_right(ed);
     ed.macro_end = f + length;
     const int n = ed.bytes[static_cast<std::size_t>(ed.gap_end)];
-    for (int i = 0; i < (n + 1) / 2; ++i) gap_right(ed);
+    for (int i = 0; i < mac::description_words(n); ++i) gap_right(ed);
     draw_header(ed);
     ed.cursor_cell = kCursorFirstCell;
     ed.redraw = true;
@@ -83,7 +89,7 @@ bool store_key(Editor& ed, std::uint16_t w) {
     if (free_space(ed) < 2 || w == 0) return false;
     set_word(ed, ed.gap_start, w);
     ed.gap_start += 2;
-    set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) + 2));
+    set_word(ed, ed.macro_head + mac::kLength, static_cast<std::uint16_t>(current_record_length(ed) + mac::kWordSize));
     ed.cursor_cell += key_name_width(w);
     ed.modified = true;
     return true;
@@ -91,7 +97,7 @@ bool store_key(Editor& ed, std::uint16_t w) {
 
 bool remove_key(Editor& ed) {
     if (ed.gap_end >= ed.macro_end) return false;
-    set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) - 2));
+    set_word(ed, ed.macro_head + mac::kLength, static_cast<std::uint16_t>(current_record_length(ed) - mac::kWordSize));
     const std::uint16_t w = word_at(ed, ed.gap_end);
     ed.gap_end += 2;
     push_deleted(ed.deleted, w);
@@ -223,7 +229,7 @@ void cmd_paste_deleted(Editor& ed) {
 void cmd_next_macro(Editor& ed) {
     while (!gap_right(ed)) {}
     gap_left(ed);
-    if (word_at(ed, ed.gap_end + 2) != 0 && !enter_macro(ed)) return;
+    if (word_at(ed, ed.gap_end + mac::kSeparatorToKey) != 0 && !enter_macro(ed)) return;
     place_cursor(ed);
 }
 

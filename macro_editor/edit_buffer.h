@@ -19,7 +19,7 @@ inline int free_space(const Editor& ed) { return ed.gap_end - ed.gap_start; }
 // Description length and record length of the current macro.
 int current_desc_length(const Editor& ed);
 int current_record_length(const Editor& ed);
-int first_key_pos(const Editor& ed);  // macro_head + 5 + n
+int first_key_pos(const Editor& ed);  // macro_head + mac::first_keystroke(n)
 
 // Gap moves; each reports whether the moved word is 0.
 bool gap_right(Editor& ed);

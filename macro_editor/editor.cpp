@@ -244,7 +244,7 @@ constexpr const char* kHelp =
     "F10 or Esc leads to saving (Y) or leaving without saving (N).\n"
     "Saving keeps the previous file as NAME.BAK. Unsaved changes left by a\n"
     "hang-up, a signal or the end of input go to FILE.save beside the file (else\n"
-    "in $HOME, else in $TMPDIR or /tmp), and the program says where.\n"
+    "in $HOME, else in $TMPDIR, else in /tmp), and the program says where.\n"
     "\n"
     "  -h, --help   this text\n"
     "  --version    the version\n"

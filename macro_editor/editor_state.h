@@ -13,11 +13,11 @@
 // words, and every word strictly inside a record is non-zero, so scanning for
 // a 0 word finds record boundaries.
 //
-// Current macro: its key word at macro_head (before the gap), its record length
-// at macro_head + 2, description length n at macro_head + 4, description at
-// macro_head + 5, first keystroke at macro_head + 5 + n; its end word at
-// macro_end (after the gap). Between commands macro_head + 5 + n <= gap_start
-// and gap_end <= macro_end, and the record length matches the contents.
+// Current macro: its record starts at macro_head (before the gap), its fields
+// at the offsets of formats/mac_format.h from there; its end word is at
+// macro_end (after the gap). Between commands its first keystroke position
+// (macro_head + mac::first_keystroke(n)) <= gap_start and gap_end <=
+// macro_end, and the record length matches the contents.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,7 +26,15 @@
 
 namespace keymix {
 
-constexpr int kBufferSize = 50000;
+// The edit buffer's capacity, which is also the largest file that loads. A
+// build may make it smaller (KEYMIX_BUFFER_SIZE) so that the tests reach the
+// paths of a full buffer with small files.
+#ifndef KEYMIX_BUFFER_SIZE
+#define KEYMIX_BUFFER_SIZE 50000
+#endif
+constexpr int kBufferSize = KEYMIX_BUFFER_SIZE;
+static_assert(kBufferSize % 2 == 0 && kBufferSize >= 64 && kBufferSize <= 65534,
+              "whole words, room for a record, and lengths that fit a word");
 constexpr int kDeletedSlots = 2500;  // ring of deleted keystrokes
 constexpr int kDeletedMax = kDeletedSlots - 1;
 constexpr int kClipboardSize = 65535;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/mac_format.h"
 #include "macro_editor/edit_buffer.h"
 
 namespace keymix {
@@ -29,7 +30,7 @@ bool check_invariants(const Editor& ed, std::string* why) {
         ed.gap_end % 2 != 0)
         return fail(why, "gap out of range: gap_start=" + std::to_string(ed.gap_start) +
                              " gap_end=" + std::to_string(ed.gap_end));
-    if (ed.macro_head + 5 > ed.gap_start) return fail(why, "header not before the gap");
+    if (ed.macro_head + mac::kDescription > ed.gap_start) return fail(why, "header not before the gap");
     if (first_key_pos(ed) > ed.gap_start) return fail(why, "gap inside the current macro's header");
     if (ed.gap_end > ed.macro_end) return fail(why, "gap after the current macro's end word");
     const int gap = ed.gap_end - ed.gap_start;
@@ -42,20 +43,20 @@ bool check_invariants(const Editor& ed, std::string* why) {
     int sep = 0;
     bool current_seen = false;
     for (int record = 0;; ++record) {
-        const int key_pos = sep + 2;
-        if (key_pos > text_end - 2) return fail(why, "text ends inside record " + std::to_string(record));
+        const int key_pos = sep + mac::kSeparatorToKey;
+        if (key_pos > text_end - mac::kWordSize) return fail(why, "text ends inside record " + std::to_string(record));
         if (at(key_pos) == 0) {
             if (record == 0) return fail(why, "no record");
-            if (key_pos != text_end - 2) return fail(why, "end-of-list word is not the last word");
+            if (key_pos != text_end - mac::kEndOfListSize) return fail(why, "end-of-list word is not the last word");
             break;
         }
-        const int f = key_pos + 2;
-        const int length = at(f);
-        const int n = byte_at(f + 2);
-        const int end = f + length;
+        const int length = at(key_pos + mac::kLength);
+        const int n = byte_at(key_pos + mac::kDescLength);
+        const int end = key_pos + mac::end_word(length);
         const std::string where = " in record " + std::to_string(record);
-        if (n % 2 == 0 || length % 2 != 0 || length < 3 + n) return fail(why, "bad lengths" + where);
-        if (end > text_end - 4) return fail(why, "record runs past the text" + where);
+        if (n % 2 == 0 || length % 2 != 0 || length < mac::record_length(n, 0)) return fail(why, "bad lengths" + where);
+        // The end word and a word after it (the next key or the end of the list).
+        if (end > text_end - 2 * mac::kWordSize) return fail(why, "record runs past the text" + where);
         // The record's words, scanned where they lie: before the gap, after it.
         const bool zero = key_pos < ed.gap_start ? zero_word_in(ed, key_pos, std::min(end, ed.gap_start)) ||
                                                        (end > ed.gap_start && zero_word_in(ed, ed.gap_end, end + gap))

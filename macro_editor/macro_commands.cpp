@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "formats/mac_format.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/prompts.h"
 #include "macro_editor/screen.h"
@@ -30,16 +31,16 @@ void finish(Editor& ed) {
     ed.redraw = true;
 }
 
-bool is_last_macro(const Editor& ed) { return word_at(ed, ed.macro_end + 2) == 0; }
+bool is_last_macro(const Editor& ed) { return word_at(ed, ed.macro_end + mac::kSeparatorToKey) == 0; }
 
 // Replaces the current macro's description field by `field` (words removed
 // through the deleted-keys ring, as DEL would), then enters it again.
 void replace_description(Editor& ed, const std::string& field) {
     const int old_words = (current_desc_length(ed) + 1) / 2;
     back_to_separator(ed);
-    gap_right(ed);
-    gap_right(ed);
-    gap_right(ed);
+    gap_right(ed);  // the separator
+    gap_right(ed);  // the key
+    gap_right(ed);  // the record length: the description's words follow
     for (int i = 0; i < old_words; ++i) remove_key(ed);
     for (std::size_t i = 0; i < field.size(); i += 2) store_key(ed, field_word(field, i));
     back_to_separator(ed);
@@ -73,18 +74,21 @@ void cmd_split(Editor& ed) {
     std::optional<std::string> field;
     if (key) field = description_prompt(ed);
     if (key && field) {
-        const int header = 2 + 2 + 2 + static_cast<int>(field->size());  // 7 + n
+        // The new record's separator, key and length, then the field (n and the description).
+        const int header = mac::kSeparatorToKey + mac::kDescLength + static_cast<int>(field->size());
         if (header > free_space(ed)) {
             beep();
         } else {
             const int d = ed.macro_end - ed.gap_end;
-            set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) - d));
+            set_word(ed, ed.macro_head + mac::kLength, static_cast<std::uint16_t>(current_record_length(ed) - d));
             const int n = static_cast<int>(field->size()) - 1;
+            const int key_pos = ed.gap_start + mac::kSeparatorToKey;
             set_word(ed, ed.gap_start, 0);
-            set_word(ed, ed.gap_start + 2, *key);
-            set_word(ed, ed.gap_start + 4, static_cast<std::uint16_t>(2 + (n + 1) + d));
+            set_word(ed, key_pos + mac::kKey, *key);
+            set_word(ed, key_pos + mac::kLength, static_cast<std::uint16_t>(mac::record_length(n, 0) + d));
             for (std::size_t i = 0; i < field->size(); ++i)
-                ed.bytes[static_cast<std::size_t>(ed.gap_start + 6) + i] = static_cast<std::uint8_t>((*field)[i]);
+                ed.bytes[static_cast<std::size_t>(key_pos + mac::kDescLength) + i] = static_cast<std::uint8_t>(
+                    (*field)[i]);
             ed.gap_start += header;
             ed.modified = true;
             back_to_separator(ed);
@@ -98,12 +102,16 @@ void cmd_join(Editor& ed) {
     if (is_last_macro(ed)) return;
     while (!gap_right(ed)) {}
     gap_left(ed);
-    const int next_length = word_at(ed, ed.macro_end + 4);
-    const int next_n = ed.bytes[static_cast<std::size_t>(ed.macro_end + 6)];
-    const int dropped = 6 + next_n + 1;
-    const int new_end = ed.macro_end + 4 + next_length;
+    // The next record's key follows this one's end word; from the end word to
+    // the next record's first keystroke everything goes.
+    const int next_key = ed.macro_end + mac::kSeparatorToKey;
+    const int next_length = word_at(ed, next_key + mac::kLength);
+    const int next_n = ed.bytes[static_cast<std::size_t>(next_key + mac::kDescLength)];
+    const int dropped = mac::kSeparatorToKey + mac::first_keystroke(next_n);
+    const int new_end = next_key + mac::end_word(next_length);
     ed.gap_end += dropped;
-    set_word(ed, ed.macro_head + 2, static_cast<std::uint16_t>(current_record_length(ed) + next_length + 4 - dropped));
+    set_word(ed, ed.macro_head + mac::kLength,
+             static_cast<std::uint16_t>(current_record_length(ed) + (new_end - ed.macro_end) - dropped));
     ed.macro_end = new_end;
     ed.modified = true;
     ed.redraw = true;
@@ -111,8 +119,8 @@ void cmd_join(Editor& ed) {
 
 bool push_current_macro(Editor& ed) {
     back_to_separator(ed);
-    gap_right(ed);
-    const int size = word_at(ed, ed.gap_end + 2) + 4;
+    gap_right(ed);  // the record's key is at gap_end
+    const int size = mac::record_size(word_at(ed, ed.gap_end + mac::kLength));
     Clipboard& c = ed.clipboard;
     bool pushed = false;
     if (c.size + size > kClipboardSize) {
@@ -138,9 +146,10 @@ void cmd_cut(Editor& ed) {
         return;
     }
     if (push_current_macro(ed)) {
-        ed.gap_end += word_at(ed, ed.gap_end + 4) + 4;
+        // From the separator before the record to its end word, the next separator.
+        ed.gap_end += mac::record_size(word_at(ed, ed.gap_end + mac::kSeparatorToKey + mac::kLength));
         ed.modified = true;
-        if (word_at(ed, ed.gap_end + 2) == 0) back_to_separator(ed);
+        if (word_at(ed, ed.gap_end + mac::kSeparatorToKey) == 0) back_to_separator(ed);
     }
     enter_macro(ed);
     finish(ed);
@@ -159,7 +168,7 @@ void cmd_paste(Editor& ed) {
         if (given) {
             c.bytes[0] = static_cast<std::uint8_t>(*given & 0xFF);
             c.bytes[1] = static_cast<std::uint8_t>(*given >> 8);
-            const int size = (c.bytes[2] | (c.bytes[3] << 8)) + 4;
+            const int size = mac::record_size(c.bytes[mac::kLength] | (c.bytes[mac::kLength + 1] << 8));
             if (free_space(ed) > size) {
                 ed.gap_end -= size;
                 std::memcpy(ed.bytes.data() + ed.gap_end, c.bytes.data(), static_cast<std::size_t>(size));

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/mac_format.h"
 #include "platform/file_commands.h"
 #include "platform/files.h"
 
@@ -16,38 +17,19 @@ namespace {
 
 namespace files = platform::files;
 
-constexpr std::uint16_t kSignature = 0x6D6D;  // "mm"
-
-// Reads words and bytes of a file image and refuses to read past its end.
-struct ByteReader {
-    std::span<const std::uint8_t> data;
-
-    bool byte(std::size_t pos, int& out) const {
-        if (pos >= data.size()) return false;
-        out = data[pos];
-        return true;
-    }
-    bool word(std::size_t pos, int& out) const {
-        if (pos > data.size() || data.size() - pos < 2) return false;
-        out = data[pos] | (data[pos + 1] << 8);
-        return true;
-    }
-};
-
 // Checks one record whose key lies at `pos` and is not 0; gives the position
 // of the word after its end word.
-bool check_record(const ByteReader& r, std::size_t pos, std::size_t& next) {
-    const std::size_t f = pos + 2;
+bool check_record(const mac::SpanReader& r, std::size_t pos, std::size_t& next) {
     int length = 0;
     int n = 0;
-    if (!r.word(f, length) || !r.byte(f + 2, n)) return false;
-    if (n % 2 == 0 || length % 2 != 0 || length < 3 + n) return false;
-    const std::size_t end = f + static_cast<std::size_t>(length);
+    if (!r.word(pos + mac::kLength, length) || !r.byte(pos + mac::kDescLength, n)) return false;
+    if (n % 2 == 0 || length % 2 != 0 || length < mac::record_length(n, 0)) return false;
+    const std::size_t end = pos + static_cast<std::size_t>(mac::end_word(length));
     int w = 0;
-    if (!r.word(end, w) || w != 0 || !r.word(end + 2, w)) return false;
-    for (std::size_t q = pos; q < end; q += 2)
+    if (!r.word(end, w) || w != 0 || !r.word(end + mac::kWordSize, w)) return false;
+    for (std::size_t q = pos; q < end; q += mac::kWordSize)
         if (!r.word(q, w) || w == 0) return false;
-    next = end + 2;
+    next = end + mac::kWordSize;
     return true;
 }
 
@@ -92,15 +74,15 @@ std::string_view save_message(SaveError e) {
 
 bool valid_macro_file(std::span<const std::uint8_t> file) {
     const std::size_t size = file.size();
-    if (size < kMinFileSize || size > kBufferSize || size % 2 != 0) return false;
-    const ByteReader r{file};
+    if (size < mac::kMinFileSize || size > kBufferSize || size % mac::kWordSize != 0) return false;
+    const mac::SpanReader r{file};
     int w = 0;
-    if (!r.word(0, w) || w != kSignature) return false;
-    std::size_t pos = 2;
+    if (!r.word(0, w) || w != mac::kSignature) return false;
+    std::size_t pos = mac::kFirstRecord;
     int records = 0;
     for (;;) {
         if (!r.word(pos, w)) return false;
-        if (w == 0) return records > 0 && pos == size - 2;
+        if (w == 0) return records > 0 && pos == size - mac::kEndOfListSize;
         if (!check_record(r, pos, pos)) return false;
         ++records;
     }
@@ -154,9 +136,9 @@ std::vector<std::uint8_t> macro_file_bytes(const Editor& ed) {
     out.reserve(static_cast<std::size_t>(kBufferSize - (ed.gap_end - ed.gap_start)));
     out.insert(out.end(), ed.bytes.begin(), ed.bytes.begin() + ed.gap_start);
     out.insert(out.end(), ed.bytes.begin() + ed.gap_end, ed.bytes.end());
-    if (out.size() >= 2) {
-        out[0] = 'm';
-        out[1] = 'm';
+    if (out.size() >= static_cast<std::size_t>(mac::kSignatureSize)) {
+        out[0] = static_cast<std::uint8_t>(mac::kSignature & 0xFF);
+        out[1] = static_cast<std::uint8_t>(mac::kSignature >> 8);
     }
     return out;
 }
@@ -217,8 +199,11 @@ std::string save_rescue_copy(const Editor& ed, const std::string& path) {
     const std::string base(files::base_of(path));
     const char* home = std::getenv("HOME");
     if (home && *home) places.push_back({files::join(home, base), 0666});
+    // $TMPDIR when it is set, and /tmp in any case: a TMPDIR that cannot be
+    // used must not cost the edits.
     const char* tmp = std::getenv("TMPDIR");
-    places.push_back({files::join(tmp && *tmp ? tmp : "/tmp", base), 0600});
+    if (tmp && *tmp && std::string_view(tmp) != "/tmp") places.push_back({files::join(tmp, base), 0600});
+    places.push_back({files::join("/tmp", base), 0600});
     for (const Place& place : places) {
         for (int i = 0; i < 1000; ++i) {
             const std::string name = files::with_suffix(place.name,

@@ -2,11 +2,7 @@
 // The macro file: loading it into the edit buffer with every record checked,
 // and saving it safely with the previous version kept as the backup.
 //
-// Layout (little-endian words): the signature "mm", one or more records, and
-// the end-of-list word 0. A record is: key (never 0), record length L (bytes
-// from the length field up to the end word), description length n (odd, so
-// keystrokes lie on even offsets), n description bytes, keystroke words
-// (none of them 0), end word 0. So L = 2 + 1 + n + 2 * keystrokes.
+// The layout is formats/mac_format.h's.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,8 +12,6 @@
 #include "macro_editor/editor_state.h"
 
 namespace keymix {
-
-constexpr int kMinFileSize = 12;  // "mm", one record without keystrokes, end of list
 
 enum class LoadError { None, NotFound, TooBig, NotValid };
 std::string_view load_message(LoadError e);  // "file not found", ...
@@ -58,7 +52,7 @@ SaveError save_macro_file(const Editor& ed, const std::string& path);
 
 // Writes the buffer, in the macro file layout, to path + ".save" (or
 // ".save1", ".save2", ... when that exists); when that directory takes no new
-// file, to the file's base name + ".save" in $HOME, then in $TMPDIR (or /tmp).
+// file, to the file's base name + ".save" in $HOME, then in $TMPDIR, then in /tmp.
 // A name too long for the file system is cut before its suffix. Gives the name
 // written, or an empty string when nothing could be written anywhere.
 std::string save_rescue_copy(const Editor& ed, const std::string& path);

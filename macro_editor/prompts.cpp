@@ -1,5 +1,6 @@
 #include "macro_editor/prompts.h"
 
+#include "formats/mac_format.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/screen.h"
 #include "platform/keyboard.h"
@@ -34,11 +35,12 @@ std::uint16_t read_prompt_key(Editor& ed) {
 
 bool find_key(const Editor& ed, std::uint16_t k) {
     const int text_end = kBufferSize - (ed.gap_end - ed.gap_start);
-    for (int sep = 0; sep + 4 <= text_end;) {
-        const std::uint16_t key = text_word(ed, sep + 2);
+    for (int sep = 0; sep + mac::kSeparatorToKey + mac::kWordSize <= text_end;) {
+        const int key_pos = sep + mac::kSeparatorToKey;
+        const std::uint16_t key = text_word(ed, key_pos + mac::kKey);
         if (key == 0) return false;
         if (key == k) return true;
-        sep += text_word(ed, sep + 4) + 4;
+        sep = key_pos + mac::end_word(text_word(ed, key_pos + mac::kLength));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "formats/mac_format.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/keystroke_names.h"
 #include "platform/keyboard.h"
@@ -231,7 +232,7 @@ void draw_header(Editor& ed) {
     const std::string name = key_name(word_at(ed, ed.macro_head));
     const int n = current_desc_length(ed);
     std::string text = name + " = ";
-    for (int i = 0; i < n; ++i) text += static_cast<char>(ed.bytes[static_cast<std::size_t>(ed.macro_head + 5 + i)]);
+    for (int i = 0; i < n; ++i) text += static_cast<char>(ed.bytes[static_cast<std::size_t>(ed.macro_head + mac::kDescription + i)]);
     if (text.size() > static_cast<std::size_t>(kHeaderWidth)) text.resize(kHeaderWidth);
     write_text(ed, kHeaderRow, kHeaderCol, text, kHeaderAttr);
 }

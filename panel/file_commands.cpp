@@ -9,6 +9,7 @@
 #include "panel/panel.h"
 #include "panel/tags.h"
 #include "platform/cp437.h"
+#include "platform/directories.h"
 #include "platform/file_commands.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
@@ -46,6 +47,21 @@ void fail(std::string_view head, const std::string& name, std::string_view tail 
     screen::error_pause();
 }
 
+// A destination that names a directory stands for `name` inside it.
+std::string into_directory(const std::string& dest, const std::string& name) {
+    return platform::is_directory(dest) ? files::join(dest, name) : dest;
+}
+
+// Deletes a file the user asked to lose; one that stays is said.
+void delete_or_say(const std::string& p) {
+    switch (files::delete_file(p)) {
+    case files::DeleteResult::deleted:
+    case files::DeleteResult::missing: return;  // gone either way
+    case files::DeleteResult::protected_file: return fail("", shown(p), messages::kIsReadOnly);
+    case files::DeleteResult::failed: return fail(messages::kCantAccess, shown(p));
+    }
+}
+
 // The source of a copy, closed on every way out.
 struct OpenSource {
     files::CopySource src;
@@ -67,10 +83,12 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     }
 
     bool replace = false;
-    switch (files::look_at_destination(d, source.src)) {
+    std::string replaced;  // the file a link given as `d` names
+    switch (files::look_at_destination(d, source.src, &replaced)) {
     case files::Destination::absent: break;
     case files::Destination::writable: {
-        screen::show_message("Kill previous ", shown(d));
+        // The question names the file that will be replaced.
+        screen::show_message("Kill previous ", shown(replaced.empty() ? d : replaced));
         const bool yes = screen::yes_no_prompt();
         if (abandoned() || !yes) return;
         replace = true;
@@ -130,7 +148,7 @@ void tagged_copy() {
                     const int n = screen::prompt_and_edit("Copying ", shown(name), "--new name: ", text,
                                                           kTaggedNameWindow, name_length_limit());
                     if (abandoned()) return;
-                    if (n > 0) copy_one_file(on_disk(text), source, true);
+                    if (n > 0) copy_one_file(into_directory(on_disk(text), name), source, true);
                 } else {
                     screen::show_message("Copying ", shown(source));
                     copy_one_file(name, source, true);
@@ -154,7 +172,8 @@ void tagged_kill() {
             if (!ask_yes_no_all("Kill ", shown(p), ask, last)) return;
             if (last != 'N') {
                 screen::show_message("Killing ", shown(p));
-                files::delete_file(p);  // a file the user may not write stays, silently
+                delete_or_say(p);  // a file that stays ends the loop, its tag kept
+                if (abandoned()) return;
             }
         }
         if (!next_tag(dir, name)) return;
@@ -185,7 +204,12 @@ void mkdir_command() {
     std::string text;
     const int n = screen::prompt_and_edit("Name of Directory:  ", text, kMkDirWindow, path_length_limit());
     if (abandoned()) return;
-    if (n > 0) files::make_directory(on_disk(text));  // an existing name: nothing, silently
+    if (n > 0) {
+        // An existing directory of that name is what was asked for: nothing
+        // to say. Any other failure is said.
+        const std::string dir = on_disk(text);
+        if (!files::make_directory(dir) && !platform::is_directory(dir)) return fail(messages::kCantCreate, shown(dir));
+    }
     re_read();
     screen::clear_message_line();
 }
@@ -202,15 +226,13 @@ void copy_command() {
         if (!abandoned()) re_read();
         return;
     }
-    if (is_dir) {
-        re_read();
-        return;
-    }
+    // Said at once, so that the name typed next is not run as a command.
+    if (is_dir) return fail(messages::kCantCopyDirectory);
     std::string text;
     const int n = screen::prompt_and_edit("New Name:  ", text, kNewNameWindow, path_length_limit());
     if (abandoned()) return;
     if (n > 0) {
-        copy_one_file(on_disk(text), name, false);
+        copy_one_file(into_directory(on_disk(text), name), name, false);
         if (abandoned()) return;
     }
     re_read();
@@ -219,6 +241,7 @@ void copy_command() {
 
 void kill_command() {
     if (!tags_empty()) {
+        if (!confirm_tags_elsewhere()) return;
         tagged_kill();
         if (!abandoned()) re_read();
         return;
@@ -235,7 +258,8 @@ void kill_command() {
     const bool yes = screen::yes_no_prompt();
     if (abandoned()) return;
     if (yes) {
-        files::delete_file(name);  // a file the user may not write stays, silently
+        delete_or_say(name);
+        if (abandoned()) return;
         re_read();
     }
     screen::clear_message_line();
@@ -255,7 +279,11 @@ void name_command() {
         return;
     }
     // <PARENT> stands for the parent itself, which cannot be renamed from here.
-    const files::RenameResult r = parent ? files::RenameResult::bad_path : files::rename_entry(name, on_disk(text));
+    // A directory as the new name (other than the entry itself) takes the
+    // entry under its own name; an entry of that name there is never replaced.
+    std::string to = on_disk(text);
+    if (!parent && platform::is_directory(to) && !platform::same_entry(name, to)) to = files::join(to, name);
+    const files::RenameResult r = parent ? files::RenameResult::bad_path : files::rename_entry(name, to);
     switch (r) {
     case files::RenameResult::renamed:
         if (!is_dir && find_name(state().dir, name)) remove_name(state().dir, name);

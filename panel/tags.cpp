@@ -5,6 +5,8 @@
 #include <set>
 
 #include "panel/panel.h"
+#include "screen/keys.h"
+#include "screen/prompts.h"
 
 namespace panel {
 namespace {
@@ -57,7 +59,27 @@ int tag_count() {
     return n;
 }
 
+int tags_outside(const std::string& path) {
+    int n = 0;
+    for (const auto& d : g_store)
+        if (d.first != path) n += static_cast<int>(d.second.size());
+    return n;
+}
+
 void clear_tags() { g_store.clear(); }
+
+bool confirm_tags_elsewhere() {
+    const int outside = tags_outside(state().dir);
+    if (outside == 0) return true;
+    const int all = tag_count();
+    const std::string text = std::to_string(all) + (all == 1 ? " tagged file, " : " tagged files, ") +
+                             std::to_string(outside) + (outside == 1 ? " in another folder: go on" : " in other folders: go on");
+    screen::show_message(text);
+    const bool yes = screen::yes_no_prompt();
+    if (screen::abandoned()) return false;
+    if (!yes) screen::clear_message_line();
+    return yes;
+}
 
 void tag_command() {
     Entry* e = highlighted();

@@ -20,8 +20,17 @@ bool first_tagged_name(std::string& path, std::string& name);
 bool tags_empty();
 // Number of tagged names in all directories.
 int tag_count();
+// Number of tagged names in directories other than `path`.
+int tags_outside(const std::string& path);
 // Empties the store (start-up, tests).
 void clear_tags();
+
+// Before F5 and F9 act on the tags: when some lie outside the shown
+// directory, nothing on the screen shows them, so the user is asked first
+// ("3 tagged files, 2 in other folders: go on (Yes/No) ?"). True to go on;
+// false on No (the tags stay as they are, the message line is cleared) or on
+// Esc (abandoned).
+bool confirm_tags_elsewhere();
 
 // F7: tags or untags the highlighted file (a directory, or an empty list:
 // nothing); the highlighted slot is drawn again with the widebar.

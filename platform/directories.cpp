@@ -105,4 +105,14 @@ bool directory_readable(const std::string& path) {
     return true;
 }
 
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb{};
+    return lstat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace platform

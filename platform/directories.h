@@ -47,4 +47,11 @@ bool change_directory(const std::string& path);
 // True when `path` is a directory that opens for listing.
 bool directory_readable(const std::string& path);
 
+// True when `path` names a directory (a link to one counts).
+bool is_directory(const std::string& path);
+
+// True when `a` (itself, a link not followed) and `b` (links followed) are
+// the same entry of the file system, however they are named.
+bool same_entry(const std::string& a, const std::string& b);
+
 }  // namespace platform

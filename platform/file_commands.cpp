@@ -56,16 +56,21 @@ void close_copy_source(CopySource& src) {
     src.fd = -1;
 }
 
-Destination look_at_destination(const std::string& d, const CopySource& src) {
+Destination look_at_destination(const std::string& d, const CopySource& src, std::string* replaced) {
+    if (replaced) replaced->clear();
+    // Links are followed as a replacement follows them: a link the rule
+    // refuses, or a dangling one, is no file a copy may go to.
+    const std::string target = resolve_links(d);
+    if (target.empty()) return Destination::not_a_file;
     struct stat st {};
-    if (::stat(d.c_str(), &st) != 0) {
-        // A dangling link is absent: the copy makes its target, as a
-        // replacement does.
-        return is_missing(errno) ? Destination::absent : Destination::not_a_file;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (!is_missing(errno)) return Destination::not_a_file;
+        return target == d ? Destination::absent : Destination::not_a_file;
     }
     if (same_inode(st, src.st)) return Destination::same_file;
     if (!S_ISREG(st.st_mode)) return Destination::not_a_file;
-    return ::access(d.c_str(), W_OK) == 0 ? Destination::writable : Destination::protected_file;
+    if (replaced && target != d) *replaced = target;
+    return ::access(target.c_str(), W_OK) == 0 ? Destination::writable : Destination::protected_file;
 }
 
 CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (*stop)()) {
@@ -73,15 +78,14 @@ CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (
     if (!buffer) return CopyResult::out_of_memory;
 
     Replacement r;
-    if (!begin_replace(d, r)) return copy_failure(errno);
+    ReplaceOptions options;
+    options.from_source = true;  // a new copy is as private as its source
+    options.source_mode = src.st.st_mode;
+    if (!begin_replace(d, r, options)) return copy_failure(errno);
     if (r.existed && (!replace || same_inode(r.old, src.st) || !S_ISREG(r.old.st_mode))) {
         abandon_replace(r);
         return CopyResult::cannot_access;
     }
-    // A copy is a new file: ordinary permissions, whatever the source or the
-    // file it replaces had.
-    ::fchmod(r.fd, new_file_mode());
-
     int error = 0;
     for (;;) {
         if (stop != nullptr && stop()) {
@@ -162,10 +166,10 @@ DeleteResult delete_file(const std::string& p) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) return is_missing(errno) ? DeleteResult::missing : DeleteResult::failed;
     if (S_ISDIR(st.st_mode)) return DeleteResult::failed;
-    if (::access(p.c_str(), W_OK) != 0) {
-        // A link whose file is gone is no file the user may write either.
-        return errno == ENOENT ? DeleteResult::failed : DeleteResult::protected_file;
-    }
+    // A link is judged by itself, that is by its directory, never by the file
+    // it names; a file by whether the user may write it.
+    const std::string judged = S_ISLNK(st.st_mode) ? directory_of(p) : p;
+    if (::access(judged.c_str(), W_OK) != 0) return DeleteResult::protected_file;
     if (::unlink(p.c_str()) == 0) return DeleteResult::deleted;
     return is_missing(errno) ? DeleteResult::missing : DeleteResult::failed;
 }

@@ -49,8 +49,12 @@ enum class Destination {
     not_a_file,      // a directory or something else that is no regular file
 };
 
-// What the destination name stands for now, links followed.
-Destination look_at_destination(const std::string& d, const CopySource& src);
+// What the destination name stands for now, links followed as a replacement
+// follows them: a link that may not be followed, or a dangling one, is
+// not_a_file (nothing is made through it). `replaced`, when given, receives
+// the file an existing destination reached through a link really is (empty
+// when that is `d` itself), for the question before it is replaced.
+Destination look_at_destination(const std::string& d, const CopySource& src, std::string* replaced = nullptr);
 
 enum class CopyResult {
     copied,
@@ -60,8 +64,9 @@ enum class CopyResult {
     stopped,        // `stop` asked for the end (a hang-up, say) before the copy was complete
 };
 
-// Copies the open source into `d`: contents and modification time, permission
-// bits 0666 less the umask. With `replace` false the copy is installed only
+// Copies the open source into `d`: contents and modification time. A new file
+// gets the source's read and write bits less the umask, the owner's write bit
+// added (mode_from_source); a replaced file keeps its own. With `replace` false the copy is installed only
 // where `d` still does not exist (a file that appeared meanwhile is kept:
 // cannot_access); with `replace` true an existing writable `d` is replaced by
 // the complete copy. Every failure leaves `d` as it was and no temporary
@@ -96,8 +101,8 @@ enum class DeleteResult {
     failed,          // a directory, or the unlink failed
 };
 
-// Deletes `p` (a symbolic link itself, not its target) when the user may
-// write the file it names.
+// Deletes `p` when the user may write it; a symbolic link (itself, never its
+// target) when the user may write its directory.
 DeleteResult delete_file(const std::string& p);
 
 // ---- Directories -----------------------------------------------------------

@@ -32,9 +32,45 @@ void clear_pending() { g_pending_set = 0; }
 // Short, hidden and of fixed length, so that any valid name can be replaced.
 constexpr const char* kTempPattern = ".cbXXXXXX";
 
+// The test seams.
+int g_write_fault = 0;
+int g_sync_fault = 0;
+int g_install_fault = 0;
+std::vector<std::string>* g_events = nullptr;
+
+void record(std::string_view what, std::string_view name, std::string_view other = {}) {
+    if (!g_events) return;
+    std::string line(what);
+    line += ' ';
+    line += name;
+    if (!other.empty()) {
+        line += ' ';
+        line += other;
+    }
+    g_events->push_back(std::move(line));
+}
+
+// fsync of a file known by `name`; false with errno set.
+bool sync_file(int fd, const std::string& name) {
+    record("sync", name);
+    if (g_sync_fault != 0) {
+        errno = g_sync_fault;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
 void sync_directory(const std::string& dir) {
+    record("sync-dir", dir);
     const Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
+}
+
+// `link` (a relative target) against the directory of `name`; a name without
+// a directory gives the target as it stands.
+std::string beside(const std::string& name, const std::string& link) {
+    if (name.find('/') == std::string::npos) return link;
+    return join(directory_of(name), link);
 }
 
 // Gives the new file the old one's owner and group where this user may; a
@@ -149,6 +185,8 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
+mode_t mode_from_source(mode_t source) { return (source & new_file_mode()) | S_IWUSR; }
+
 // Keeps fd, opened non-blocking, only if it is a regular file, and makes it
 // blocking again; otherwise closes it and returns -1 with errno set.
 static int keep_regular(int opened, struct stat& s) {
@@ -175,8 +213,8 @@ int open_regular(const std::string& path, struct stat* st) {
     return keep_regular(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), st ? *st : own);
 }
 
-std::FILE* open_regular_stream(const std::string& path) {
-    Descriptor fd(open_regular(path));
+std::FILE* open_regular_stream(const std::string& path, struct stat* st) {
+    Descriptor fd(open_regular(path, st));
     if (!fd) return nullptr;
     std::FILE* f = ::fdopen(fd.get(), "rb");
     if (f) fd.release();  // the stream owns it now
@@ -215,6 +253,10 @@ bool read_file(const std::string& path, std::size_t limit, std::string& out, boo
 bool write_all(int fd, const void* data, std::size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
+        if (g_write_fault != 0) {
+            errno = g_write_fault;
+            return false;
+        }
         const ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
@@ -231,7 +273,7 @@ bool write_all(int fd, const void* data, std::size_t size) {
 bool write_new_file(const std::string& path, std::string_view data, mode_t mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, data) && sync_file(fd, path);
     int e = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -265,18 +307,33 @@ bool append_once(int fd, const void* data, std::size_t size) {
     }
 }
 
+bool owned_and_unshared(const struct stat& st) {
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool link_may_be_followed(const std::string& link, const struct stat& st) {
+    const uid_t me = ::geteuid();
+    if (st.st_uid == me) return true;
+    struct stat dir {};
+    if (::stat(directory_of(link).c_str(), &dir) != 0) return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || st.st_uid == dir.st_uid;
+}
+
 std::string resolve_links(const std::string& path) {
     std::string name = path;
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;  // this is the file
+        if (!link_may_be_followed(name, st)) {
+            errno = EACCES;
+            return {};
+        }
         char target[PATH_MAX + 1];
         const ssize_t n = ::readlink(name.c_str(), target, PATH_MAX);
-        if (n < 0) return name;  // not a link (or not there): this is the file
+        if (n < 0) return name;  // replaced by a file meanwhile
         const std::string link(target, static_cast<std::size_t>(n));
-        if (!link.empty() && link[0] == '/') {
-            name = link;
-        } else {
-            name = join(directory_of(name), link);
-        }
+        name = !link.empty() && link[0] == '/' ? link : beside(name, link);
     }
     errno = ELOOP;
     return {};
@@ -286,8 +343,12 @@ bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions
     r = Replacement{};
     r.target = resolve_links(path);
     if (r.target.empty()) return false;
-    r.existed = ::stat(r.target.c_str(), &r.old) == 0;
-    mode_t mode = new_file_mode();
+    r.existed = ::lstat(r.target.c_str(), &r.old) == 0;
+    if (!r.existed && r.target != path) {
+        errno = ENOENT;  // never made through a dangling link
+        return false;
+    }
+    mode_t mode = options.from_source ? mode_from_source(options.source_mode) : new_file_mode();
     if (r.existed) {
         if (S_ISDIR(r.old.st_mode)) {
             errno = EISDIR;
@@ -324,7 +385,7 @@ bool finish_temporary(Replacement& r) {
         errno = EBADF;
         return false;
     }
-    const bool synced = ::fsync(r.fd) == 0;
+    const bool synced = sync_file(r.fd, r.temp);
     const int sync_errno = errno;
     const bool closed = ::close(r.fd) == 0;
     r.fd = -1;
@@ -332,11 +393,11 @@ bool finish_temporary(Replacement& r) {
     return synced && closed;
 }
 
-namespace {
-int g_install_fault = 0;
-}  // namespace
-
 void set_install_fault_for_testing(int error) { g_install_fault = error; }
+
+void set_fault_for_testing(Fault fault, int error) { (fault == Fault::write ? g_write_fault : g_sync_fault) = error; }
+
+void record_file_events_for_testing(std::vector<std::string>* events) { g_events = events; }
 
 bool install(Replacement& r) {
     if (r.temp.empty()) {
@@ -347,6 +408,7 @@ bool install(Replacement& r) {
         errno = g_install_fault;
         return false;
     }
+    record("rename", r.temp, r.target);
     if (::rename(r.temp.c_str(), r.target.c_str()) != 0) return false;
     clear_pending();
     r.temp.clear();
@@ -359,6 +421,7 @@ bool install_new(Replacement& r) {
         errno = ENOENT;
         return false;
     }
+    record("rename", r.temp, r.target);
     if (!rename_without_replacing(r.temp, r.target)) return false;
     clear_pending();
     r.temp.clear();

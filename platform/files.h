@@ -8,9 +8,16 @@
 // - Replacing never touches the old file before the new one is complete: the
 //   new contents go into a temporary file of a short hidden name of fixed
 //   length beside the file's real location (a symbolic link is followed and
-//   stays a link), which is synced and then renamed over the file. The new file
-//   keeps the old one's owner and group where this user may set them, and its
-//   permission bits; a new file gets 0666 less the umask.
+//   stays a link), which is synced and then renamed over the file, and the
+//   directory is synced after the rename. The new file keeps the old one's
+//   owner and group where this user may set them, and its permission bits; a
+//   new file gets 0666 less the umask, or, when it is made from a source (a
+//   copy, a conversion), the source's read and write bits less the umask with
+//   the owner's write bit added, so a private file stays private.
+// - Links are followed only as the kernel's protected-symlinks rule would
+//   follow them: in a sticky directory that others may write, a link owned by
+//   someone other than this user and the directory's owner is refused
+//   (EACCES). Nothing is ever created through a dangling link (ENOENT).
 // - The temporary of a replacement in progress is registered, so that a signal
 //   handler can remove it (unlink_pending_temporary is async-signal-safe).
 //
@@ -24,6 +31,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::files {
 
@@ -53,6 +61,9 @@ std::string with_suffix(std::string_view path, std::string_view suffix);
 
 // 0666 less the umask: the permission bits of a newly made file.
 mode_t new_file_mode();
+// The permission bits of a new file made from a source of mode `source`: its
+// read and write bits less the umask, the owner's write bit added.
+mode_t mode_from_source(mode_t source);
 
 // True when `path` is a regular file (links followed) that this process may
 // run: its execute permission is granted to us.
@@ -134,7 +145,7 @@ std::FILE* duplicate_stream(int fd, const char* mode);
 int open_regular(const std::string& path, struct stat* st = nullptr);
 
 // The same as a stdio stream opened "rb"; nullptr with errno set.
-std::FILE* open_regular_stream(const std::string& path);
+std::FILE* open_regular_stream(const std::string& path, struct stat* st = nullptr);
 
 // Reads up to `limit` bytes of a regular file into `out`. Returns false with
 // errno set when it cannot be opened or read; `truncated` tells that the file
@@ -177,9 +188,20 @@ bool append_once(int fd, const void* data, std::size_t size);
 
 // The file a name stands for: symbolic links of the last component followed
 // (relative targets against the link's directory) until a name that is not a
-// link, whether it exists or not. Gives the name itself when it is no link, and
-// "" with errno ELOOP after 40 links.
+// link, whether it exists or not. Gives the name itself when it is no link;
+// "" with errno ELOOP after 40 links, and "" with errno EACCES at a link that
+// the protected-symlinks rule does not let this user follow.
 std::string resolve_links(const std::string& path);
+
+// True when a file of status `st` is the user's own (or root's) and neither
+// its group nor others may write it: a configuration that no one else can
+// have planted or changed.
+bool owned_and_unshared(const struct stat& st);
+
+// True when the link `link` (its status `st`, from lstat) may be followed by
+// this user: it is not in a sticky directory that others may write, or this
+// user or the directory's owner owns it.
+bool link_may_be_followed(const std::string& link, const struct stat& st);
 
 struct Replacement {
     int fd = -1;           // the temporary, open for writing
@@ -195,11 +217,16 @@ struct ReplaceOptions {
     bool owner_writable = false;
     // Refuse (errno EACCES) when the target exists and this user may not write it.
     bool require_writable = true;
+    // A new file (no target yet) is made from a source of this mode (see
+    // mode_from_source); otherwise it gets new_file_mode().
+    bool from_source = false;
+    mode_t source_mode = 0;
 };
 
 // Makes the temporary for replacing `path`. False with errno set: the target
-// is a directory (EISDIR), may not be written (EACCES), or the temporary
-// cannot be made.
+// is a directory (EISDIR), may not be written (EACCES), is reached through a
+// link that may not be followed (EACCES) or through a dangling link (ENOENT),
+// or the temporary cannot be made.
 bool begin_replace(const std::string& path, Replacement& r, const ReplaceOptions& options = {});
 
 // A stdio stream writing to the temporary, through a duplicate of its
@@ -217,6 +244,17 @@ bool install(Replacement& r);
 // Test seam: while `error` is not 0, install fails with that errno without
 // renaming, as a rename refused by the file system would.
 void set_install_fault_for_testing(int error);
+
+// Test seams for failures that cannot be provoked at will: while `error` is
+// not 0, every write(2) of write_all, or every fsync(2) of a file, fails
+// with that errno (ENOSPC, EDQUOT, EIO).
+enum class Fault { write, sync };
+void set_fault_for_testing(Fault fault, int error);
+
+// Test seam: while `events` is not nullptr, each fsync and rename of the file
+// layer appends one line to it: "sync NAME" (a file, by the name it was made
+// under), "rename FROM TO", "sync-dir DIR".
+void record_file_events_for_testing(std::vector<std::string>* events);
 
 // As install, but only while no entry of the target's name exists (errno
 // EEXIST otherwise): a new file never replaces one that appeared meanwhile.

@@ -15,6 +15,17 @@ bash "$top/scripts/check-install.sh" "$top/build"
 bash "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=OFF -DCELLBRG_SANITIZE=ON -DCELLBRG_WERROR=ON
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --no-tests=error -j "$jobs")
+# KEYMIX's tests once more with an edit buffer of 400 bytes, so that the paths
+# of a full buffer run on every change (the tests that need a larger buffer
+# say so and skip).
+small="$top/build-small-buffer"
+cmake -S "$top" -B "$small" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=OFF \
+  -DCELLBRG_SANITIZE=OFF -DCELLBRG_WERROR=ON -DKEYMIX_BUFFER_SIZE=400 >/dev/null
+cmake --build "$small" -j "$jobs" --target test_macro_editor keymix replay_macro_file replay_keymix_keys
+(cd "$small/tests/macro_editor" && ./test_macro_editor --gtest_brief=1)
+for stem in macro_file keymix_keys; do
+  "$small/fuzz/replay_$stem" "$top/fuzz/corpus/$stem" "$top/fuzz/regressions/$stem"
+done
 bash "$top/scripts/build.sh" "$top/build-fuzz" -DCELLBRG_FUZZ=ON -DCELLBRG_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
 bash "$top/scripts/fuzz.sh" "$top/build-fuzz" "${FUZZ_SECONDS:-30}"

@@ -47,14 +47,58 @@ std::string_view trimmed(std::string_view s) {
 // Characters that make a word mean something else than its letters.
 constexpr std::string_view kSpecial = " \t\r\n'\"\\$`;&|<>()*?[{#!";
 
-bool quoted_word(std::string_view word, std::string& out) {
-    const char q = word.front();
-    if (word.size() < 3 || word.back() != q) return false;
-    const std::string_view inner = word.substr(1, word.size() - 2);
-    if (inner.find(q) != std::string_view::npos) return false;
-    if (q == '"' && inner.find_first_of("$`\\") != std::string_view::npos) return false;
-    out = std::string(inner);
-    return true;
+// The rest of a double-quoted part from `i` (after the opening quote) into
+// `out`; the index after the closing quote, or npos when it is not closed or
+// holds an expansion.
+std::size_t double_quoted(std::string_view w, std::size_t i, std::string& out) {
+    for (; i < w.size(); ++i) {
+        const char c = w[i];
+        if (c == '"') return i + 1;
+        if (c == '$' || c == '`') return std::string_view::npos;
+        if (c == '\\' && i + 1 < w.size() && std::string_view("$`\"\\").find(w[i + 1]) != std::string_view::npos)
+            ++i;  // the backslash quotes the next character
+        out += w[i];
+    }
+    return std::string_view::npos;
+}
+
+// `w` as the shell reads one word that needs no expansion: quotes and
+// backslash escapes removed, a leading unquoted "~" or "~/" taken for `home`.
+// False when the shell would do more with it: a second word, an expansion, a
+// pattern, an operator, an unclosed quote, ~user, "~" without a home, or
+// nothing at all.
+bool literal_word(std::string_view w, const char* home, std::string& out) {
+    out.clear();
+    std::size_t i = 0;
+    if (!w.empty() && w.front() == '~') {
+        if (w.size() > 1 && w[1] != '/') return false;  // ~user
+        if (home == nullptr || *home == '\0') return false;
+        out = home;
+        i = 1;
+    }
+    if (!w.empty() && (w.front() == '#' || w.front() == '!')) return false;
+    while (i < w.size()) {
+        const char c = w[i];
+        if (c == '\\') {
+            if (i + 1 >= w.size()) return false;
+            out += w[i + 1];
+            i += 2;
+        } else if (c == '\'') {
+            const std::size_t end = w.find('\'', i + 1);
+            if (end == std::string_view::npos) return false;
+            out += w.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else if (c == '"') {
+            i = double_quoted(w, i + 1, out);
+            if (i == std::string_view::npos) return false;
+        } else if (kSpecial.find(c) != std::string_view::npos && c != '#' && c != '!') {
+            return false;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return !out.empty();
 }
 
 // Runs `line` with SIGINT and SIGQUIT ignored here and at their defaults in
@@ -79,17 +123,23 @@ bool spawn_and_wait(const char* program, const std::string& line) {
 
     std::string prog(program);
     std::string dash_c = "-c";
+    // "--" ends the interpreter's options: a line that begins with "-" is a
+    // command, never an option.
+    std::string end_of_options = "--";
     std::string text = line;
-    char* argv[] = {prog.data(), dash_c.data(), text.data(), nullptr};
+    char* argv[] = {prog.data(), dash_c.data(), end_of_options.data(), text.data(), nullptr};
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
+    if (rc != 0) errno = rc;
     if (rc == 0) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
+    const int e = errno;
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
+    errno = e;
     return rc == 0;
 }
 
@@ -110,19 +160,16 @@ CdRequest parse_cd(std::string_view line, const char* home) {
     std::string_view rest = line.substr(2);
     if (rest.empty()) return {CdRequest::Kind::Home, {}};
     if (!is_blank(rest.front())) return none;
-    const std::string_view word = trimmed(rest);
+    std::string_view word = trimmed(rest);
+    // cd's own options -L and -P: the directory this shell keeps is always
+    // the physical one, so both change to the same place.
+    while ((word.substr(0, 2) == "-P" || word.substr(0, 2) == "-L") && (word.size() == 2 || is_blank(word[2])))
+        word = trimmed(word.substr(2));
+    if (word.empty()) return {CdRequest::Kind::Home, {}};
     if (word == "-") return {CdRequest::Kind::Previous, {}};
     CdRequest r{CdRequest::Kind::Dir, {}};
-    if (word.front() == '\'' || word.front() == '"') return quoted_word(word, r.dir) ? r : none;
-    if (word.front() == '-' || word.find_first_of(kSpecial) != std::string_view::npos) return none;
-    if (word.front() == '~') {
-        if (word.size() > 1 && word[1] != '/') return none;  // ~user
-        if (home == nullptr || *home == '\0') return none;
-        r.dir = std::string(home) + std::string(word.substr(1));
-        return r;
-    }
-    r.dir = std::string(word);
-    return r;
+    if (word.front() == '-') return none;  // an option cd has here or not: the interpreter's
+    return literal_word(word, home, r.dir) ? r : none;
 }
 
 bool change_directory_builtin(const CdRequest& cd) {
@@ -159,46 +206,43 @@ bool change_directory_builtin(const CdRequest& cd) {
 bool run_interpreter(const std::string& line) {
     std::fflush(stdout);
     std::fflush(stderr);
-    return spawn_and_wait(interpreter().c_str(), line);
+    const std::string program = interpreter();
+    errno = 0;
+    if (spawn_and_wait(program.c_str(), line)) return true;
+    // Said on the terminal's own screen, above the pause that follows.
+    std::fprintf(stderr, "cellbrg: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
+    std::fflush(stderr);
+    return false;
 }
 
-std::string settle_current_directory(const std::string& dir) {
-    std::string now = platform::current_directory();
-    if (!now.empty() || dir.empty()) return now;  // still there, or unknown before the command too
-    std::string d = dir;
-    for (;;) {
-        if (platform::change_directory(d)) {
-            now = platform::current_directory();
-            if (!now.empty()) return now;
-        }
-        // The directory is absolute (as the system named it): its parents end at the root.
-        if (d == "/" || d == ".") return platform::current_directory();
-        d = platform::files::directory_of(d);
-    }
-}
+std::string settle_current_directory(const std::string& dir) { return panel::settle_current_directory(dir); }
 
 // ---- The main loop's hooks --------------------------------------------------
 
 void run_command_line() {
     panel::PanelState& p = panel::state();
     const std::string line = p.command_line;
-    const std::string dir_before = p.dir;
-    // 1-2. No entries held while the command runs; the terminal given back.
+    // The command gets the terminal in its ordinary mode, and the shell holds
+    // no entries while it runs.
     p.entries.clear();
     screen::clear_screen();
     screen::place_cursor(0, 0);
     screen::restore_video_mode();
-    // 3. The command; its result is not examined.
+    // A cd is the shell's own; anything else goes to the interpreter. The
+    // result is not examined.
     const CdRequest cd = parse_cd(line, std::getenv("HOME"));
     if (cd.kind != CdRequest::Kind::None) change_directory_builtin(cd);
     else run_interpreter(line);
-    // 4. The pause, the terminal taken again.
+    // The user reads what the command wrote; then the shell takes the terminal again.
     screen::continue_pause();
-    // 5-8. Everything built again from what the command left.
+    // The command may have changed anything: SNOW, the directory (even
+    // removed it), CELLBRG.DEF, the files. All of it is read again.
+    // The path string first: a directory removed meanwhile gives way to its
+    // nearest existing ancestor (the message line says so), where
+    // CELLBRG.DEF is then looked for.
     set_snow_flag();
-    settle_current_directory(dir_before);
-    load_default_command_lines();
     panel::build_path_string();
+    load_default_command_lines();
     panel::paint_frame();
     panel::re_read();
 }
@@ -214,7 +258,10 @@ int edit_command_line(int k, EditStart how) {
     return e;
 }
 
-void load_default_command_lines() { read_default_commands(); }
+void load_default_command_lines() {
+    const std::string notice = read_default_commands();
+    if (!notice.empty()) panel::state().notice = notice;
+}
 
 std::string default_command_line(const panel::Entry& highlighted) {
     return build_default_command_line(default_commands(), highlighted.name,

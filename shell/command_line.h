@@ -5,7 +5,7 @@
 //
 // Running a line: the panel's entries are released, the screen cleared and
 // the terminal given back in its normal modes; the line runs as
-// `interpreter -c line` (COMSPEC if set, else SHELL, else /bin/sh). While it
+// `interpreter -c -- line` (COMSPEC if set, else SHELL, else /bin/sh). While it
 // runs the shell ignores SIGINT and SIGQUIT, so Ctrl-C and Ctrl-\ stop the
 // command and never the shell; the command gets their default actions back.
 // The shell's own descriptors are close-on-exec. A line that is exactly `cd`,
@@ -31,7 +31,8 @@ struct CdRequest {
     std::string dir;  // for Dir: the word with its quotes removed, "~" expanded
 };
 // `cd`, `cd -` or `cd WORD` with surrounding blanks, WORD one shell word that
-// needs no expansion but a leading "~" (or one wholly in quotes); anything
+// needs no expansion but a leading "~": quotes and backslash escapes are taken
+// as the shell takes them (`cd dir\ with\ space`, `cd 'it'\''s'`); anything
 // else is None and goes to the interpreter.
 CdRequest parse_cd(std::string_view line, const char* home);
 
@@ -39,8 +40,8 @@ CdRequest parse_cd(std::string_view line, const char* home);
 // terminal's own screen while a command runs) and returns false.
 bool change_directory_builtin(const CdRequest& cd);
 
-// Runs `interpreter -c line` and waits for it; false when it could not be
-// started (nothing ran).
+// Runs `interpreter -c -- line` and waits for it; false when it could not be
+// started (nothing ran), after saying why on standard error.
 bool run_interpreter(const std::string& line);
 
 // Makes the nearest existing ancestor of `dir` (or `dir` itself) current when

@@ -9,15 +9,20 @@
 
 namespace shell {
 
-// F9: the highlighted file or every tagged file, then the re-read.
+// F9: the highlighted file or every tagged file, then the re-read; the
+// message line then tells, until the next key, what became of them.
 void convert_command();
+// That text: "3 converted", "2 converted, 1 not: see WKS2MRL.ERR" (the logs
+// that hold the entries of files not converted).
+std::string conversion_summary(int converted, int not_converted, bool mrl_log, bool lotus_log, bool unlogged);
 
 // F1: the help screens (the main loop then paints the frame and re-reads).
 void help_command();
 // F2: the path edit (the main loop then re-reads).
 void path_command();
 
-// Reads the default command lines (start-up step 4, and after a command).
+// Reads the default command lines (at start-up, and again after each command,
+// which may have changed CELLBRG.DEF).
 void load_default_command_lines();
 // The default command line of the highlighted file (panel hook).
 std::string default_command_line(const panel::Entry& highlighted);

@@ -1,7 +1,12 @@
 // F9, the Convert command: the highlighted file or each tagged file in the
 // order of the tag store, through the one-file conversion; "Converting " and
 // the name on the message line meanwhile; Esc between files stops with the
-// rest still tagged; the re-read at the end.
+// rest still tagged; the re-read at the end, and then, until the next key,
+// what became of the files ("2 converted, 1 not: see WKS2MRL.ERR"). An
+// output or a log that could not be written is said first, in the error
+// pause ("Can't access BUDGET.WKS").
+#include <string>
+
 #include "convert/convert_file.h"
 #include "panel/messages.h"
 #include "panel/panel.h"
@@ -15,17 +20,55 @@
 namespace shell {
 namespace {
 
-void show_and_convert(const std::string& name) {
+// What the files of one F9 came to.
+struct Tally {
+    int converted = 0;
+    int not_converted = 0;
+    bool logged[2] = {false, false};  // a file that failed has its entry in that direction's log
+    bool unlogged = false;            // a file that failed could not be logged
+    // The first output or log that could not be written, for the error pause.
+    std::string unwritable;
+};
+
+constexpr convert::Direction kDirections[] = {convert::Direction::MrlToLotus, convert::Direction::LotusToMrl};
+
+void show_and_convert(const std::string& name, Tally& tally) {
     screen::clear_message_line();
     screen::show_message("Converting ", panel::display_text(name));
     platform::present();  // the conversion may take a while: show it now
-    convert::convert_one_file(name);
+    const convert::FileResult r = convert::convert_one_file(name);
     screen::clear_message_line();
+    if (tally.unwritable.empty() && r.output_failed)
+        tally.unwritable = convert::output_name_for(name, convert::direction_of(name));
+    if (tally.unwritable.empty() && r.log_failed) tally.unwritable = convert::log_name(convert::direction_of(name));
+    if (r.converted) {
+        ++tally.converted;
+        return;
+    }
+    ++tally.not_converted;
+    if (r.log_failed) tally.unlogged = true;
+    else tally.logged[convert::direction_of(name) == convert::Direction::MrlToLotus ? 0 : 1] = true;
 }
 
 }  // namespace
 
+std::string conversion_summary(int converted, int not_converted, bool mrl_log, bool lotus_log, bool unlogged) {
+    std::string s = std::to_string(converted) + " converted";
+    if (not_converted == 0) return s;
+    s += ", " + std::to_string(not_converted) + " not";
+    std::string logs;
+    const bool used[2] = {mrl_log, lotus_log};
+    for (int i = 0; i < 2; ++i) {
+        if (!used[i]) continue;
+        logs += logs.empty() ? ": see " : " and ";
+        logs += convert::log_name(kDirections[i]);
+    }
+    if (logs.empty() && unlogged) logs = ": the log could not be written";
+    return s + logs;
+}
+
 void convert_command() {
+    Tally tally;
     if (panel::tags_empty()) {
         const panel::Entry* e = panel::highlighted();
         if (!e) return;  // an empty list and no tags: nothing
@@ -34,19 +77,30 @@ void convert_command() {
             screen::error_pause();
             return;
         }
-        show_and_convert(e->name);
+        show_and_convert(e->name, tally);
     } else {
+        if (!panel::confirm_tags_elsewhere()) return;
         std::string dir, name;
         while (panel::first_tagged_name(dir, name)) {
             const std::string path = platform::files::join(dir, name);
             // A file that vanished since it was tagged is dropped silently.
-            if (!platform::files::vanished(path)) show_and_convert(path);
+            if (!platform::files::vanished(path)) show_and_convert(path, tally);
             panel::remove_name(dir, name);
             if (screen::esc_waiting_abandons()) return;
             screen::refresh_clock();
         }
     }
     panel::re_read();
+    if (tally.converted + tally.not_converted > 0)
+        panel::state().notice = conversion_summary(tally.converted, tally.not_converted, tally.logged[0],
+                                                   tally.logged[1], tally.unlogged);
+    // An output or a log that could not be written (a directory the user may
+    // not write, a full disk) is said before anything else, in the error
+    // pause: the log may hold no word of it.
+    if (!tally.unwritable.empty()) {
+        screen::show_message(panel::messages::kCantAccess, panel::display_text(tally.unwritable));
+        screen::error_pause();
+    }
 }
 
 }  // namespace shell

@@ -1,10 +1,15 @@
 #include "shell/default_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <set>
+#include <vector>
 
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -13,6 +18,8 @@ namespace shell {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+// After the file's name, on the message line.
+constexpr const char* kPassedOver = " passed over: others may change it";
 constexpr std::string_view kDefNames[] = {"CELLBRG.DEF", "cellbrg.def"};
 constexpr std::string_view kProgramExtensions[] = {"BAT", "COM", "EXE"};
 // No real CELLBRG.DEF comes near this (at most 100 lines of at most 1023
@@ -100,35 +107,153 @@ bool is_safe_char(char c) {
 
 bool all_safe(std::string_view text) { return std::all_of(text.begin(), text.end(), is_safe_char); }
 
-// Where the command text stands at a substitution, so that the substitution
-// becomes exactly its text there.
-enum class Quoting { None, Single, Double };
+// Where the command text stands at a substitution. A line can nest them:
+// "$(tool \"?\")" is a double-quoted word inside a command substitution, whose
+// text is read as a command of its own; backquotes add a layer in which a
+// backslash before \, ` or $ is taken away before the inner command is read.
+enum class Context : unsigned char {
+    Command,    // top level, or the inside of $( ) or ` `: words and quotes
+    Single,     // '...': every byte as it stands, up to the next '
+    Double,     // "...": $ ` " \ need a backslash
+    Brace,      // ${...}: a parameter expansion's word, up to its }
+};
 
-void append_quoted(std::string& out, std::string_view text, Quoting q) {
-    if (text.empty()) return;
-    switch (q) {
-    case Quoting::None: out += shell_quote(text); break;
-    case Quoting::Single:
-        for (char c : text) {
-            if (c == '\'') out += "'\\''";
-            else out += c;
+struct Frame {
+    Context context;
+    char closer;     // what ends it: ')' for $( ), '`', '}', '\'', '"'; 0 at the top
+    int parens = 0;  // unmatched ( inside a $( )
+};
+
+// The quoting state of a command text read so far.
+class Scanner {
+public:
+    Scanner() { stack_.push_back({Context::Command, 0}); }
+
+    // Reads one byte of the command text, which `next` follows (0 at the end).
+    // Returns how many bytes were read (2 for "$(", "${" and a backslash pair).
+    int read(char c, char next) {
+        const Frame& top = stack_.back();
+        switch (top.context) {
+        case Context::Single:
+            if (c == '\'') stack_.pop_back();
+            return 1;
+        case Context::Double:
+        case Context::Brace:
+        case Context::Command: break;
         }
-        break;
-    case Quoting::Double:
-        for (char c : text) {
-            if (c == '$' || c == '`' || c == '"' || c == '\\') out += '\\';
-            out += c;
+        if (c == '\\') {
+            // In backquotes a backslash before \, ` or $ belongs to the
+            // backquote layer; what the inner command then sees is not
+            // followed here.
+            if (backquotes() > 0 && (next == '\\' || next == '`' || next == '$')) uncertain_ = true;
+            return next ? 2 : 1;
         }
-        break;
+        if (c == '$' && next == '(') {
+            stack_.push_back({Context::Command, ')'});
+            return 2;
+        }
+        if (c == '$' && next == '{') {
+            stack_.push_back({Context::Brace, '}'});
+            return 2;
+        }
+        if (c == '`') {
+            if (top.closer == '`') stack_.pop_back();
+            else stack_.push_back({Context::Command, '`'});
+            return 1;
+        }
+        if (c == '"') {
+            if (top.context == Context::Double) stack_.pop_back();
+            else stack_.push_back({Context::Double, '"'});
+            return 1;
+        }
+        if (top.context == Context::Double) return 1;
+        if (c == '\'' && !(top.context == Context::Brace && in_double())) {
+            stack_.push_back({Context::Single, '\''});
+            return 1;
+        }
+        if (top.context == Context::Brace) {
+            if (c == '}') stack_.pop_back();
+            return 1;
+        }
+        if (top.closer == ')') {
+            if (c == '(') ++stack_.back().parens;
+            else if (c == ')' && stack_.back().parens > 0) --stack_.back().parens;
+            else if (c == ')') stack_.pop_back();
+        }
+        return 1;
     }
-}
+
+    Context context() const { return stack_.back().context; }
+
+    // True when the context could not be followed: a substitution there is
+    // safe only when its text needs no quoting.
+    bool uncertain() const { return uncertain_; }
+
+    // `text` as it must be written here to stand for exactly its bytes.
+    std::string quoted(std::string_view text) const {
+        std::string q;
+        switch (context()) {
+        case Context::Command: q = shell_quote(text); break;
+        case Context::Single:
+            for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            break;
+        case Context::Brace:
+            // A ${...} at the top level takes a single-quoted word; within
+            // double quotes it takes a double-quoted one of its own, in which
+            // a ' is a plain character for every shell.
+            if (!in_double()) {
+                q = shell_quote(text);
+                break;
+            }
+            q = '"' + double_quoted(text) + '"';
+            break;
+        case Context::Double: q = double_quoted(text); break;
+        }
+        // Each backquote layer takes one backslash away before \ and `.
+        for (int i = 0; i < backquotes(); ++i) {
+            std::string layered;
+            for (char c : q) {
+                if (c == '\\' || c == '`') layered += '\\';
+                layered += c;
+            }
+            q = std::move(layered);
+        }
+        return q;
+    }
+
+private:
+    static std::string double_quoted(std::string_view text) {
+        std::string q;
+        for (char c : text) {
+            if (c == '$' || c == '`' || c == '"' || c == '\\') q += '\\';
+            q += c;
+        }
+        return q;
+    }
+    int backquotes() const {
+        int n = 0;
+        for (const Frame& f : stack_) n += f.closer == '`';
+        return n;
+    }
+    // The nearest context below the top that is not a ${...} is "...".
+    bool in_double() const {
+        for (auto it = stack_.rbegin() + 1; it != stack_.rend(); ++it) {
+            if (it->context == Context::Brace) continue;
+            return it->context == Context::Double;
+        }
+        return false;
+    }
+
+    std::vector<Frame> stack_;
+    bool uncertain_ = false;
+};
 
 // True when what comes next begins a word of the command: only opening quotes
-// stand between it and a blank or the start of the line.
+// stand between it and a blank, an operator or the start of the line.
 bool at_word_start(const std::string& out) {
     std::size_t i = out.size();
     while (i > 0 && (out[i - 1] == '\'' || out[i - 1] == '"')) --i;
-    return i == 0 || out[i - 1] == ' ' || out[i - 1] == '\t';
+    return i == 0 || std::string_view(" \t\n;&|(`").find(out[i - 1]) != std::string_view::npos;
 }
 
 }  // namespace
@@ -144,9 +269,17 @@ void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) 
     splitter.finish();
 }
 
-bool read_default_command_file(const std::string& path, DefaultCommandTable& table) {
-    const platform::files::Descriptor fd(platform::files::open_regular(path));
+bool read_default_command_file(const std::string& path, DefaultCommandTable& table, bool* passed_over) {
+    if (passed_over) *passed_over = false;
+    struct stat st {};
+    const platform::files::Descriptor fd(platform::files::open_regular(path, &st));
     if (!fd) return false;
+    // Another user's file, or one that others may change, could make Enter
+    // run what that user chose: it is not used.
+    if (!platform::files::owned_and_unshared(st)) {
+        if (passed_over) *passed_over = true;
+        return false;
+    }
     LineSplitter splitter(table);
     char buffer[4096];
     bool ok = true;
@@ -163,9 +296,16 @@ bool read_default_command_file(const std::string& path, DefaultCommandTable& tab
     return ok;
 }
 
-std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table) {
+std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table,
+                                           std::vector<std::string>* passed_over) {
+    const auto read_one = [&](const std::string& path) {
+        bool foreign = false;
+        if (read_default_command_file(path, table, &foreign)) return true;
+        if (foreign && passed_over) passed_over->push_back(path);
+        return false;
+    };
     for (std::string_view name : kDefNames) {
-        if (read_default_command_file(std::string(name), table)) return std::string(name);
+        if (read_one(std::string(name))) return std::string(name);
     }
     if (mirel == nullptr) return "";
     std::string_view rest(mirel);
@@ -176,15 +316,26 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
         if (dir.empty()) continue;
         for (std::string_view name : kDefNames) {
             const std::string path = platform::files::join(dir, name);
-            if (read_default_command_file(path, table)) return path;
+            if (read_one(path)) return path;
         }
     }
     return "";
 }
 
-void read_default_commands() {
+std::string read_default_commands() {
+    // Each file passed over is said once in the run, not after every command.
+    static std::set<std::string> said;
     try {
-        find_and_read_default_commands(std::getenv("MIREL"), default_commands());
+        std::vector<std::string> passed_over;
+        find_and_read_default_commands(std::getenv("MIREL"), default_commands(), &passed_over);
+        for (const std::string& path : passed_over) {
+            const std::string where = path.find('/') == std::string::npos
+                                          ? platform::files::join(platform::current_directory(), path)
+                                          : path;
+            if (!said.insert(where).second) continue;
+            return std::string(platform::files::base_of(path)) + kPassedOver;
+        }
+        return "";
     } catch (const std::bad_alloc&) {
         not_enough_memory();
     }
@@ -219,38 +370,36 @@ std::string build_default_command_line(const DefaultCommandTable& table, std::st
         if (out.size() > static_cast<std::size_t>(kCommandLineMax)) out.clear();
         return out;
     }
-    Quoting q = Quoting::None;
-    bool escaped = false;  // the previous character was a backslash that quotes this one
-    for (char c : entry->text) {
+    Scanner scan;
+    const std::string& text = entry->text;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
         if (c == '?' || c == '*') {
-            if (escaped) out.pop_back();  // the backslash would quote the substitution's first character
-            escaped = false;
+            std::string_view part = c == '?' ? name_part : ext;
+            if (!part.empty() && scan.uncertain() && !all_safe(part)) return "";  // never a guess
             if (c == '?') {
                 // A name that begins with "-" would be taken for an option:
                 // "./" makes the word name the file.
-                if (!name_part.empty() && name_part.front() == '-' && at_word_start(out)) out += "./";
-                append_quoted(out, name_part, q);
-            } else {
-                if (!has_dot && !out.empty() && out.back() == '.') out.pop_back();
-                append_quoted(out, ext, q);
+                if (!part.empty() && part.front() == '-' && at_word_start(out)) out += "./";
+            } else if (!has_dot && !out.empty() && out.back() == '.') {
+                out.pop_back();
             }
-            if (q == Quoting::None) {
+            if (!part.empty()) out += scan.quoted(part);
+            if (scan.context() == Context::Command) {
                 while (!out.empty() && out.back() == ' ') out.pop_back();
             }
+            ++i;
             continue;
         }
-        out += c;
-        if (escaped) {
-            escaped = false;
-        } else if (q == Quoting::Single) {
-            if (c == '\'') q = Quoting::None;
-        } else if (c == '\\') {
-            escaped = true;
-        } else if (q == Quoting::None && c == '\'') {
-            q = Quoting::Single;
-        } else if (c == '"') {
-            q = q == Quoting::Double ? Quoting::None : Quoting::Double;
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const int n = scan.read(c, next == '?' || next == '*' ? 'x' : next);
+        if (n == 2 && c == '\\' && (next == '?' || next == '*')) {
+            // The backslash would quote the substitution's first character.
+            ++i;
+            continue;
         }
+        out.append(text, i, static_cast<std::size_t>(n));
+        i += static_cast<std::size_t>(n);
     }
     if (out.size() > static_cast<std::size_t>(kCommandLineMax)) out.clear();
     return out;

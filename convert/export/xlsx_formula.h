@@ -20,7 +20,10 @@ constexpr std::size_t kMaxXlsxFormula = 8192;
 
 // False when the formula has no exact xlsx form (or its text would pass
 // kMaxXlsxFormula): `why` then says so in a few words, for the note.
+// `text_result`: the formula's value is a text (a WK1 formula followed by
+// its STRING record), so a reference that is the whole formula stays a
+// reference to the label instead of counting as 0.
 bool xlsx_formula(const listing::Formula& formula, const HoldsLabel& holds_label, std::string& text,
-                  std::string& why);
+                  std::string& why, bool text_result = false);
 
 }  // namespace convert::exporting

@@ -3,15 +3,57 @@
 #include <cstring>
 
 #include "convert/convert_file.h"
+#include "convert/listing/formula_text.h"
 #include "convert/listing/parts.h"
+#include "convert/listing/reading.h"
 #include "platform/files.h"
 
 namespace convert::listing {
 namespace {
 
+// The listing's printer: one line per cell as it is read, then the names, then
+// the settings.
+class ListingPrinter : public SheetVisitor {
+public:
+    explicit ListingPrinter(TextOut& out) : out_(out) {}
+
+    void cell(const CellRead& c) override {
+        static constexpr std::string_view kKinds[] = {"blank", "number", "label", "formula"};
+        cell_head(out_, c.column, c.row, kKinds[static_cast<int>(c.kind)], c.format);
+        switch (c.kind) {
+        case CellKind::Blank: out_.line().pop_back(); break;  // no value field
+        case CellKind::Number:
+            if (c.integer) out_.put(std::to_string(static_cast<int>(c.value)));
+            else out_.number(c.value);
+            break;
+        case CellKind::Label: out_.file_text(reinterpret_cast<const std::uint8_t*>(c.text.data()), c.text.size()); break;
+        case CellKind::Formula:
+            if (!c.formula) {
+                out_.put("? ").put(c.problem);
+            } else if (!lotus_text(*c.formula, text_)) {
+                out_.put("? ").put(text_);
+            } else {
+                out_.put(text_);
+            }
+            out_.tab().number(c.value);
+            break;
+        }
+        out_.end_line();
+    }
+    void name(const NameRead& n) override {
+        name_line(out_, n.name, n.first_column, n.first_row, n.last_column, n.last_row);
+    }
+    void settings(const Settings& s) override { print_settings(s, out_); }
+
+private:
+    TextOut& out_;
+    std::string text_;
+};
+
 bool list_input(Kind kind, const Input& in, TextOut& out) {
     std::string error;
-    const bool whole = kind == Kind::Lotus ? list_lotus(in, out, error) : list_mrl(in, out, error);
+    ListingPrinter printer(out);
+    const bool whole = kind == Kind::Lotus ? read_lotus(in, printer, error) : read_mrl(in, printer, error);
     if (whole) return true;
     out.put("error: ").put(error).end_line();
     return false;

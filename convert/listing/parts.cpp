@@ -56,9 +56,9 @@ void cell_head(TextOut& out, std::uint16_t column, std::uint16_t row, std::strin
     out.tab();
 }
 
-void name_line(TextOut& out, const std::uint8_t* name, std::size_t n, std::uint16_t c1, std::uint16_t r1,
-               std::uint16_t c2, std::uint16_t r2) {
-    out.put("name").tab().file_text(name, n).tab().address(c1, r1).put("..").address(c2, r2);
+void name_line(TextOut& out, std::string_view name, std::uint16_t c1, std::uint16_t r1, std::uint16_t c2,
+               std::uint16_t r2) {
+    out.put("name").tab().file_text(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()).tab().address(c1, r1).put("..").address(c2, r2);
     out.end_line();
 }
 

@@ -40,8 +40,8 @@ void append_format(std::string& out, std::uint8_t lotus_format);
 void cell_head(TextOut& out, std::uint16_t column, std::uint16_t row, std::string_view kind, std::uint8_t lotus_format);
 
 // A range name line.
-void name_line(TextOut& out, const std::uint8_t* name, std::size_t n, std::uint16_t c1, std::uint16_t r1,
-               std::uint16_t c2, std::uint16_t r2);
+void name_line(TextOut& out, std::string_view name, std::uint16_t c1, std::uint16_t r1, std::uint16_t c2,
+               std::uint16_t r2);
 
 struct Titles {
     unsigned count;
@@ -71,9 +71,5 @@ struct Settings {
 };
 
 void print_settings(const Settings& s, TextOut& out);
-
-// Each returns false when the file is damaged, with the reason in `error`.
-bool list_lotus(const Input& in, TextOut& out, std::string& error);
-bool list_mrl(const Input& in, TextOut& out, std::string& error);
 
 }  // namespace convert::listing

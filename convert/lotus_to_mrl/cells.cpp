@@ -33,12 +33,18 @@ bool column_accepted(Conversion& c, std::uint16_t column, std::uint16_t row) {
     return false;
 }
 
-// Adds a cell record's length to the total; false (after the fatal exit) when
-// the total would pass the limit, and the cell is not written.
+// Adds a cell record's length to the total; false when the total passes the
+// limit, and the cell is not written. From then on the conversion only
+// counts (see Conversion::over_size); the driver makes the fatal exit at the
+// end of the worksheet, with the whole need.
 bool account_cell(Conversion& c, std::size_t length) {
     c.cell_bytes_total += length;
-    if (c.cell_bytes_total > mrl::kMaxCellBytes) return fatal_exit(c, kSpreadsheetSize);
-    return true;
+    if (c.cell_bytes_total <= mrl::kMaxCellBytes && !c.over_size) return true;
+    if (!c.over_size) {
+        c.over_size = true;
+        c.log.mute(true);
+    }
+    return false;
 }
 
 // A cell record is assembled here and written in one piece: head, body and

@@ -38,12 +38,14 @@ inline constexpr std::string_view kPlaceholderCell = "CANNOT CONVERT cell ";
 // "Overflow in " what overflowed " . . . Fatal Error".
 inline constexpr std::string_view kOverflow = "Overflow in ";
 inline constexpr std::string_view kFatalError = " . . . Fatal Error";
-}  // namespace text
-
 // What overflowed, as the fatal exit names it.
 inline constexpr const char* kFormulaStack = "Formula Stack";
 inline constexpr const char* kRangeNamesStack = "Range Names Stack";
 inline constexpr const char* kSpreadsheetSize = "Spreadsheet size";
+}  // namespace text
+using text::kFormulaStack;
+using text::kRangeNamesStack;
+using text::kSpreadsheetSize;
 
 // No worksheet whose cells fit an MRL file comes near this much input; a
 // larger one (a huge sparse file, say) ends through the size limit's fatal
@@ -88,6 +90,9 @@ struct Conversion {
     // Sum of the lengths of the cell records written; kept whole, so that no
     // cell can slip past the size limit by wrapping.
     std::uint64_t cell_bytes_total = 0;
+    // The cells passed the size limit: the rest of the worksheet is read only
+    // to sum what its cells need, with the log muted and nothing written.
+    bool over_size = false;
     bool header_written = false;
     std::uint16_t first_cell_offset = 0;  // section offset of the first cell record
 };

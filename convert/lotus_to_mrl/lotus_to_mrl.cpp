@@ -68,13 +68,25 @@ bool is_worksheet(formats::ByteSource& in) {
 
 enum class LoopEnd { Eof, Truncated, Fatal };
 
+// The fatal exit of a worksheet whose cells passed the size limit, once the
+// rest of it was read to sum their need.
+LoopEnd size_exit(Conversion& c) {
+    c.log.mute(false);
+    fatal_exit(c, kSpreadsheetSize);
+    c.log.set_limit_passed({kSpreadsheetSize, c.cell_bytes_total, mrl::kMaxCellBytes});
+    return LoopEnd::Fatal;
+}
+
 LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) {
     for (;;) {
         std::uint16_t type = 0, length = 0;
-        if (!in.read_u16(type)) return LoopEnd::Truncated;
-        if (type == lotus::kEof) return LoopEnd::Eof;
-        if (!in.read_u16(length) || !in.read_bytes(body, length)) return LoopEnd::Truncated;
+        if (!in.read_u16(type) || type == lotus::kEof) {
+            if (c.over_size) return size_exit(c);
+            return type == lotus::kEof ? LoopEnd::Eof : LoopEnd::Truncated;
+        }
+        if (!in.read_u16(length) || !in.read_bytes(body, length)) return c.over_size ? size_exit(c) : LoopEnd::Truncated;
         if (in.position() > kMaxInput) {
+            if (c.over_size) return size_exit(c);
             fatal_exit(c, kSpreadsheetSize);
             return LoopEnd::Fatal;
         }
@@ -84,13 +96,14 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
         const Dispatch* d = find_dispatch(type);
         if (d == nullptr || length < d->min_length) continue;
         if (is_cell_record(type) && !c.header_written) write_header(c);
-        if (!d->handler(c, Record{type, body, length})) return LoopEnd::Fatal;
+        if (!d->handler(c, Record{type, body, length}) && !c.over_size) return LoopEnd::Fatal;
     }
 }
 
 }  // namespace
 
 bool fatal_exit(Conversion& c, const char* what) {
+    if (!c.over_size) c.log.set_limit_passed({what, 0, what == kRangeNamesStack ? kNameTableSize : 0});
     c.log.write(text::kOverflow);
     c.log.write(what);
     c.log.write(text::kFatalError);
@@ -116,6 +129,7 @@ Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, Co
     case l2m::LoopEnd::Fatal: return Outcome::Fatal;
     case l2m::LoopEnd::Truncated:
         log.set_error();
+        log.set_input_incomplete();
         log.write(l2m::text::kNoEofRecord);
         log.line_end();
         break;

@@ -66,6 +66,7 @@ constexpr std::uint8_t kCannotConvert[] = "'CANNOT CONVERT";  // with its 0 byte
 
 Next end_of_input(Conversion& c) {
     c.cell_message(text::kEndOfFile);
+    c.log.set_input_incomplete();
     return Next::Stop;
 }
 

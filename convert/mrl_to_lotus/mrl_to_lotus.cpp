@@ -45,7 +45,10 @@ Outcome convert_mrl_to_lotus(formats::ByteSource& in, formats::ByteSink& out, Co
         log.write(m2l::text::kNotValid);
         return Outcome::Rejected;
     }
-    if (header == m2l::Step::EndOfInput) c.cell_message(m2l::text::kEndOfFile);  // current cell A1
+    if (header == m2l::Step::EndOfInput) {
+        c.cell_message(m2l::text::kEndOfFile);  // current cell A1
+        log.set_input_incomplete();
+    }
 
     write_template_records(c);
     if (header == m2l::Step::Ok) m2l::convert_cells(c);

@@ -22,6 +22,7 @@
 #include "convert/convert_file.h"
 #include "formats/byte_source.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/scratch_fixture.h"
 
 namespace {
@@ -33,12 +34,6 @@ using l2mtest::Worksheet;
 class Scratch : public testsupport::InScratchDirTest {
 protected:
     void TearDown() override { formats::set_read_fault_for_testing(nullptr); }
-    static std::string slurp(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     static void spit(const std::string& name, const std::string& data) {
         std::ofstream(name, std::ios::binary) << data;
     }
@@ -96,9 +91,10 @@ TEST_F(Scratch, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
         EXPECT_EQ(r.reason, "Cannot open " + name);
     }
     ::alarm(0);
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nZERO.WK1:\r\nCannot open ZERO.WK1\r\nDIR.WK1:\r\nCannot open DIR.WK1");
-    EXPECT_EQ(slurp("PIPE.WKS"), "the user's own work");
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
+              "\r\nZERO.WK1:\r\nCannot open ZERO.WK1\r\nDIR.WK1:\r\nCannot open DIR.WK1");
+    EXPECT_EQ(testsupport::read_text("PIPE.WKS"), "the user's own work");
     EXPECT_FALSE(fs::exists("ZERO.MRL"));
     EXPECT_TRUE(temporaries().empty());
 }
@@ -124,10 +120,10 @@ TEST_F(Scratch, LotusInputEndsAt64MiB) {
     const convert::FileResult r = convert::convert_one_file("HUGE.WK1");
     EXPECT_FALSE(r.converted);
     EXPECT_EQ(r.reason, "Overflow in Spreadsheet size . . . Fatal Error");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"),
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
               "\r\nFITS.WK1:\r\nNo errors.\r\n"
               "\r\nHUGE.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
-    EXPECT_EQ(slurp("HUGE.MRL"), "the old output");
+    EXPECT_EQ(testsupport::read_text("HUGE.MRL"), "the old output");
 }
 
 int g_fail_at = -1;
@@ -149,16 +145,16 @@ TEST_F(Scratch, AReadErrorIsNotTheEndOfTheInput) {
         formats::set_read_fault_for_testing(fail_read);
         const convert::FileResult r = convert::convert_one_file(c.input);
         formats::set_read_fault_for_testing(nullptr);
-        const std::string log = slurp(convert::log_name(convert::direction_of(c.input)));
+        const std::string log = testsupport::read_text(convert::log_name(convert::direction_of(c.input)));
         EXPECT_FALSE(r.converted) << c.input << " " << c.fail_at;
         EXPECT_EQ(r.reason, std::string("Error reading ") + c.input);
         EXPECT_EQ(log, std::string("\r\n") + c.input + ":\r\nError reading " + c.input) << c.fail_at;
-        EXPECT_EQ(slurp(output), "the old output");
+        EXPECT_EQ(testsupport::read_text(output), "the old output");
         EXPECT_TRUE(temporaries().empty());
     }
     // Without the fault the same file converts.
     EXPECT_TRUE(convert::convert_one_file("BIG.WK1").converted);
-    EXPECT_NE(slurp("BIG.MRL"), "the old output");
+    EXPECT_NE(testsupport::read_text("BIG.MRL"), "the old output");
 }
 
 int terminate_at_second_read(unsigned index) {
@@ -183,9 +179,10 @@ TEST_F(Scratch, AnInterruptedConversionLeavesNoTemporaryAndAWholeEntry) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "earlier entries\r\nBIG.WK1:\r\nError: conversion interrupted\r\n");
-    EXPECT_EQ(slurp("stderr.txt"), "cellbrg: BIG.WK1: Error: conversion interrupted\n");
-    EXPECT_EQ(slurp("BIG.MRL"), "the old output");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
+              "earlier entries\r\nBIG.WK1:\r\nError: conversion interrupted\r\n");
+    EXPECT_EQ(testsupport::read_text("stderr.txt"), "cellbrg: BIG.WK1: Error: conversion interrupted\n");
+    EXPECT_EQ(testsupport::read_text("BIG.MRL"), "the old output");
     EXPECT_TRUE(temporaries().empty());
 }
 
@@ -212,7 +209,7 @@ TEST_F(Scratch, ParallelConversionsAppendWholeEntries) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const std::string log = slurp("WKS2MRL.ERR");
+    const std::string log = testsupport::read_text("WKS2MRL.ERR");
     std::map<int, int> seen;
     std::size_t at = 0;
     while (at < log.size()) {
@@ -235,7 +232,7 @@ TEST_F(Scratch, ALogThatIsALinkIsNeverWrittenThrough) {
     EXPECT_TRUE(r.converted);
     EXPECT_TRUE(r.log_failed);
     EXPECT_EQ(r.log_error, "WKS2MRL.ERR: log not written: it is a symbolic link");
-    EXPECT_EQ(slurp("victim"), "not a log");
+    EXPECT_EQ(testsupport::read_text("victim"), "not a log");
     EXPECT_TRUE(fs::is_symlink("WKS2MRL.ERR"));
     EXPECT_TRUE(fs::exists("A.MRL"));
 }
@@ -246,7 +243,7 @@ TEST_F(Scratch, TheLongestNamesConvert) {
     const convert::FileResult r = convert::convert_one_file(stem + ".WK1");
     EXPECT_TRUE(r.converted) << r.reason;
     EXPECT_TRUE(fs::exists(stem + ".MRL"));
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\n" + stem + ".WK1:\r\nNo errors.\r\n");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\n" + stem + ".WK1:\r\nNo errors.\r\n");
 }
 
 TEST_F(Scratch, AnOutputThatIsALinkUpdatesItsTargetAndStaysALink) {
@@ -258,10 +255,13 @@ TEST_F(Scratch, AnOutputThatIsALinkUpdatesItsTargetAndStaysALink) {
     spit("S.WK1", sheet);
     spit("D.WK1", sheet);
     EXPECT_TRUE(convert::convert_one_file("S.WK1").converted);
-    EXPECT_TRUE(convert::convert_one_file("D.WK1").converted);
+    // Nothing is made through a dangling link.
+    const convert::FileResult dangling = convert::convert_one_file("D.WK1");
+    EXPECT_FALSE(dangling.converted);
+    EXPECT_EQ(dangling.reason, "Error creating D.MRL");
     for (const char* link : {"S.MRL", "D.MRL"}) EXPECT_TRUE(fs::is_symlink(link)) << link;
-    EXPECT_EQ(slurp("real/T.MRL").substr(0, 11), "VORT V 1.00");
-    EXPECT_EQ(slurp("real/U.MRL"), slurp("real/T.MRL"));
+    EXPECT_EQ(testsupport::read_text("real/T.MRL").substr(0, 11), "VORT V 1.00");
+    EXPECT_FALSE(fs::exists("real/U.MRL"));
     EXPECT_TRUE(temporaries().empty());
     EXPECT_TRUE(temporaries("real").empty());
 }
@@ -280,24 +280,49 @@ TEST_F(Scratch, AReplacedOutputKeepsItsOwnerAndMode) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+// A new output is as private as its input: 0600 stays 0600 (umask 022).
+TEST_F(Scratch, ANewOutputIsAsPrivateAsItsInput) {
+    spit("P.WK1", noisy_worksheet(0));
+    ASSERT_EQ(::chmod("P.WK1", 0600), 0);
+    const mode_t old_mask = ::umask(022);
+    EXPECT_TRUE(convert::convert_one_file("P.WK1").converted);
+    ::umask(old_mask);
+    struct stat st {};
+    ASSERT_EQ(::stat("P.MRL", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// In a sticky folder all may write, another user's link as the output is not
+// followed: the file it names stays as it was.
+TEST_F(Scratch, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link owned by another user";
+    fs::create_directory("shared");
+    ASSERT_EQ(::chmod("shared", 01777), 0);
+    spit("victim", "only root may read this");
+    ASSERT_EQ(::chmod("victim", 0600), 0);
+    spit("shared/X.MRL", std::string(40, 'x'));
+    fs::create_symlink(fs::absolute("victim"), "shared/X.WKS");
+    ASSERT_EQ(::lchown("shared/X.WKS", 65534, 65534), 0);
+    const convert::FileResult r = convert::convert_one_file("shared/X.MRL");
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.reason, "Error creating shared/X.WKS");
+    EXPECT_EQ(testsupport::read_text("victim"), "only root may read this");
+    EXPECT_TRUE(fs::is_symlink("shared/X.WKS"));
+}
+
 TEST_F(Scratch, OutputInADirectoryThatMayNotBeWritten) {
     fs::create_directory("ro");
     spit("ro/R.WK1", noisy_worksheet(0));
     ASSERT_EQ(::chmod("ro", 0555), 0);
     ASSERT_EQ(::chmod(".", 0777), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // As another user, root's way past permissions is gone.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    // As another user, root's way past permissions is gone.
+    const int code = testsupport::run_as_nobody([] {
         const convert::FileResult r = convert::convert_one_file("ro/R.WK1");
-        ::_exit(!r.converted && r.reason == "Error creating ro/R.MRL" ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nro/R.WK1:\r\nError creating ro/R.MRL");
+        return !r.converted && r.reason == "Error creating ro/R.MRL" ? 0 : 1;
+    });
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nro/R.WK1:\r\nError creating ro/R.MRL");
     ::chmod("ro", 0755);
 }
 
@@ -321,21 +346,23 @@ TEST_F(Scratch, EveryFileIsConvertedInTurnAndFailuresAreReported) {
     EXPECT_EQ(contents(err),
               "cellbrg: MISSING.WK1: Cannot open MISSING.WK1\n"
               "cellbrg: B.MRL: Not a valid Mirel spreadsheet\n");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nA.WK1:\r\n" + column_lines(1) +
-                                        "\r\nMISSING.WK1:\r\nCannot open MISSING.WK1"
-                                        "\r\nC.WK1:\r\nNo errors.\r\n");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nA.WK1:\r\n" + column_lines(1) +
+                                                         "\r\nMISSING.WK1:\r\nCannot open MISSING.WK1"
+                                                         "\r\nC.WK1:\r\nNo errors.\r\n");
     EXPECT_TRUE(fs::exists("A.MRL") && fs::exists("C.MRL"));
     EXPECT_FALSE(fs::exists("B.WKS"));
     std::fclose(err);
 
-    // A name's control characters reach standard error as "?": a hostile name
-    // neither breaks its line nor sends a terminal sequence. The log keeps it.
-    const std::string hostile = "a\x1b]0;title\x07\nb.WK1";
+    // A name's control characters (DEL too) reach standard error and the log
+    // as "?": a hostile name neither breaks its line nor sends a terminal
+    // sequence, and cannot forge an entry of the log.
+    const std::string hostile = "a\x1b]0;title\x07\x7f\r\nNo errors.\r\nb.WK1";
     err = std::tmpfile();
+    const std::string before = testsupport::read_text("WKS2MRL.ERR");
     EXPECT_EQ(convert::convert_files({hostile}, err, false), 1);
-    EXPECT_EQ(contents(err), "cellbrg: a?]0;title??b.WK1: Cannot open a?]0;title??b.WK1\n");
-    const std::string logged = "a\x1b]0;title\x07\r\nb.WK1";  // a line end of the log: CR LF
-    EXPECT_NE(slurp("WKS2MRL.ERR").find("\r\n" + logged + ":\r\nCannot open " + logged), std::string::npos);
+    const std::string shown = "a?]0;title????No errors.??b.WK1";
+    EXPECT_EQ(contents(err), "cellbrg: " + shown + ": Cannot open " + shown + "\n");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), before + "\r\n" + shown + ":\r\nCannot open " + shown);
     std::fclose(err);
 
     // Cell messages are not failures: every file converted gives 0 and silence.
@@ -372,6 +399,7 @@ TEST(CommandLine, ArgumentsSelectTheWayOfRunning) {
         {{"A.WK1", "B.MRL", "c"}, Action::Convert, false, {"A.WK1", "B.MRL", "c"}},
         {{"/tmp/A.MRL"}, Action::Convert, false, {"/tmp/A.MRL"}},
         {{"--", "-x", "--"}, Action::Convert, false, {"-x", "--"}},
+        {{"A.WK1", "--", "/M"}, Action::Convert, false, {"A.WK1", "/M"}},  // after --, a file name
         {{"A", "-h"}, Action::Help, false, {}},
         {{"--help"}, Action::Help, false, {}},
         {{"--version"}, Action::Version, false, {}},
@@ -419,13 +447,13 @@ TEST_F(Scratch, TheProgramsExitStatusAndOutput) {
         const int raw = std::system((program + " " + c.args + " >out.txt 2>err.txt").c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << c.args;
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
-        EXPECT_EQ(slurp("out.txt").empty(), c.out_empty) << c.args;
-        EXPECT_EQ(slurp("err.txt").empty(), c.err_empty) << c.args;
+        EXPECT_EQ(testsupport::read_text("out.txt").empty(), c.out_empty) << c.args;
+        EXPECT_EQ(testsupport::read_text("err.txt").empty(), c.err_empty) << c.args;
     }
     std::system((program + " -x 2>err.txt").c_str());
-    EXPECT_EQ(slurp("err.txt").rfind("cellbrg: unknown option -x\nusage: cellbrg", 0), 0u);
+    EXPECT_EQ(testsupport::read_text("err.txt").rfind("cellbrg: unknown option -x\nusage: cellbrg", 0), 0u);
     // "-x" was never taken for a file: only "-- -x" logged it.
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\n-x:\r\nCannot open -x");
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\n-x:\r\nCannot open -x");
 }
 
 }  // namespace

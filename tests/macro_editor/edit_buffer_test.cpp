@@ -39,6 +39,7 @@ TEST(EditBuffer, DeleteThenPasteRestoresOrder) {
 }
 
 TEST(EditBuffer, RingKeepsTheLast2499Deletions) {
+    if (kBufferSize < 5300) GTEST_SKIP() << "more deletions than the ring holds need a buffer of 5300 bytes";
     Session s({{0x3200, "Long", std::vector<std::uint16_t>(2600, 0x1E41)}});
     s.keys(repeat("Del", 2600));
     EXPECT_EQ(s.ed().deleted.count, 2499);
@@ -98,6 +99,7 @@ TEST(EditBuffer, KeyAreaShowsNamesAroundTheCursor) {
 }
 
 TEST(EditBuffer, CursorLeavingItsRowsRecentresTheKeyArea) {
+    if (kBufferSize < 4100) GTEST_SKIP() << "a key area full of names needs a buffer of 4100 bytes";
     Session s({{0x3200, "Many", std::vector<std::uint16_t>(2000, 0x1E41)}});
     s.keys(repeat("Down", 10));  // 800 keystrokes on: row 21
     EXPECT_EQ(platform::page().cursor_row, 21);
@@ -123,6 +125,7 @@ TEST(EditBuffer, CursorLeavingItsRowsRecentresTheKeyArea) {
 
 TEST(EditBuffer, NameSpillsIntoRow24) {
     // Names start before row 24 and may end in it.
+    if (kBufferSize < 2200) GTEST_SKIP() << "a key area full of names needs a buffer of 2200 bytes";
     std::vector<std::uint16_t> keys(1039, 0x1E41);
     keys.push_back(0x5D00);  // "<Shift F10>" starts at the last cell of row 23
     Session s({{0x3200, "Spill", keys}});
@@ -153,6 +156,8 @@ TEST(EditBuffer, MergeEndsEachLineWithOneCrWhateverItsLineEnd) {
         {long_line + "\r\nZ", long_line + "<CR>Z"},
     };
     for (const auto& c : cases) {
+        // A small buffer takes fewer bytes than one read: the long line's case needs 8 KiB.
+        if (c.text.size() * 2 > static_cast<std::size_t>(kBufferSize)) continue;
         Session s({{0x3200, "M", {}}});
         write_file(s.dir() / "in.txt", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
         s.keys("F8 \"" + (s.dir() / "in.txt").string() + "\" Enter");
@@ -203,8 +208,8 @@ TEST(EditBuffer, MergeOfNothingChangesNothing) {
 }
 
 TEST(EditBuffer, FullBufferDropsKeysWithOneBeepEach) {
-    // 49998 bytes: room for exactly one keystroke.
-    Session s({{0x3200, "X", std::vector<std::uint16_t>(24993, 0x1E41)}});
+    // Room for exactly one keystroke.
+    Session s({{0x3200, "X", keys_leaving(2)}});
     ASSERT_EQ(free_space(s.ed()), 2);
     s.keys("F7 \"bc\" Alt-F7");
     EXPECT_EQ(platform::headless::bell_count(), 1);  // b went in, c was dropped
@@ -221,7 +226,7 @@ TEST(EditBuffer, FullBufferDropsKeysWithOneBeepEach) {
 }
 
 TEST(EditBuffer, MergeStopsWhenTheBufferIsFull) {
-    Session s({{0x3200, "X", std::vector<std::uint16_t>(24990, 0x1E41)}});
+    Session s({{0x3200, "X", keys_leaving(8)}});
     write_file(s.dir() / "in.txt", std::vector<std::uint8_t>(100, 'q'));
     s.keys("F8 \"" + (s.dir() / "in.txt").string() + "\" Enter");
     EXPECT_EQ(free_space(s.ed()), 0);

@@ -114,7 +114,7 @@ TEST(Split, AtEitherEndGivesAnEmptyMacro) {
 
 TEST(Split, RefusedWithoutRoomForTheNewHeader) {
     // Room for 8 bytes: the header of "ABC" (7 + 3) does not fit.
-    Session s({{0x3200, "X", std::vector<std::uint16_t>(24990, 0x1E41)}});
+    Session s({{0x3200, "X", keys_leaving(8)}});
     ASSERT_EQ(free_space(s.ed()), 8);
     s.keys("F3 Alt-Q \"ABC\" Enter");
     EXPECT_EQ(buffer_macros(s.ed()).size(), 1u);
@@ -175,7 +175,8 @@ TEST(CutCopyPaste, CopyThenPasteAsksForANewKey) {
 }
 
 TEST(CutCopyPaste, PasteWithoutRoomDoesNothing) {
-    Session s({{0x3200, "X", std::vector<std::uint16_t>(24988, 0x1E41)}, {0x1F00, "Y", {0x1E41}}});
+    // The second record takes 10 bytes; 2 are left.
+    Session s({{0x3200, "X", keys_leaving(2, 10)}, {0x1F00, "Y", {0x1E41}}});
     ASSERT_EQ(free_space(s.ed()), 2);
     s.keys("KP+ F9 F6 Alt-Q");
     EXPECT_EQ(buffer_macros(s.ed()).size(), 2u);
@@ -186,6 +187,7 @@ TEST(CutCopyPaste, PasteWithoutRoomDoesNothing) {
 
 TEST(CutCopyPaste, ClipboardHolds65535BytesAtMost) {
     // Two copies of a 40004-byte record do not fit.
+    if (kBufferSize < 40016) GTEST_SKIP() << "the clipboard's limit needs a buffer of 40016 bytes";
     Session s({{0x3200, "X", std::vector<std::uint16_t>(19998, 0x1E41)}});
     s.keys("F9");
     EXPECT_EQ(s.ed().clipboard.size, 40004);

@@ -12,6 +12,7 @@
 #include "macro_editor/macro_file.h"
 #include "platform/files.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace keymix::test {
 namespace {
@@ -19,17 +20,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // One macro on Alt M, "Go", typing A and Enter.
-const std::vector<std::uint8_t> kWorkedExample = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
-                                                  0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
+const std::vector<std::uint8_t> kGoOnAltM = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00, 0x03, 0x47, 0x6F,
+                                             0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
 
-TEST(MacroFile, WorkedExampleIsTheLayout) {
-    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kWorkedExample);
+TEST(MacroFile, OneMacroOnAltMIsItsLayoutLoadedAndSaved) {
+    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kGoOnAltM);
     auto ed = std::make_unique<Editor>();
-    ASSERT_EQ(load_macro_bytes(*ed, kWorkedExample), LoadError::None);
+    ASSERT_EQ(load_macro_bytes(*ed, kGoOnAltM), LoadError::None);
     EXPECT_EQ(ed->gap_start, 0);
     EXPECT_EQ(ed->gap_end, kBufferSize - 18);
     EXPECT_EQ(word_at(*ed, ed->gap_end), 0);  // the signature became the separator
-    EXPECT_EQ(macro_file_bytes(*ed), kWorkedExample);
+    EXPECT_EQ(macro_file_bytes(*ed), kGoOnAltM);
 }
 
 std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, std::uint8_t b) {
@@ -38,7 +39,7 @@ std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, s
 }
 
 TEST(MacroFile, DamagedFilesAreRefused) {
-    const auto good = kWorkedExample;
+    const auto good = kGoOnAltM;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -75,10 +76,10 @@ TEST(MacroFile, DamagedFilesAreRefused) {
 TEST(MacroFile, SizeLimitsAndUnreadableFiles) {
     ScratchDir dir;
     auto ed = std::make_unique<Editor>();
-    // Exactly 50000 bytes: one macro of 24994 keystrokes; no room is left.
-    std::vector<std::uint16_t> keys(24994, 0x1E41);
-    const auto full = macro_file({{0x3200, "X", keys}});
-    ASSERT_EQ(full.size(), 50000u);
+    // Exactly the buffer's capacity (50000 bytes: one macro of 24994
+    // keystrokes); no room is left.
+    const auto full = macro_file({{0x3200, "X", keys_leaving(0)}});
+    ASSERT_EQ(full.size(), static_cast<std::size_t>(kBufferSize));
     write_file(dir / "FULL.MAC", full);
     EXPECT_EQ(load_macro_file(*ed, (dir / "FULL.MAC").string()), LoadError::None);
     EXPECT_EQ(free_space(*ed), 0);
@@ -309,6 +310,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
     const std::string n251(251, 'n');
     const std::string home = (dir / "home").string(), tmp = (dir / "tmp").string();
     const std::string gone = (dir / "missing").string(), a_file = (dir / "file").string();
+    const std::string own = "keymix-rescue-" + std::to_string(::getpid()) + ".MAC";  // a name of this run in /tmp
     struct Case {
         const char* what;
         std::string file, home, tmpdir;
@@ -320,7 +322,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
         {"a file where the directory should be: home", a_file + "/PLAN.MAC", home, tmp, home + "/PLAN.MAC.save"},
         {"home unusable: TMPDIR", gone + "/PLAN.MAC", gone, tmp, tmp + "/PLAN.MAC.save"},
         {"no home: TMPDIR", gone + "/PLAN.MAC", "", tmp, tmp + "/PLAN.MAC.save"},
-        {"nowhere", gone + "/PLAN.MAC", gone, gone, ""},
+        {"TMPDIR unusable: /tmp", gone + "/" + own, gone, gone, "/tmp/" + own + ".save"},
         {"a 255-byte name is cut to fit", (dir / (n251 + ".MAC")).string(), home, tmp,
          (dir / std::string(250, 'n')).string() + ".save"},
         {"cut in home too", gone + "/" + n251 + ".MAC", home, tmp, home + "/" + std::string(250, 'n') + ".save"},
@@ -347,18 +349,12 @@ TEST_F(SaveTest, RescueCopyOfAnUnprivilegedUserLeavesAReadOnlyDirectoryForHome) 
     ASSERT_EQ(::chown((dir / "home").c_str(), kNobody, kNobody), 0);
     ::chmod(dir.path().c_str(), 0755);  // the file's directory: root's, not writable to the child
     const Environment env((dir / "home").string(), (dir / "tmp").string());
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(2);
+    const int code = testsupport::run_as_nobody([&] {
         const std::string got = save_rescue_copy(*ed, path.string());
-        std::_Exit(got == (dir / "home" / "PLAN.MAC.save").string() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot act as another user here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return got == (dir / "home" / "PLAN.MAC.save").string() ? 0 : 1;
+    });
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot act as another user here";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(read_file(dir / "home" / "PLAN.MAC.save"), changed);
     EXPECT_FALSE(fs::exists(path.string() + ".save"));
 }

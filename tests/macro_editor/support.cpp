@@ -1,9 +1,11 @@
 #include "support.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "formats/mac_format.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/invariants.h"
 #include "macro_editor/keystroke_names.h"
@@ -53,6 +55,12 @@ std::vector<std::uint16_t> text_keys(const std::string& text) {
     return out;
 }
 
+std::vector<std::uint16_t> keys_leaving(int room, int other_bytes) {
+    // The file without keystrokes: signature, one record described "X", end of list.
+    const int keys = (kBufferSize - room - other_bytes - mac::kMinFileSize) / mac::kWordSize;
+    return std::vector<std::uint16_t>(static_cast<std::size_t>(std::max(keys, 0)), 0x1E41);
+}
+
 std::vector<Macro> buffer_macros(const Editor& ed) {
     std::vector<Macro> out;
     const int gap = ed.gap_end - ed.gap_start;
@@ -80,16 +88,6 @@ std::string current_names(const Editor& ed) {
 
 int cursor_index(const Editor& ed) { return (ed.gap_start - first_key_pos(ed)) / 2; }
 
-std::vector<std::uint8_t> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 Session::Session(const std::vector<Macro>& macros, bool colour) { start(macro_file(macros), colour); }
 Session::Session(const std::vector<std::uint8_t>& file, bool colour) { start(file, colour); }
 
@@ -107,6 +105,10 @@ void Session::keys(const std::string& script) {
 }
 
 Stop Session::keys_until_stop(const std::string& script) {
+    if (load_ != LoadError::None) {
+        ADD_FAILURE() << "the session's file did not load: " << load_message(load_);
+        return Stop::None;
+    }
     std::string error;
     EXPECT_TRUE(platform::headless::set_script(script, &error)) << error;
     ed_->stop = Stop::None;

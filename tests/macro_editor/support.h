@@ -30,6 +30,10 @@ void PrintTo(const Macro& m, std::ostream* os);
 std::vector<std::uint8_t> macro_file(const std::vector<Macro>& macros);
 // Keys typed as text: each character as a word with scan code 0.
 std::vector<std::uint16_t> text_keys(const std::string& text);
+// The keystrokes (all "a") of a macro described "X" that, loaded beside other
+// records of `other_bytes` in all, leave `room` bytes of the edit buffer free;
+// so the tests of a full buffer follow the buffer's capacity.
+std::vector<std::uint16_t> keys_leaving(int room, int other_bytes = 0);
 
 // The macros of the edit buffer, read over the text without the gap.
 std::vector<Macro> buffer_macros(const Editor& ed);
@@ -38,8 +42,10 @@ std::vector<Macro> buffer_macros(const Editor& ed);
 std::string current_names(const Editor& ed);
 int cursor_index(const Editor& ed);
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& p);
-void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
+inline std::vector<std::uint8_t> read_file(const std::filesystem::path& p) { return testsupport::read_bytes(p); }
+inline void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    testsupport::write_bytes(p, bytes);
+}
 
 using ScratchDir = testsupport::ScratchDir;
 

@@ -64,7 +64,7 @@ TEST(FileNames, PathsSplitAndJoinByOneRule) {
         const char* base;
     };
     const Split splits[] = {
-        {"", ".", ""},       {"/", "/", ""},     {".", ".", "."},       {"a/", "a", ""},
+        {"", ".", ""},       {"/", "/", ""},    {".", ".", "."},     {"a/", "a", ""},
         {"a//b", "a/", "b"}, {"-x", ".", "-x"}, {"d/-x", "d", "-x"}, {"/a/b", "/a", "b"},
     };
     for (const Split& c : splits) {
@@ -77,9 +77,9 @@ TEST(FileNames, PathsSplitAndJoinByOneRule) {
         const char* joined;
     };
     const Join joins[] = {
-        {"", "x", "x"},        {"/", "x", "/x"},      {".", "x", "./x"},  {"a/", "x", "a/x"},
-        {"a//", "x", "a//x"}, {"a", "-x", "a/-x"}, {"", "-x", "-x"},    {"a", "", "a/"},
-        {"/a/b", "c.MAC", "/a/b/c.MAC"},
+        {"", "x", "x"},     {"/", "x", "/x"},     {".", "x", "./x"},
+        {"a/", "x", "a/x"}, {"a//", "x", "a//x"}, {"a", "-x", "a/-x"},
+        {"", "-x", "-x"},   {"a", "", "a/"},      {"/a/b", "c.MAC", "/a/b/c.MAC"},
     };
     for (const Join& c : joins) EXPECT_EQ(files::join(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
 }
@@ -202,10 +202,12 @@ TEST_F(Scratch, ReplacementKeepsModeAndWritesThroughLinks) {
     ASSERT_EQ(::stat(at("real/f").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-    // A dangling link gets its target made.
+    // Nothing is made through a dangling link.
     fs::create_symlink("real/g", dir_ / "dangling");
-    EXPECT_TRUE(replace_with(at("dangling"), "g"));
-    EXPECT_EQ(get("real/g"), "g");
+    errno = 0;
+    EXPECT_FALSE(replace_with(at("dangling"), "g"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(fs::exists(dir_ / "real/g"));
     EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
 }
 

@@ -3,6 +3,7 @@
 // command lines), whose quoting is checked by running the result through sh.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,6 +104,10 @@ const BuildCase kBuildCases[] = {
     {"blank in the extension", "*:ed ?.*", "a.b c", "ed a.'b c'"},
     {"inside double quotes", "TXT:ed \"?.*\"", "$HOME x.txt", "ed \"\\$HOME x.txt\""},
     {"inside single quotes", "TXT:ed '?.*'", "it's.txt", "ed 'it'\\''s.txt'"},
+    {"a quote inside double quotes is a plain character", "TXT:ed \"it's ?\"", "$x.txt", "ed \"it's \\$x\""},
+    {"a tilde in a name is quoted", "TXT:ed ?.*", "~root.txt", "ed '~root'.txt"},
+    {"inside $( )", "TXT:ed $(cat ?)", "a b.txt", "ed $(cat 'a b')"},
+    {"inside backquotes", "TXT:ed \"`cat '?'`\"", "a\\`b.txt", "ed \"`cat 'a\\\\\\`b'`\""},
     {"program file with a blank", "", "my prog.bat", "'./my prog.bat' ", true},
     {"runnable name with a leading dash", "", "-x", "./-x ", true},
     {"a leading dash is no option", "MAC:KEYMIX ?.*", "-plan.MAC", "KEYMIX ./-plan.MAC"},
@@ -173,8 +178,66 @@ public:
 
 private:
     testsupport::ScratchDir dir_{"cellbrg-def"};
+
     testsupport::InDirectory here_{dir_.path()};
 };
+
+// A substituted name reaches the command as exactly its bytes in every
+// context a line can hold, under dash and under bash: no name runs anything.
+TEST(DefaultCommandBuilder, HostileNamesStayNamesInEveryContext) {
+    ScratchDir d;
+    d.write("a b.MRL", "");  // something for a glob to find
+    // clang-format off
+    const char* contexts[] = {
+        "*:printf '<%s>' ?.*",                                 // top level
+        "*:printf '<%s>' '?.*'",                               // single quotes
+        "*:printf '<%s>' \"?.*\"",                             // double quotes
+        "*:printf '<%s>' \"${u:-?.*}\"",                       // ${...} in double quotes
+        "*:printf '<%s>' ${u:-?.*}",                           // ${...} at the top level
+        "*:printf '<%s>' \"$(printf %s ?.*)\"",                // $( ), the name at its top level
+        "*:printf '<%s>' \"$(printf %s \"?.*\")\"",            // $( ) in double quotes, inner double quotes
+        "*:printf '<%s>' \"$(printf %s '?.*')\"",              // $( ) with inner single quotes
+        "*:printf '<%s>' \"$(printf %s \"$(printf %s ?.*)\")\"", // nested $( )
+        "*:printf '<%s>' \"$(printf %s \"${u:-?.*}\")\"",      // ${...} inside $( )
+        "*:printf '<%s>' \"`printf %s ?.*`\"",                 // backquotes
+        "*:printf '<%s>' \"`printf %s '?.*'`\"",               // backquotes, inner single quotes
+        "*:printf '<%s>' `printf %s \"?.*\"`",                 // unquoted backquotes, inner double quotes
+        "*:printf '<%s>' \"$(printf %s \"`printf %s ?.*`\")\"",  // backquotes inside $( )
+    };
+    const char* names[] = {
+        "a;touch PWN1;.MRL", "$(touch PWN2).MRL", "`touch PWN3`.MRL", "x'$(touch PWN4)'.MRL",
+        "\"$(touch PWN5)\".MRL", "it's \"q\".MRL", "new\nline.MRL", "back\\slash}{.MRL",
+        "~root.MRL", "a b*.MRL", "$HOME.MRL", "-x.MRL", "a)b(c.MRL", "q\\`x.MRL",
+    };
+    // clang-format on
+    for (const char* shell_name : {"dash", "bash"}) {
+        for (const char* def : contexts) {
+            DefaultCommandTable t;
+            shell::parse_default_commands(def, t);
+            for (const char* name : names) {
+                const std::string cmd = shell::build_default_command_line(t, name, false);
+                ASSERT_FALSE(cmd.empty()) << def << " on " << name;
+                const std::string got = run_sh(std::string(shell_name) + " -c " + shell::shell_quote(cmd) + " 2>&1");
+                const bool plain = got == std::string("<") + name + ">";
+                const bool dashed = got == std::string("<./") + name + ">";  // names the same file
+                const bool split = std::string(def).find("' `") != std::string::npos;  // unquoted: fields
+                EXPECT_TRUE(plain || (name[0] == '-' && dashed) || split)
+                    << shell_name << ": " << def << " on " << name << ": " << cmd << " gave " << got;
+                for (const char* pwn : {"PWN1", "PWN2", "PWN3", "PWN4", "PWN5"})
+                    EXPECT_FALSE(fs::exists(pwn)) << shell_name << ": " << def << " on " << name << ": " << cmd;
+            }
+        }
+    }
+}
+
+// Where a backquote layer holds backslashes that the builder cannot follow,
+// a name that needs quoting gets no default command rather than a guess.
+TEST(DefaultCommandBuilder, AContextThatCannotBeFollowedGetsNoCommandForAHostileName) {
+    DefaultCommandTable t;
+    shell::parse_default_commands("*:echo `echo \\`echo ?.*\\``", t);
+    EXPECT_EQ(shell::build_default_command_line(t, "a;touch PWN.MRL", false), "");
+    EXPECT_NE(shell::build_default_command_line(t, "plain.MRL", false), "");
+}
 
 // A program file's built-in line runs it from the current directory, whatever
 // its name; only files with execute permission are runnable.
@@ -210,6 +273,61 @@ TEST(DefaultCommandFinder, CurrentDirectoryThenMirelInOrder) {
     d.write("CELLBRG.DEF", "A:here\n");
     EXPECT_EQ(shell::find_and_read_default_commands(mirel.c_str(), t), "CELLBRG.DEF");
     EXPECT_EQ(entries_text(t), "[A|here]");
+}
+
+// Only a CELLBRG.DEF of the user's own (or root's) that group and others may
+// not write is used; one passed over counts as absent, so MIREL's is next.
+TEST(DefaultCommandFinder, AFileOthersMayChangeIsPassedOver) {
+    ScratchDir d;
+    d.write("mirel/CELLBRG.DEF", "A:from mirel\n");
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        bool nobodys;  // owned by the user nobody (needs root)
+        bool used;
+    };
+    const Case cases[] = {
+        {"the user's own", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false, true},
+        {"group may write", fs::perms::owner_all | fs::perms::group_write, false, false},
+        {"others may write", fs::perms::owner_read | fs::perms::others_write, false, false},
+        {"another user's", fs::perms::owner_read | fs::perms::others_read, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.nobodys && ::geteuid() != 0) {
+            std::printf("[  SKIPPED ] %s: needs root to give the file to another user\n", c.what);
+            continue;
+        }
+        fs::remove("CELLBRG.DEF");
+        d.write("CELLBRG.DEF", "A:here\n");
+        fs::permissions("CELLBRG.DEF", c.mode);
+        if (c.nobodys) {
+            ASSERT_EQ(::chown("CELLBRG.DEF", 65534, 65534), 0);
+        }
+        DefaultCommandTable t;
+        std::vector<std::string> passed_over;
+        const std::string found = shell::find_and_read_default_commands("mirel", t, &passed_over);
+        EXPECT_EQ(found, c.used ? "CELLBRG.DEF" : "mirel/CELLBRG.DEF");
+        EXPECT_EQ(entries_text(t), c.used ? "[A|here]" : "[A|from mirel]");
+        EXPECT_EQ(passed_over, c.used ? std::vector<std::string>{} : std::vector<std::string>{"CELLBRG.DEF"});
+    }
+    // Root's own file is used by every user.
+    if (::geteuid() != 0) return;
+    fs::remove("CELLBRG.DEF");
+    d.write("CELLBRG.DEF", "A:root's\n");
+    fs::permissions("CELLBRG.DEF", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::permissions(d.path(), fs::perms::all);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        DefaultCommandTable t;
+        ::_exit(shell::find_and_read_default_commands(nullptr, t) == "CELLBRG.DEF" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(DefaultCommandFinder, AHugeFileIsReadOnlyAsFarAsTheBound) {

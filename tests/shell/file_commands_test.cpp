@@ -18,6 +18,7 @@
 #include "panel/tags.h"
 #include "platform/headless.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -83,6 +84,27 @@ TEST(MkDir, MakesTheTypedDirectoryAndSaysNothingWhenItExists) {
     }
 }
 
+// A directory that cannot be made is said, with the name as typed.
+TEST(MkDir, AFailureIsSaid) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"F3 \"x/y/z\" Enter", "Can't create x/y/z"},
+        {"F3 \"A.TXT\" Enter", "Can't create A.TXT"},  // a file of that name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ScratchDir d;
+        small_tree(d);
+        run_shell(d.path(), c.script);  // the script ends at the error pause
+        EXPECT_EQ(message_line(), c.message);
+        EXPECT_FALSE(fs::exists(d / "x"));
+        EXPECT_EQ(read_file(d / "A.TXT"), "alpha");
+    }
+}
+
 TEST(Copy, TheHighlightedFile) {
     struct Case {
         const char* what;
@@ -96,12 +118,11 @@ TEST(Copy, TheHighlightedFile) {
         {"the prompt", "Down F4", "New Name:", "beta", false},
         {"onto itself", "Down F4 \"A.TXT\" Enter", "Can't access A.TXT", "beta", false},
         {"onto itself by another path", "Down F4 \"SUB/../A.TXT\" Enter", "Can't access SUB/../A.TXT", "beta", false},
-        {"onto a directory", "Down F4 \"SUB\" Enter", "Can't access SUB", "beta", false},
         {"Kill previous asks", "Down F4 \"B.TXT\" Enter", "Kill previous B.TXT (Yes/No) ?", "beta", false},
         {"Kill previous N", "Down F4 \"B.TXT\" Enter N", "", "beta", false},
         {"Kill previous Esc", "Down F4 \"B.TXT\" Enter Esc", "", "beta", false},
         {"Kill previous Y", "Down F4 \"B.TXT\" Enter Y", "", "alpha", false},
-        {"on a directory", "Right F4", "", "beta", false},
+        {"on a directory", "Right F4", "Can't copy a directory", "beta", false},
         {"an empty name", "Down F4 Enter", "", "beta", false},
     };
     for (const Case& c : cases) {
@@ -120,6 +141,68 @@ TEST(Copy, TheHighlightedFile) {
         }
         EXPECT_EQ(hidden_files(d), 0);
     }
+}
+
+// A destination that is a link: the question names the file that will be
+// replaced, and the link stays; nothing is made through a dangling link.
+TEST(Copy, ThroughALink) {
+    ScratchDir d;
+    small_tree(d);
+    fs::create_symlink("B.TXT", d / "new.TXT");
+    fs::create_symlink("SUB/none.TXT", d / "dang.TXT");
+    run_shell(d.path(), "Down F4 \"new.TXT\" Enter");
+    EXPECT_EQ(message_line(), "Kill previous B.TXT (Yes/No) ?");
+    run_shell(d.path(), "Down F4 \"new.TXT\" Enter Y");
+    EXPECT_EQ(read_file(d / "B.TXT"), "alpha");
+    EXPECT_TRUE(fs::is_symlink(d / "new.TXT"));
+    run_shell(d.path(), "Down F4 \"dang.TXT\" Enter");  // the script ends at the error pause
+    EXPECT_EQ(message_line(), "Can't access dang.TXT");
+    EXPECT_FALSE(fs::exists(d / "SUB/none.TXT"));
+    EXPECT_EQ(hidden_files(d), 0);
+}
+
+// A directory as the destination takes the copy under the source's own name,
+// asking first when that name is taken there.
+TEST(Copy, IntoADirectoryUnderTheSameName) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* old_copy;  // SUB/A.TXT before, or nullptr
+        const char* message;
+        const char* copy_after;  // SUB/A.TXT afterwards, or nullptr
+    };
+    const Case cases[] = {
+        {"by its name", "Down F4 \"SUB\" Enter", nullptr, "", "alpha"},
+        {"with a final /", "Down F4 \"SUB/\" Enter", nullptr, "", "alpha"},
+        {"the current one", "Down F4 \".\" Enter", nullptr, "Can't access ./A.TXT", nullptr},
+        {"the name taken: asked", "Down F4 \"SUB\" Enter", "old", "Kill previous SUB/A.TXT (Yes/No) ?", "old"},
+        {"the name taken: Yes", "Down F4 \"SUB\" Enter Y", "old", "", "alpha"},
+        {"the name taken: No", "Down F4 \"SUB\" Enter N", "old", "", "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        small_tree(d);
+        if (c.old_copy) d.make("SUB/A.TXT", c.old_copy);
+        run_shell(d.path(), c.script);
+        EXPECT_EQ(message_line(), c.message);
+        EXPECT_EQ(read_file(d / "A.TXT"), "alpha");
+        EXPECT_EQ(fs::exists(d / "SUB/A.TXT"), c.copy_after != nullptr);
+        if (c.copy_after) {
+            EXPECT_EQ(read_file(d / "SUB/A.TXT"), c.copy_after);
+        }
+        EXPECT_EQ(hidden_files(d), 0);
+    }
+
+    // Tagged files of the current directory: a directory typed as the new
+    // name takes each under its own name.
+    ScratchDir d;
+    two_dirs(d);
+    run_shell(d.path(), "Down Enter Shift-F7 F4 A \"../DST\" Enter Wait-1 \"../DST/\" Enter Wait-1 Enter");
+    EXPECT_EQ(read_file(d / "DST/s1.TXT"), "text of s1.TXT");
+    EXPECT_EQ(read_file(d / "DST/s2.TXT"), "text of s2.TXT");
+    EXPECT_FALSE(fs::exists(d / "DST/s3.TXT"));
+    EXPECT_TRUE(panel::tags_empty());
 }
 
 constexpr int kSkipped = 77;
@@ -154,11 +237,33 @@ TEST(Copy, AReadOnlyDestinationIsProtected) {
     small_tree(d);
     fs::permissions(d / "B.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // Root may write any file: the shell then runs as a user without privileges.
-    const auto unprivileged = [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); };
-    const auto got = message_in_child(unprivileged, d.path(), "Down F4 \"B.TXT\" Enter");
+    const auto got = message_in_child(testsupport::become_nobody, d.path(), "Down F4 \"B.TXT\" Enter");
     if (!got) GTEST_SKIP() << "cannot drop privileges";
     EXPECT_EQ(*got, "File B.TXT is protected.");
     EXPECT_EQ(read_file(d / "B.TXT"), "beta");
+}
+
+// Kill answered Yes on a file the user may not change: it stays, and the
+// message line says so; in a tagged loop that ends the loop, the rest tagged.
+TEST(Kill, AReadOnlyFileIsSaid) {
+    ScratchDir d;
+    small_tree(d);
+    d.make("RO.TXT", "kept");
+    fs::permissions(d / "RO.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // The user nobody may delete the other files.
+    fs::permissions(d.path(), fs::perms::all);
+    for (const char* f : {"A.TXT", "B.TXT"}) fs::permissions(d / f, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    // slots: <PARENT>, SUB, A.TXT, B.TXT, RO.TXT
+    auto got = message_in_child(testsupport::become_nobody, d.path(), "Down Down F5 Y");
+    if (!got) GTEST_SKIP() << "cannot drop privileges";
+    EXPECT_EQ(*got, "RO.TXT is read-only");
+    EXPECT_EQ(read_file(d / "RO.TXT"), "kept");
+    // Tagged with All: A.TXT and B.TXT go, RO.TXT stops the loop.
+    got = message_in_child(testsupport::become_nobody, d.path(), "Shift-F7 F5 A");
+    EXPECT_TRUE(got && ends_with(*got, "/RO.TXT is read-only")) << got.value_or("(skipped)");
+    EXPECT_FALSE(fs::exists(d / "A.TXT"));
+    EXPECT_FALSE(fs::exists(d / "B.TXT"));
+    EXPECT_EQ(read_file(d / "RO.TXT"), "kept");
 }
 
 TEST(Copy, DiskFullLeavesNothingBehind) {
@@ -294,12 +399,47 @@ TEST(Kill, TaggedFiles) {
         SCOPED_TRACE(c.what);
         ScratchDir d;
         two_dirs(d);
-        run_shell(d.path(), std::string(kTagSrc) + "F5 " + c.answers);
+        run_shell(d.path(), std::string(kTagSrc) + "F5 Y " + c.answers);
         for (const char* f : {"s1.TXT", "s2.TXT", "s3.TXT"}) {
             const bool want = std::find(c.kept.begin(), c.kept.end(), std::string(f)) != c.kept.end();
             EXPECT_EQ(fs::exists(d / "SRC" / f), want) << f;
         }
         EXPECT_EQ(panel::tag_count(), c.tags_left);
+    }
+}
+
+// Tags that lie outside the shown directory are not on the screen: F5 asks
+// about them before it kills anything; No and Esc leave every tag.
+TEST(Kill, TagsInOtherFoldersAreAskedAboutFirst) {
+    // Root: <PARENT>, DST, SRC, R.TXT (slot 3); SRC: <PARENT>, s1..s3.
+    constexpr const char* kTagS1 = "Down Enter Right F7 Left Enter ";
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* message;  // the start of the message line
+        int tags_left;
+        bool s1_kept;
+    };
+    const Case cases[] = {
+        {"none outside", "Down Enter Right F7 F5", "Kill ", 1, true},
+        {"one outside", std::string(kTagS1) + "F5", "1 tagged file, 1 in another folder: go on (Yes/No) ?", 1, true},
+        {"many outside, one here", std::string(kTagSrc) + "Down Right F7 F5",
+         "4 tagged files, 3 in other folders: go on (Yes/No) ?", 4, true},
+        {"No", std::string(kTagS1) + "F5 N", "", 1, true},
+        {"Esc", std::string(kTagS1) + "F5 Esc", "", 1, true},
+        {"Yes", std::string(kTagS1) + "F5 Y", "Kill ", 1, true},
+        {"Yes, then Yes", std::string(kTagS1) + "F5 Y Y", "", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        two_dirs(d);
+        d.make("R.TXT", "r");
+        run_shell(d.path(), c.script);
+        EXPECT_EQ(message_line().rfind(c.message, 0), 0u) << message_line();
+        EXPECT_EQ(panel::tag_count(), c.tags_left);
+        EXPECT_EQ(fs::exists(d / "SRC/s1.TXT"), c.s1_kept);
+        EXPECT_TRUE(fs::exists(d / "R.TXT"));
     }
 }
 
@@ -388,7 +528,8 @@ TEST(Name, RenamesAndItsThreeFailures) {
         {"the name unchanged", "Down F6 Enter", "", "A.TXT"},
         {"Esc", "Down F6 Esc Esc", "", "A.TXT"},
         {"an existing file", "Down F6 Esc \"B.TXT\" Enter", "File already exists", "A.TXT"},
-        {"an existing directory", "Down F6 Esc \"SUB\" Enter", "File already exists", "A.TXT"},
+        {"into a directory by its name", "Down F6 Esc \"SUB\" Enter", "", "SUB/A.TXT"},
+        {"into a directory by its name and /", "Down F6 Esc \"SUB/\" Enter", "", "SUB/A.TXT"},
         {"a missing directory", "Down F6 Esc \"NONE/A.TXT\" Enter", "File not found", "A.TXT"},
         {"<PARENT>", "F6 Enter", "Bad path name", "A.TXT"},
         {"a directory into itself", "Right F6 Esc \"SUB/SUB\" Enter", "Bad path name", "A.TXT"},
@@ -403,6 +544,28 @@ TEST(Name, RenamesAndItsThreeFailures) {
         EXPECT_EQ(read_file(d / "B.TXT"), "beta");
         EXPECT_EQ(read_file(d / "SUB/inside.txt"), "inside");
     }
+}
+
+// A directory as the new name takes the entry in under its own name and
+// never replaces one there.
+TEST(Name, IntoADirectoryNeverReplacing) {
+    ScratchDir d;
+    small_tree(d);
+    d.make("SUB/A.TXT", "old");
+    run_shell(d.path(), "Down F6 Esc \"SUB\" Enter");
+    EXPECT_EQ(message_line(), "File already exists");
+    EXPECT_EQ(read_file(d / "A.TXT"), "alpha");
+    EXPECT_EQ(read_file(d / "SUB/A.TXT"), "old");
+
+    ScratchDir e;
+    e.make("OTHER/x.txt", "x");
+    e.make("SUB/");
+    run_shell(e.path(), "Right F6 Esc \"SUB\" Enter");  // OTHER
+    EXPECT_EQ(message_line(), "");
+    EXPECT_EQ(read_file(e / "SUB/OTHER/x.txt"), "x");
+    run_shell(e.path(), "Right F6 Enter");  // SUB to itself: nothing to do
+    EXPECT_EQ(message_line(), "");
+    EXPECT_TRUE(fs::exists(e / "SUB/OTHER/x.txt"));
 }
 
 TEST(Name, ARenamedFileLosesItsTagAndNamesAreBytes) {

@@ -15,6 +15,7 @@
 #include "panel/tags.h"
 #include "screen/writer.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -190,7 +191,14 @@ TEST(Widebar, MovesAndScrolling) {
         {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Right Down", 480, 2},
     };
     // clang-format on
-    for (const Case& c : cases) {
+    // Down reaches the last row without scrolling, and scrolls only there.
+    const Case rows[] = {{40, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down", 0, 30},
+                         {40, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down", 0, 32},
+                         {40, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down",
+                          2, 32}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(rows), std::end(rows));
+    for (const Case& c : all) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries: " + c.script);
         run_shell(tree_of(c.entries).path(), c.script);
         const int kept = c.entries;
@@ -245,34 +253,31 @@ TEST(Directories, EnterAndBackThroughParent) {
     EXPECT_EQ(widebar_slot(), 0);
 }
 
-// A directory that may be entered but not listed: the panel goes back to
-// where it was and says "Bad path name". Root lists everything, so as root
-// the shell runs in a child process as the user nobody.
-TEST(Directories, AnUnlistableDirectoryIsLeftWithBadPathName) {
-    ScratchDir d;
-    d.make("LOCKED/");
-    fs::permissions(d / "LOCKED", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-    auto check = [&] {
-        run_shell(d.path(), "Right Enter");  // the script ends at the error pause
-        return message_line() == "Bad path name" && panel::state().dir == d.path().string() &&
-               panel::state().path == d.path().string() + "/*.*";
-    };
-    if (geteuid() != 0) {
-        fs::permissions(d / "LOCKED", fs::perms::owner_exec);
-        EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
-        return;
+// A directory that may be entered but not listed, and one that may not be
+// entered at all: the panel stays where it was and says "Bad path name", for
+// both alike. Root enters and lists everything, so as root the shell runs in a
+// child process as the user nobody.
+TEST(Directories, AnUnlistableOrUnenterableDirectoryIsLeftWithBadPathName) {
+    for (const fs::perms others : {fs::perms::others_exec, fs::perms::none}) {
+        SCOPED_TRACE(others == fs::perms::none ? "not enterable" : "not listable");
+        ScratchDir d;
+        d.make("LOCKED/");
+        fs::permissions(d / "LOCKED", fs::perms::owner_all | others);
+        auto check = [&] {
+            run_shell(d.path(), "Right Enter");  // the script ends at the error pause
+            return message_line() == "Bad path name" && panel::state().dir == d.path().string() &&
+                   panel::state().path == d.path().string() + "/*.*";
+        };
+        if (geteuid() != 0) {
+            fs::permissions(d / "LOCKED", others == fs::perms::none ? fs::perms::none : fs::perms::owner_exec);
+            EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
+            fs::permissions(d / "LOCKED", fs::perms::owner_all);
+            continue;
+        }
+        const int code = testsupport::run_as_nobody([&] { return check() ? 0 : 1; });
+        if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+        EXPECT_EQ(code, 0);
     }
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Filter, F8ThreeTimesAndAltDigits) {

@@ -1,11 +1,13 @@
 // Tags across directories, Shift-F7, and F9 on one file, on tagged files,
 // stopped by Esc, on a directory and on a tagged file that vanished.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "panel/panel.h"
 #include "panel/tags.h"
 #include "shell/commands.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -76,15 +78,27 @@ TEST(Convert, TheHighlightedFile) {
     EXPECT_EQ(slot_name(2), "BUDGET.WKS");
     EXPECT_EQ(slot_name(3), "MRL2WKS.ERR");
     EXPECT_EQ(widebar_slot(), 0);
+    EXPECT_EQ(message_line(), "1 converted");
+    // What F9 did is told until the next key, which then acts as ever.
+    run_shell(d.path(), "Right F9 Right");
     EXPECT_EQ(message_line(), "");
+    EXPECT_EQ(widebar_slot(), 1);
 }
 
 TEST(Convert, TaggedFilesInTagStoreOrder) {
     ScratchDir d;
     two_dirs(d);
     // b1 in B first, then a2 and a1 in A: A's path sorts first.
-    run_shell(d.path(), "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter F9");
+    const std::string tag_in_both = "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter ";
+    run_shell(d.path(), tag_in_both + "F9");
+    EXPECT_EQ(message_line(), "3 tagged files, 3 in other folders: go on (Yes/No) ?");
+    run_shell(d.path(), tag_in_both + "F9 N");
+    EXPECT_EQ(panel::tag_count(), 3) << "No leaves the tags as they are";
+    EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
+    EXPECT_EQ(message_line(), "");
+    run_shell(d.path(), tag_in_both + "F9 Y");
     EXPECT_TRUE(panel::tags_empty());
+    EXPECT_EQ(message_line(), "3 converted");
     for (const char* f : {"A/a1.WKS", "A/a2.WKS", "B/b1.WKS"}) EXPECT_TRUE(fs::exists(d / f)) << f;
     EXPECT_FALSE(fs::exists(d / "A/a3.WKS"));
     const std::string a = (d / "A").string(), b = (d / "B").string();
@@ -93,6 +107,64 @@ TEST(Convert, TaggedFilesInTagStoreOrder) {
                                                 "/b1.MRL:\r\nNo errors.\r\n");
     EXPECT_EQ(slot_name(1), "A");
     EXPECT_EQ(widebar_slot(), 0);
+}
+
+// After F9 the message line tells how many files converted, how many did
+// not, and which logs hold the reasons.
+TEST(Convert, TellsWhatItDid) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* message;
+    };
+    // Root: <PARENT>, BAD.MRL, BAD.WK1, BUDGET.MRL.
+    const Case cases[] = {
+        {"one that fails", "Right F9", "0 converted, 1 not: see MRL2WKS.ERR"},
+        {"all three", "Shift-F7 F9", "1 converted, 2 not: see MRL2WKS.ERR and WKS2MRL.ERR"},
+        {"two of one direction", "Right F7 Right Right F7 F9", "1 converted, 1 not: see MRL2WKS.ERR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        d.make("BUDGET.MRL", sample_mrl());
+        d.make("BAD.MRL", "not a worksheet");
+        d.make("BAD.WK1", "not a worksheet");
+        run_shell(d.path(), c.script);
+        EXPECT_EQ(message_line(), c.message);
+        EXPECT_TRUE(panel::tags_empty());
+    }
+}
+
+// An output or a log that cannot be written is said in the error pause: in
+// a directory the user may not write, F9 would otherwise leave no trace.
+TEST(Convert, AnOutputOrALogThatCannotBeWrittenIsSaid) {
+    {
+        SCOPED_TRACE("the log is a directory");
+        ScratchDir d;
+        d.make("BUDGET.MRL", sample_mrl());
+        d.make("MRL2WKS.ERR/");
+        run_shell(d.path(), "Right Right F9");  // the script ends at the error pause
+        EXPECT_EQ(message_line(), "Can't access MRL2WKS.ERR");
+        EXPECT_TRUE(fs::exists(d / "BUDGET.WKS")) << "the conversion itself ran";
+    }
+    SCOPED_TRACE("a directory the user may not write");
+    ScratchDir d;
+    d.make("BUDGET.MRL", sample_mrl());
+    const auto check = [&] {
+        run_shell(d.path(), "Right F9");
+        return message_line() == "Can't access BUDGET.WKS" ? 0 : 1;
+    };
+    if (::geteuid() != 0) {
+        fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(check(), 0) << message_line();
+        fs::permissions(d.path(), fs::perms::owner_all);
+    } else {
+        const int code = testsupport::run_as_nobody(check);
+        if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+        EXPECT_EQ(code, 0);
+    }
+    EXPECT_FALSE(fs::exists(d / "BUDGET.WKS"));
+    EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
 }
 
 TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {

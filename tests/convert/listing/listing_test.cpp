@@ -4,6 +4,7 @@
 // worksheets of the shared test data list every cell record with its value.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "convert/listing/listing.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/lotus_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 namespace l = l2mtest;
@@ -21,6 +24,9 @@ namespace m = mrltest;
 namespace f = mrltest::f;
 using convert::listing::Kind;
 using converttest::Bytes;
+using lotustest::cat;
+using lotustest::text_bytes;
+using lotustest::Worksheet;
 
 namespace {
 
@@ -153,7 +159,7 @@ TEST(Listing, AnMrlFileAndItsConversionListTheSameCells) {
 
 TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
     namespace op = converttest::lotus_code;
-    l::Worksheet w;
+    Worksheet w;
     w.record(2, {0x00});              // manual recalculation
     w.record(8, {0x03, 0x00, 0x11});  // column D width 17
     w.name("TOTAL", 0, 0, 3, 9);
@@ -162,9 +168,8 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
         .number(2, 0, 1e-3, 0x12)
         .label(0, 1, "'Total", 0xFF)
         .label(1, 1, "^Mid", 0xFF)
-        .formula(2, 2, l::cat({op::cell(op::rel(-2), op::rel(-2)), op::number(2), {0x0D, 0x08}}), 4, 0x02)
-        .formula(3, 2, l::cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}), 1,
-                 0x71)
+        .formula(2, 2, cat({op::cell(op::rel(-2), op::rel(-2)), op::number(2), {0x0D, 0x08}}), 4, 0x02)
+        .formula(3, 2, cat({op::range(0, 0, op::rel(-1), op::rel(0)), {0x50, 0x01}, op::integer(7), {0x0C}}), 1, 0x71)
         .eof();
     const l::Result mrl_file = l::convert_bytes(w.bytes);
     ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
@@ -196,8 +201,8 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
 }
 
 TEST(Listing, OtherLotusCellKinds) {
-    l::Worksheet w;
-    w.record(12, l::Worksheet::cell_head(0x75, 4, 6));  // BLANK, format special 5
+    Worksheet w;
+    w.record(12, Worksheet::cell_head(0x75, 4, 6));  // BLANK, format special 5
     w.formula(0, 0, {0x06, 'h', 'i', 0x00}, 0.0, 0xFF);
     w.formula(1, 0, {0x46}, 2.0, 0xFF);  // outside the opcode set
     w.label(2, 0, "", 0x00);
@@ -293,7 +298,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     const std::string a3 = "A3\tnumber\tdefault\t3";
     const std::string a2_label = "A2\tlabel\tdefault\t'" + std::string(300, 'a');
 
-    l::Worksheet lotus;
+    Worksheet lotus;
     lotus.integer(0, 0, 1).integer(0, 1, 2);
     Bytes lotus_cut = lotus.bytes;
     lotus_cut.resize(lotus_cut.size() - 3);
@@ -315,7 +320,7 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
         {"MRL number text too long for its record, to the end", Kind::Mrl,
          around(mrl::kCellNumber, long_number, 40, true), {a1}, "error: Fatal error in framing number in cell A2"},
         {"MRL header cut", Kind::Mrl, Bytes(good.begin(), good.begin() + 100), {}, "error: unexpected end of file"},
-        {"not MRL", Kind::Mrl, l::text_bytes("plain text"), {}, "error: Not a valid Mirel spreadsheet"},
+        {"not MRL", Kind::Mrl, text_bytes("plain text"), {}, "error: Not a valid Mirel spreadsheet"},
         {"MRL offset behind", Kind::Mrl, backward, {}, "error: Not a valid Mirel spreadsheet"},
         {"MRL name table too small", Kind::Mrl, bad_names, {},
          "error: too many range names, range names not converted"},
@@ -340,6 +345,17 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     }
 }
 
+// The 256 column names of a worksheet, A to Z and then AA to IV, written out
+// by the spreadsheets' rule rather than by the listing's own code.
+const std::array<std::string, 256> kColumnNames = [] {
+    std::array<std::string, 256> names;
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (c >= 26) names[c] += static_cast<char>('A' + c / 26 - 1);
+        names[c] += static_cast<char>('A' + c % 26);
+    }
+    return names;
+}();
+
 // The real worksheets: every cell record is listed, in order, with its value.
 TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
     const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
@@ -349,8 +365,7 @@ TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
         const std::string ext = entry.path().extension().string();
         if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes b = testsupport::read_bytes(entry.path());
         const Listing r = list(Kind::Lotus, b);
         EXPECT_TRUE(r.whole) << lines(r.text).back();
         const std::vector<std::string> cells = cell_lines(r.text);
@@ -359,9 +374,10 @@ TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
             if (rec.type < 12 || rec.type > 16 || rec.body.size() < 5) continue;
             ASSERT_LT(next, cells.size());
             const std::string& line = cells[next++];
-            std::string address;
-            convert::listing::append_address(address, static_cast<std::uint16_t>(rec.body[1] | rec.body[2] << 8),
-                                             static_cast<std::uint16_t>(rec.body[3] | rec.body[4] << 8));
+            const int column = rec.body[1] | rec.body[2] << 8;
+            ASSERT_LT(column, 256) << "a worksheet has 256 columns";
+            const std::string address = kColumnNames[static_cast<std::size_t>(column)] +
+                                        std::to_string((rec.body[3] | rec.body[4] << 8) + 1);
             ASSERT_TRUE(starts(line, address + "\t")) << line;
             if (rec.type == 14 || rec.type == 16) {
                 double v;
@@ -435,8 +451,7 @@ TEST(Listing, SharedDataWorksheetsAndTheirConversionsListTheSameCells) {
         const std::string ext = entry.path().extension().string();
         if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes b = testsupport::read_bytes(entry.path());
         const l::Result mrl_file = l::convert_bytes(b);
         if (mrl_file.outcome != convert::Outcome::Completed) continue;  // a fatal limit: nothing to compare
         std::vector<std::vector<std::string>> lotus_cells;

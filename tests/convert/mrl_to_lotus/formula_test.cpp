@@ -67,7 +67,7 @@ Bytes fn(std::uint8_t join, std::uint8_t code, bool negate = false) { return f::
 const Bytes kRangeB1C5 = cat({f::corner(1, 2), f::corner(5, 3)});
 const Bytes kLotusB1C5 = op::range(0xBFFF, 0xBFFC, 0x8000, 0x8000);
 
-TEST(MrlFormula, WorkedExamples) {
+TEST(MrlFormula, OperatorsAndFunctionsTranslateInTheirPrecedence) {
     struct Case {
         const char* name;
         Bytes mrl;

@@ -1,20 +1,20 @@
-// The MRL listing reads the file front to back through the MRL to Lotus
+// The MRL reading reads the file front to back through the MRL to Lotus
 // conversion's reader, in the conversion's order: signature, directory,
 // settings blocks, footer and header texts, range-name table, cells. The
 // settings blocks and the range-name block (both bounded by the file's 16-bit
-// offsets) are kept to be printed after the cells; cells are printed as they
-// are read. Formulas go through the conversion's own translation to Lotus
-// bytecode and are printed from that, so an MRL formula and its conversion
-// print the same text.
+// offsets) are kept to be handed on after the cells; cells are handed on as
+// they are read. Formulas go through the conversion's own translation to Lotus
+// bytecode and are decoded from that, so an MRL formula and its conversion
+// read the same.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "convert/conversion_log.h"
-#include "convert/listing/formula_text.h"
-#include "convert/listing/parts.h"
+#include "convert/listing/reading.h"
 #include "convert/mrl_to_lotus/cell_record.h"
 #include "convert/mrl_to_lotus/conversion.h"
 #include "formats/format_map.h"
@@ -162,25 +162,25 @@ Settings settings_of(const Header& h) {
     return st;
 }
 
-void print_names(const Header& h, TextOut& out) {
+void visit_names(const Header& h, SheetVisitor& visitor) {
     namespace e = mrl::name_entry;
     const std::size_t count = h.entry_bytes / mrl::kNameEntrySize;
     if (!h.names) return;
     constexpr std::size_t kMaxName = 255;
-    std::uint8_t name[kMaxName];
+    char name[kMaxName];
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t* entry = h.names.get() + k * mrl::kNameEntrySize;
         std::size_t at = h.entry_bytes + static_cast<std::size_t>(word_at(entry + e::kPoolPosition));
         std::size_t n = 0;
         while (n < kMaxName && at < h.names_size) {
             const std::uint8_t ch = h.names[at++];
-            name[n++] = ch & static_cast<std::uint8_t>(~mrl::kNameEndBit);
+            name[n++] = static_cast<char>(ch & static_cast<std::uint8_t>(~mrl::kNameEndBit));
             if (ch & mrl::kNameEndBit) break;
         }
-        name_line(out, name, n, static_cast<std::uint16_t>(entry[e::kFirstColumn] - 1),
-                  static_cast<std::uint16_t>(word_at(entry + e::kFirstRow) - 1),
-                  static_cast<std::uint16_t>(entry[e::kLastColumn] - 1),
-                  static_cast<std::uint16_t>(word_at(entry + e::kLastRow) - 1));
+        visitor.name(NameRead{std::string_view(name, n), static_cast<std::uint16_t>(entry[e::kFirstColumn] - 1),
+                              static_cast<std::uint16_t>(word_at(entry + e::kFirstRow) - 1),
+                              static_cast<std::uint16_t>(entry[e::kLastColumn] - 1),
+                              static_cast<std::uint16_t>(word_at(entry + e::kLastRow) - 1)});
     }
 }
 
@@ -196,12 +196,14 @@ std::string first_message(const std::string& log) {
     return m;
 }
 
-class CellLister {
+class CellReader {
 public:
-    CellLister(m2l::Conversion& c, std::string& log, TextOut& out, std::string& error)
-        : c_(c), r_(c.reader), log_(log), out_(out), error_(error) {}
+    CellReader(m2l::Conversion& c, std::string& log, SheetVisitor& visitor, std::string& error, bool wide_rows)
+        : c_(c), r_(c.reader), log_(log), visitor_(visitor), error_(error) {
+        if (wide_rows) c_.corners = &corners_;
+    }
 
-    // Lists cells up to the end marker; false when the file is damaged.
+    // Reads cells up to the end marker; false when the file is damaged.
     bool run() {
         for (;;) {
             std::uint16_t length = 0;
@@ -213,7 +215,9 @@ public:
             if (!r_.read_word(row) || !r_.read_byte(column) || !r_.read_byte(type)) return end_of_input();
             c_.row = static_cast<std::uint16_t>(row - 1);
             c_.column = static_cast<std::uint16_t>(column - 1);
-            line_.clear();
+            cell_ = CellRead{};
+            cell_.column = c_.column;
+            cell_.row = c_.row;
             Kind kind;
             Frame f;
             if (!(type & mrl::kCellNotLabel)) {
@@ -232,8 +236,7 @@ public:
                 error_ = std::string(m2l::text::kFraming[kind]) + " in cell " + cell_address(c_.column, c_.row);
                 return false;
             }
-            out_.line().append(line_);
-            out_.end_line();
+            visitor_.cell(cell_);
         }
     }
 
@@ -245,12 +248,6 @@ private:
         return false;
     }
 
-    void head(std::string_view kind, std::uint8_t format) {
-        std::swap(line_, out_.line());
-        cell_head(out_, c_.column, c_.row, kind, format);
-        std::swap(line_, out_.line());
-    }
-
     // The cells are read by the conversion's own body readers, so a text
     // stops where the conversion's does and a record frames it or not as it
     // does there.
@@ -259,12 +256,13 @@ private:
         double value = 0;
         const Frame f = m2l::read_number_body(r_, length, format, value);
         if (f != Frame::Ok) return f;
-        head("number", formats::lotus_format_byte(format));
-        append_number(line_, value);
+        cell_.kind = CellKind::Number;
+        cell_.format = formats::lotus_format_byte(format);
+        cell_.value = value;
         return f;
     }
 
-    // A label is listed whole: the characters after the conversion's limit
+    // A label is read whole: the characters after the conversion's limit
     // are those of the rest of the record, up to the text's 0 byte (or up to
     // the trailing length when the record holds no 0 byte).
     Frame label(std::uint16_t length, std::uint8_t type) {
@@ -277,8 +275,9 @@ private:
         if (f != Frame::Ok) return f;
         text_.append(reinterpret_cast<const char*>(kept), total);
         text_.append(tail_);
-        head("label", lotus::kFormatNone);
-        append_file_text(line_, reinterpret_cast<const std::uint8_t*>(text_.data()), text_.size());
+        cell_.kind = CellKind::Label;
+        cell_.format = lotus::kFormatNone;
+        cell_.text = text_;
         return f;
     }
 
@@ -286,14 +285,16 @@ private:
         std::uint16_t format = 0;
         std::uint8_t value[8];
         if (!r_.read_word(format) || !r_.read_block(value, sizeof value)) return Frame::EndOfInput;
-        double cached;
         {
             std::uint64_t bits = 0;
             for (int i = 7; i >= 0; --i) bits = (bits << 8) | value[i];
-            std::memcpy(&cached, &bits, sizeof cached);
+            std::memcpy(&cell_.value, &bits, sizeof cell_.value);
         }
-        head("formula", formats::lotus_format_byte(format));
-        std::string reason;
+        cell_.kind = CellKind::Formula;
+        cell_.format = formats::lotus_format_byte(format);
+        cell_.value_missing = (format & mrl::kFormatNoValueBit) != 0;
+        problem_.clear();
+        bool texts = false;
         if (type & mrl::kCellTextsBit) {
             // Two texts instead of a formula: the cell stands for its value.
             std::size_t total = 0;
@@ -303,43 +304,43 @@ private:
             c_.code[0] = lotus::kOpNumber;
             std::copy(value, value + sizeof value, c_.code.begin() + 1);
             c_.code_size = 1 + sizeof value;
+            texts = true;
         } else {
             log_.clear();
             const m2l::Formula result = m2l::translate_formula(c_);
             if (result == m2l::Formula::EndOfInput) return Frame::EndOfInput;
-            // A reference to a row past the worksheet is translated with
-            // placeholder words: its text would name another cell.
-            if (result == m2l::Formula::Failed || !log_.empty()) reason = first_message(log_);
+            // A reference to a row past the worksheet is refused by the
+            // translation (unless the rows are carried): its text would name
+            // another cell.
+            if (result == m2l::Formula::Failed || !log_.empty()) problem_ = first_message(log_);
         }
-        if (reason.empty()) {
+        if (problem_.empty()) {
             c_.code[c_.code_size++] = lotus::kOpEnd;
-            if (!printer_.print(c_.code.data(), c_.code_size, c_.column, c_.row, text_)) reason = text_;
+            const std::span<const m2l::Corner> corners =
+                c_.corners && !texts ? std::span<const m2l::Corner>(corners_) : std::span<const m2l::Corner>();
+            if (decode_formula(c_.code.data(), c_.code_size, c_.column, c_.row, formula_, problem_, corners))
+                cell_.formula = &formula_;
         }
-        if (!reason.empty()) {
-            line_.append("? ");
-            line_.append(reason);
-        } else {
-            line_.append(text_);
-        }
-        line_.push_back('\t');
-        append_number(line_, cached);
+        if (!cell_.formula) cell_.problem = problem_;
         return m2l::close_cell_record(r_, length, false);
     }
 
     m2l::Conversion& c_;
     MrlReader& r_;
     std::string& log_;
-    TextOut& out_;
+    SheetVisitor& visitor_;
     std::string& error_;
-    FormulaPrinter printer_;
-    std::string line_;
+    std::vector<m2l::Corner> corners_;
+    CellRead cell_;
+    Formula formula_;
+    std::string problem_;
     std::string text_;
     std::string tail_;
 };
 
 }  // namespace
 
-bool list_mrl(const Input& in, TextOut& out, std::string& error) {
+bool read_mrl(const Input& in, SheetVisitor& visitor, std::string& error, ReadOptions options) {
     return with_source(in, [&](formats::ByteSource& source) {
         std::vector<std::uint8_t> nothing;
         formats::ByteSink sink(nothing);  // the translation writes no record
@@ -367,11 +368,11 @@ bool list_mrl(const Input& in, TextOut& out, std::string& error) {
         bool whole = s == Step::Ok;
         if (!whole) error = kEndOfFile;
         if (whole) {
-            CellLister cells(*c, log_text, out, error);
+            CellReader cells(*c, log_text, visitor, error, options.wide_rows);
             whole = cells.run();
         }
-        print_names(*h, out);
-        if (h->blocks) print_settings(settings_of(*h), out);
+        visit_names(*h, visitor);
+        if (h->blocks) visitor.settings(settings_of(*h));
         if (!names_error.empty() && whole) {
             error = names_error;
             whole = false;

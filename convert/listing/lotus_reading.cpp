@@ -1,15 +1,14 @@
-// The Lotus listing. Records are framed by their lengths and read whole, one
+// The Lotus reading. Records are framed by their lengths and read whole, one
 // at a time, into a fixed buffer, as the Lotus to MRL conversion reads them,
 // so no field is ever read from the next record. The file is read twice:
 // first for the cells, then for the range names and the settings, which are
-// printed after the cells without being held.
+// handed on after the cells without being held.
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "convert/listing/formula_text.h"
-#include "convert/listing/parts.h"
+#include "convert/listing/reading.h"
 #include "convert/lotus_to_mrl/conversion.h"
 #include "formats/lotus_format.h"
 
@@ -56,50 +55,63 @@ std::size_t text_length(const std::uint8_t* p, std::size_t n) {
     return end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - p) : n;
 }
 
-struct CellLister {
-    TextOut& out;
-    FormulaPrinter printer;
-    std::string text;
+struct CellReader {
+    SheetVisitor& visitor;
+    Formula formula;
+    std::string problem;
 
     void operator()(const Record& r) {
+        CellRead c;
         switch (r.type) {
         case lotus::kBlank:
             if (r.length < kBlankLength) return;
-            cell_head(out, r.column(), r.row(), "blank", r.u8(0));
-            out.line().pop_back();  // no value field
+            c.kind = CellKind::Blank;
             break;
         case lotus::kInteger:
             if (r.length < lotus::kIntegerLength) return;
-            cell_head(out, r.column(), r.row(), "number", r.u8(0));
-            out.put(std::to_string(static_cast<std::int16_t>(r.u16(5))));
+            c.kind = CellKind::Number;
+            c.integer = true;
+            c.value = static_cast<std::int16_t>(r.u16(5));
             break;
         case lotus::kNumber:
             if (r.length < lotus::kNumberLength) return;
-            cell_head(out, r.column(), r.row(), "number", r.u8(0));
-            out.number(r.f64(5));
+            c.kind = CellKind::Number;
+            c.value = r.f64(5);
             break;
         case lotus::kLabel:
             if (r.length < kLabelLength) return;
-            cell_head(out, r.column(), r.row(), "label", r.u8(0));
-            out.file_text(r.body + 5, text_length(r.body + 5, r.length - 5u));
+            c.kind = CellKind::Label;
+            c.text = std::string_view(reinterpret_cast<const char*>(r.body + 5), text_length(r.body + 5, r.length - 5u));
             break;
         case lotus::kFormula: {
             if (r.length < lotus::kFormulaFixed) return;
-            cell_head(out, r.column(), r.row(), "formula", r.u8(0));
+            c.kind = CellKind::Formula;
+            c.value = r.f64(5);
             const std::size_t size = std::min<std::size_t>(r.u16(13),
                                                            static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
-            if (!printer.print(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), text)) out.put("? ");
-            out.put(text).tab().number(r.f64(5));
+            if (decode_formula(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), formula, problem))
+                c.formula = &formula;
+            else
+                c.problem = problem;
             break;
         }
+        case lotus::kString:
+            if (r.length < 4) return;
+            visitor.string_result(r.u16(0), r.u16(2),
+                                  std::string_view(reinterpret_cast<const char*>(r.body + 4),
+                                                   text_length(r.body + 4, r.length - 4u)));
+            return;
         default: return;
         }
-        out.end_line();
+        c.column = r.column();
+        c.row = r.row();
+        c.format = r.u8(0);
+        visitor.cell(c);
     }
 };
 
-struct NameAndSettingLister {
-    TextOut& out;
+struct NameAndSettingReader {
+    SheetVisitor& visitor;
     Settings settings;
 
     static std::string page_text(const std::uint8_t* p) {
@@ -118,8 +130,9 @@ struct NameAndSettingLister {
         switch (r.type) {
         case lotus::kName:
         case lotus::kNamedRange:
-            name_line(out, r.body, text_length(r.body, nr::kNameSize), r.u16(nr::kStartColumn), r.u16(nr::kStartRow),
-                      r.u16(nr::kEndColumn), r.u16(nr::kEndRow));
+            visitor.name(NameRead{
+                std::string_view(reinterpret_cast<const char*>(r.body), text_length(r.body, nr::kNameSize)),
+                r.u16(nr::kStartColumn), r.u16(nr::kStartRow), r.u16(nr::kEndColumn), r.u16(nr::kEndRow)});
             return;
         case lotus::kCalcMode: settings.automatic = r.u8(0) != 0; return;
         case lotus::kCalcOrder: settings.order = r.u8(0); return;
@@ -150,7 +163,7 @@ struct NameAndSettingLister {
 
 }  // namespace
 
-bool list_lotus(const Input& in, TextOut& out, std::string& error) {
+bool read_lotus(const Input& in, SheetVisitor& visitor, std::string& error) {
     // One record body at a time: a record length is at most FFFFh.
     const std::unique_ptr<std::uint8_t[]> body(new (std::nothrow) std::uint8_t[0xFFFF]);
     if (!body) {
@@ -158,17 +171,17 @@ bool list_lotus(const Input& in, TextOut& out, std::string& error) {
         return false;
     }
     const Walk cells = with_source(in, [&](formats::ByteSource& s) {
-        CellLister lister{out, {}, {}};
-        return walk(s, body.get(), lister);
+        CellReader reader{visitor, {}, {}};
+        return walk(s, body.get(), reader);
     });
     if (cells == Walk::NotWorksheet) {
         error = l2m::text::kNotValid;
         return false;
     }
     with_source(in, [&](formats::ByteSource& s) {
-        NameAndSettingLister lister{out, {}};
-        walk(s, body.get(), lister);
-        print_settings(lister.settings, out);
+        NameAndSettingReader reader{visitor, {}};
+        walk(s, body.get(), reader);
+        visitor.settings(reader.settings);
         return true;
     });
     if (cells == Walk::Truncated) {

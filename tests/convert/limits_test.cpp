@@ -1,0 +1,68 @@
+// A worksheet too big for an MRL file: the log keeps its one fatal line, and
+// the result tells in words what the whole worksheet needs against what an
+// MRL file holds, counted past the limit without writing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "convert/convert_file.h"
+#include "tests/convert/lotus_to_mrl/l2m_support.h"
+#include "tests/support/scratch_fixture.h"
+
+namespace {
+
+using l2mtest::Bytes;
+using l2mtest::Worksheet;
+
+class Limits : public testsupport::InScratchDirTest {};
+
+// `cells` number cells of one value down columns A to Z, then a cell in
+// column IV, whose message would come after the limit.
+Bytes many_cells(int cells) {
+    Worksheet w;
+    for (int i = 0; i < cells; ++i)
+        w.number(static_cast<std::uint16_t>(i % 26), static_cast<std::uint16_t>(i / 26), 1234.5);
+    w.number(255, 0, 1.0);
+    return w.eof().bytes;
+}
+
+// The bytes the explanation says the cells need.
+long need_of(const std::string& explained) {
+    std::smatch m;
+    const std::regex shape("^too big for an MRL file: its cells need ([0-9,]+) bytes of the 55,000 it holds; "
+                           "--to xlsx or --to csv carry it whole$");
+    if (!std::regex_match(explained, m, shape)) return -1;
+    std::string digits = m[1];
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    return std::stol(digits);
+}
+
+TEST_F(Limits, TheWholeNeedOfATooBigWorksheetIsTold) {
+    long needs[2];
+    for (int k = 0; k < 2; ++k) {
+        const int cells = 6000 * (k + 1);
+        const std::string name = "BIG" + std::to_string(k) + ".WK1";
+        const Bytes bytes = many_cells(cells);
+        std::ofstream(name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const convert::FileResult r =
+            convert::convert_file_as(name, "BIG.MRL", convert::Direction::LotusToMrl);
+        EXPECT_FALSE(r.converted);
+        EXPECT_EQ(r.reason, "Overflow in Spreadsheet size . . . Fatal Error");
+        needs[k] = need_of(r.limit_explained);
+        ASSERT_GT(needs[k], 55000) << r.limit_explained;
+    }
+    // Twice the cells need twice the bytes: the count went on to the end.
+    EXPECT_EQ(needs[1], 2 * needs[0]);
+    // The log holds the fatal line alone: nothing of what was only counted
+    // (the IV cell's message) and no partial output.
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nBIG0.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n"
+                                    "\r\nBIG1.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
+    EXPECT_FALSE(std::filesystem::exists("BIG.MRL"));
+}
+
+}  // namespace
