@@ -121,15 +121,6 @@ std::string joined(const std::string& dir, std::string_view rest) {
     return path;
 }
 
-// The file a name stands for: its device and inode when it exists, its
-// normal lexical form otherwise.
-std::string identity(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    return "p" + std::filesystem::path(path).lexically_normal().string();
-}
-
 std::string output_for(const std::string& base, Work work, const TargetInfo& target) {
     if (!target.extension) return output_name_for(base, work == Work::ToMrl ? Direction::LotusToMrl : Direction::MrlToLotus);
     return std::string(files::without_extension(base)) + target.extension;
@@ -206,7 +197,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
         std::set<std::string> seen;
         std::vector<Job> unique;
         for (Job& j : plan.jobs) {
-            std::string id = identity(j.input);
+            std::string id = file_identity(j.input);
             if (!seen.insert(id).second) continue;
             input_ids.push_back(std::move(id));
             unique.push_back(std::move(j));
@@ -219,7 +210,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
     for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
         Job& j = plan.jobs[i];
         if (!j.refusal.empty()) continue;
-        const std::string id = identity(j.output);
+        const std::string id = file_identity(j.output);
         if (inputs.count(id)) {
             j.refusal = "not converted: its output " + shown(j.output) + " is an input of this run";
             continue;

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
@@ -36,6 +37,10 @@ constexpr std::string_view kErrorReading = "Error reading ";
 constexpr std::string_view kErrorWriting = "Error writing ";
 constexpr std::string_view kNoErrors = "No errors.";
 constexpr std::string_view kInterrupted = "Error: conversion interrupted\r\n";
+// A file of a run left alone because its output belongs to the run.
+constexpr std::string_view kLeftAlone = "Not converted: its output ";
+constexpr std::string_view kIsAnInput = " is an input of this run";
+constexpr std::string_view kWasWritten = " was written by this run";
 }  // namespace text
 
 // The conversion in progress, as interrupt_conversion sees it. Every field is
@@ -114,6 +119,7 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     if (!out_file) {
         held.emplace();
         files::abandon_replace(replacement);
+        result.output_failed = true;
         log.set_error();
         log.write(std::string(text::kErrorCreating) + logged_name(output));
         return false;
@@ -140,10 +146,12 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     } else if (outcome == Outcome::Completed) {
         if (!written || !files::finish_temporary(replacement)) {
             // A full disk or a failing device: the old output stays as it was.
+            result.output_failed = true;
             log.set_error();
             log.write(std::string(text::kErrorWriting) + logged_name(output));
         } else if (!(frame.keep_existing ? files::install_new(replacement) : files::install(replacement))) {
             result.kept_existing = frame.keep_existing && errno == EEXIST;
+            result.output_failed = !result.kept_existing;
             log.set_error();
             log.write(std::string(text::kErrorCreating) + logged_name(output));
         } else {
@@ -250,7 +258,14 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
     }
 
     std::optional<EndSignalsHeld> held;
-    result.converted = run_frame(name, output, direction, options, log, result, held);
+    if (!options.left_alone.empty()) {
+        held.emplace();
+        log.set_error();
+        log.write(std::string(text::kLeftAlone) + logged_name(output) + std::string(options.left_alone));
+        log.line_end();
+    } else {
+        result.converted = run_frame(name, output, direction, options, log, result, held);
+    }
     if (!held) held.emplace();
     if (!result.converted) result.reason = reason_of(entry.text().substr(head));
     if (result.converted && log.input_incomplete()) {
@@ -269,6 +284,32 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
     }
     if (options.settled) options.settled(options.context, result);
     return result;
+}
+
+// The file a name stands for: its device and inode when it exists, its
+// normal lexical form otherwise.
+std::string file_identity(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    return "p" + std::filesystem::path(path).lexically_normal().string();
+}
+
+ConversionRun::ConversionRun(const std::vector<std::string>& inputs) {
+    for (const std::string& name : inputs) inputs_.insert(file_identity(name));
+}
+
+FileResult ConversionRun::convert(const std::string& name) {
+    const Direction direction = direction_of(name);
+    const std::string output = output_name_for(name, direction);
+    const std::string id = file_identity(output);
+    FrameOptions options;
+    if (inputs_.count(id)) options.left_alone = text::kIsAnInput;
+    else if (written_.count(id)) options.left_alone = text::kWasWritten;
+    FileResult r = convert_file_as(name, output, direction, options);
+    r.left_alone = !options.left_alone.empty();
+    if (r.converted) written_.insert(file_identity(output));
+    return r;
 }
 
 const char* interrupt_conversion() {

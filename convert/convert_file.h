@@ -20,8 +20,10 @@
 //   conversion; the result says so.
 // - convert_one_file writes nothing to the terminal; the command line reports
 //   from its result.
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/conversion_log.h"
 #include "convert/outcome.h"
@@ -63,11 +65,16 @@ struct FileResult {
     // Converted, but the input ended before its end: what could be read was
     // written, and `reason` says so in words.
     bool incomplete = false;
+    // The output could not be made or written whole ("Error creating X",
+    // "Error writing X"): any existing output stays as it was.
+    bool output_failed = false;
     // With FrameOptions::keep_existing: the output existed and was kept.
     bool kept_existing = false;
     // When a fixed limit of the output format ended the conversion: the
     // reason in words, with the limit and what the input needs.
     std::string limit_explained;
+    // Left alone by a ConversionRun: its output belongs to the run.
+    bool left_alone = false;
 };
 
 struct FrameOptions {
@@ -78,6 +85,9 @@ struct FrameOptions {
     // back: what it records of the result cannot be cut off by them.
     void (*settled)(void* context, const FileResult& result) = nullptr;
     void* context = nullptr;
+    // When not empty: the file is not converted (nor opened); its entry says
+    // "Not converted: its output ", the output's name and this.
+    std::string_view left_alone;
 };
 
 // Converts one file, appending its entry to the direction's log. Never
@@ -87,6 +97,27 @@ FileResult convert_one_file(const std::string& name);
 // The same with the direction and the output name given.
 FileResult convert_file_as(const std::string& name, const std::string& output, Direction direction,
                            const FrameOptions& options = {});
+
+// The file a name stands for, as a text that is equal for two names of one
+// file: its device and inode when it exists, its normal lexical form
+// otherwise.
+std::string file_identity(const std::string& path);
+
+// Conversions chosen together (the files of one F9 command): an output never
+// replaces a file that is an input of the run or that the run wrote. Such a
+// file is left alone: nothing is converted, and its entry in the log says
+// "Not converted: its output NAME is an input of this run" (or "was written
+// by this run"); the result's reason is that line.
+class ConversionRun {
+public:
+    explicit ConversionRun(const std::vector<std::string>& inputs);
+    // As convert_one_file, within the run.
+    FileResult convert(const std::string& name);
+
+private:
+    std::set<std::string> inputs_;
+    std::set<std::string> written_;
+};
 
 // For a handler of SIGINT, SIGTERM or SIGHUP that is about to end the
 // program; async-signal-safe. When a conversion is in progress: removes its

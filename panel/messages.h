@@ -15,5 +15,6 @@ inline constexpr const char* kBadPathName = "Bad path name";
 inline constexpr const char* kCantCreate = "Can't create ";          // followed by the name
 inline constexpr const char* kIsReadOnly = " is read-only";          // after the name
 inline constexpr const char* kCantCopyDirectory = "Can't copy a directory";
+inline constexpr const char* kDirectoryGone = "Directory removed; now in ";  // followed by the path
 
 }  // namespace panel::messages

@@ -144,7 +144,12 @@ void show_command_line() {
     }
     p.command_line = p.default_line(*e);
     std::string shown = display_text(p.command_line);
-    if (static_cast<int>(shown.size()) > kMessageWidth - 1) shown.resize(kMessageWidth - 1);
+    // A line longer than its window ends in the marker, as a cut name does:
+    // what Enter runs never looks shorter than it is.
+    if (static_cast<int>(shown.size()) > kMessageWidth - 1) {
+        shown.resize(kMessageWidth - 2);
+        shown += static_cast<char>(kGoesOnMarker);
+    }
     write_cells(shown);
     show_cursor();
 }
@@ -207,9 +212,32 @@ void paint_frame() {
     write_char(0xBC);
 }
 
+std::string settle_current_directory(const std::string& dir) {
+    std::string now = platform::current_directory();
+    if (!now.empty() || dir.empty()) return now;  // still there, or unknown before too
+    std::string d = dir;
+    for (;;) {
+        if (platform::change_directory(d)) {
+            now = platform::current_directory();
+            if (!now.empty()) return now;
+        }
+        // The directory is absolute (as the system named it): its parents end at the root.
+        if (d == "/" || d == ".") return platform::current_directory();
+        d = platform::files::directory_of(d);
+    }
+}
+
 void build_path_string() {
     PanelState& p = g_panel;
     p.dir = platform::current_directory();
+    if (p.dir.empty() && !p.known_dir.empty()) {
+        p.dir = settle_current_directory(p.known_dir);
+        if (!p.dir.empty()) {
+            p.notice = messages::kDirectoryGone;
+            p.notice_name = p.dir;
+        }
+    }
+    if (!p.dir.empty()) p.known_dir = p.dir;
     p.path = path_in_current(p.filter);
 }
 
@@ -256,6 +284,7 @@ void paint_panel() {
 }
 
 void re_read() {
+    if (platform::current_directory().empty()) build_path_string();  // removed from outside
     g_panel.top = 0;
     g_panel.slot = 0;
     read_directory();
@@ -300,10 +329,11 @@ int panel_loop() {
         place_cursor(kMessageRow, kMessageCol);
         show_command_line();
         const bool notice = !g_panel.notice.empty();
-        if (notice) show_message(display_text(g_panel.notice));
+        if (notice) show_message(display_text(g_panel.notice), display_text(g_panel.notice_name));
         const int k = read_key_with_clock();
         if (notice && k != kInputGone) {
             g_panel.notice.clear();
+            g_panel.notice_name.clear();
             show_command_line();
         }
         if (k == kInputGone) return k;

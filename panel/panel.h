@@ -40,6 +40,8 @@ struct PanelState {
     std::uint64_t free_bytes = 0;
     std::string command_line;  // the text on the message line
     std::string notice;        // shown instead of it until the next key (then emptied)
+    std::string notice_name;   // a name after the notice, cut first when the line is short
+    std::string known_dir;     // the last directory that could be named (for one removed from outside)
     DefaultLineFn default_line = nullptr;
 };
 
@@ -50,8 +52,14 @@ void reset_state();
 
 // Clears the screen and draws every fixed element in (07h, 70h).
 void paint_frame();
-// Names the current directory into `dir` and builds the path string.
+// Names the current directory into `dir` and builds the path string. When
+// the current directory was removed from outside, its nearest existing
+// ancestor becomes current first and the notice says so.
 void build_path_string();
+// The nearest existing ancestor of `dir` (or `dir` itself) made current when
+// the current directory can no longer be named; returns the directory now
+// current. An empty `dir` (no name known before either) changes nothing.
+std::string settle_current_directory(const std::string& dir);
 // A name inside the current directory as the path string writes it: `dir`
 // (the root when the directory cannot be named) joined with the name.
 std::string path_in_current(const std::string& name);
@@ -62,7 +70,8 @@ bool read_directory();
 // The path field, the free bytes, the cleared message line, every slot.
 void paint_panel();
 // top index 0, widebar slot 0, read directory, paint panel, the widebar on
-// slot 0 if there is an entry.
+// slot 0 if there is an entry. A current directory removed from outside is
+// left for its nearest existing ancestor first (build_path_string).
 void re_read();
 
 // Number of entries shown: the smaller of 34 and entry count - top index.

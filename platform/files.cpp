@@ -307,6 +307,10 @@ bool append_once(int fd, const void* data, std::size_t size) {
     }
 }
 
+bool owned_and_unshared(const struct stat& st) {
+    return (st.st_uid == ::geteuid() || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool link_may_be_followed(const std::string& link, const struct stat& st) {
     const uid_t me = ::geteuid();
     if (st.st_uid == me) return true;

@@ -193,6 +193,11 @@ bool append_once(int fd, const void* data, std::size_t size);
 // the protected-symlinks rule does not let this user follow.
 std::string resolve_links(const std::string& path);
 
+// True when a file of status `st` is the user's own (or root's) and neither
+// its group nor others may write it: a configuration that no one else can
+// have planted or changed.
+bool owned_and_unshared(const struct stat& st);
+
 // True when the link `link` (its status `st`, from lstat) may be followed by
 // this user: it is not in a sticky directory that others may write, or this
 // user or the directory's owner owns it.

@@ -106,7 +106,9 @@ bool parse_into(std::string_view script, std::deque<Item>& out, std::string* err
     return true;
 }
 
-bool head_is_key(const State& s) { return !s.queue.empty() && s.queue.front().key.word != 0; }
+bool head_is_key(const State& s) {
+    return !s.queue.empty() && (s.queue.front().key.word != 0 || (s.queue.front().unheld && unheld_as_key()));
+}
 
 bool same_page(const Page& a, const Page& b) {
     if (a.cursor_row != b.cursor_row || a.cursor_col != b.cursor_col) {
@@ -136,6 +138,10 @@ Key headless_read_key(int timeout_ms, bool* timed_out) {
             return k;
         }
         if (item.unheld) {
+            if (unheld_as_key()) {
+                s.queue.pop_front();
+                return Key{kUnheldWord, 0};
+            }
             if (bell_for_unheld()) ++s.bells;
             s.queue.pop_front();
             continue;

@@ -13,6 +13,7 @@ namespace detail {
 namespace {
 bool g_terminal = false;
 bool g_bell_for_unheld = false;
+bool g_unheld_as_key = false;
 }  // namespace
 bool terminal_active() { return g_terminal; }
 void set_terminal_active(bool active) { g_terminal = active; }
@@ -39,6 +40,9 @@ void bell() {
 
 void set_bell_for_unheld(bool on) { detail::g_bell_for_unheld = on; }
 bool bell_for_unheld() { return detail::g_bell_for_unheld; }
+
+void set_unheld_as_key(bool on) { detail::g_unheld_as_key = on; }
+bool unheld_as_key() { return detail::g_unheld_as_key; }
 
 void present() {
     if (detail::terminal_active()) detail::terminal_present();

@@ -43,4 +43,12 @@ void bell();
 void set_bell_for_unheld(bool on);
 bool bell_for_unheld();
 
+// The word a typed character that code page 437 cannot hold arrives as while
+// set_unheld_as_key is on, so that a program can refuse it aloud instead of
+// losing it silently. No PC key gives this word. Off at the start (the
+// character is then no key, as above).
+constexpr std::uint16_t kUnheldWord = 0xFF00;
+void set_unheld_as_key(bool on);
+bool unheld_as_key();
+
 }  // namespace platform

@@ -67,6 +67,7 @@ struct Term {
     short pairs[16][16] = {};  // allocated colour pair per (fg, bg), 0 none
     int next_pair = 1;
     std::string keypad_on, keypad_off;
+    std::string leave_clear;  // after leaving full-screen mode where no alternate screen takes the page away
     std::string restore_seq;  // written from signal handlers: keypad off, normal attributes, cursor, leave
     std::string enter_seq;    // after a stop signal: enter, keypad on
     Page shown;
@@ -372,7 +373,10 @@ void decode_input() {
         Decoded d = decode_key(g.input, more);
         if (d.kind == Decoded::Kind::NeedMore) return;
         if (d.kind == Decoded::Kind::Key) g.keys.push_back(d.key);
-        if (d.kind == Decoded::Kind::Unheld && bell_for_unheld()) detail::terminal_bell();
+        if (d.kind == Decoded::Kind::Unheld) {
+            if (unheld_as_key()) g.keys.push_back(Key{kUnheldWord, 0});
+            else if (bell_for_unheld()) detail::terminal_bell();
+        }
         g.input.erase(0, d.length);
     }
 }
@@ -454,7 +458,10 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     g.keypad_on = cap("smkx");
     set_console_keypad(cap("kf1") == "\x1b[[A");
     g.keypad_off = cap("rmkx");
-    g.restore_seq = g.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup");
+    // A terminal without an alternate screen (the Linux console) keeps what
+    // was drawn when the program leaves: it is cleared then instead.
+    g.leave_clear = cap("rmcup").empty() ? cap("clear") : std::string();
+    g.restore_seq = g.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup") + g.leave_clear;
     g.enter_seq = cap("smcup") + g.keypad_on;
     if (const char* ms = std::getenv("CELLBRG_ESC_MS"); ms && *ms) {
         g.esc_ms = std::clamp(std::atoi(ms), 1, 5000);
@@ -481,6 +488,7 @@ void terminal_stop() {
     if (!g.suspended) {
         write_str(g.out_fd, g.keypad_off);
         endwin();
+        write_str(g.out_fd, g.leave_clear);
     }
     delscreen(g.screen);
     g.screen = nullptr;
@@ -552,6 +560,7 @@ void terminal_suspend() {
     if (!g.active || g.suspended) return;
     write_str(g.out_fd, g.keypad_off);
     endwin();
+    write_str(g.out_fd, g.leave_clear);  // the command's output starts on a clear screen
     tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
     g.suspended = true;
 }

@@ -31,6 +31,9 @@ constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77;
 constexpr int kEnd = -79, kDown = -80, kPgDn = -81, kDel = -83;
 constexpr int kCtrlLeft = -115, kCtrlRight = -116, kCtrlEnd = -117, kCtrlHome = -119;
 constexpr int kInputGone = 0;
+// A typed character that code page 437 cannot hold (platform::kUnheldWord):
+// no text can take it, so every prompt and the command line refuse it aloud.
+constexpr int kUnheld = -0xFF;
 
 // The key code of a keystroke word, as DOS console input derives it; except
 // that Shift with a keypad key (the keypad word with a digit and the shift

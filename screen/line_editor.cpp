@@ -127,6 +127,7 @@ int line_editor(std::string& text, int width, int cursor, int max_len) {
         set_write_pos(e.row, e.col + e.c - e.s);
         show_cursor();
         int k = read_key_with_clock();
+        if (k == kUnheld) k = refuse_unheld(true);
         if (g_upper && k > 0 && k < 128) k = std::toupper(k);
         if (act(e, k)) return k;
     }

@@ -2,6 +2,7 @@
 #include "screen/prompts.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/clock.h"
@@ -100,6 +101,7 @@ int key_prompt(std::string_view prompt, std::string_view accepted) {
     for (;;) {
         show_cursor();
         int k = read_key();
+        if (k == kUnheld) k = refuse_unheld(false);
         if (k == kInputGone || k == kEsc) {
             abandon();
             return 0;
@@ -111,6 +113,32 @@ int key_prompt(std::string_view prompt, std::string_view accepted) {
 }
 
 bool yes_no_prompt() { return key_prompt(" (Yes/No) ? ", "YN") == 'Y'; }
+
+int refuse_unheld(bool with_clock) {
+    int k = kUnheld;
+    while (k == kUnheld) {
+        platform::bell();
+        // Keys typed ahead with it (pasted text, say) are dropped too, so
+        // that what the line then holds is never taken for what was typed.
+        while (key_waiting()) {
+            if (read_key() == kInputGone) return kInputGone;
+        }
+        const ScreenState saved = state();
+        auto& line = platform::page().cells[kMessageRow];
+        std::array<platform::Cell, kMessageWidth> cells{};
+        std::copy_n(&line[kMessageCol], kMessageWidth, cells.begin());
+        const Message message = g_message;
+        show_message(kUnheldMessage);
+        k = with_clock ? read_key_with_clock() : read_key();
+        if (k == kInputGone) return k;  // the program ends: the message stays
+        std::copy_n(cells.begin(), kMessageWidth, &line[kMessageCol]);
+        g_message = message;
+        state().write_pos = saved.write_pos;
+        set_attr_pair(saved.mono_attr, saved.colour_attr);
+        show_cursor();
+    }
+    return k;
+}
 
 void error_pause() {
     while (key_waiting()) {

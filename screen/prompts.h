@@ -45,6 +45,15 @@ bool yes_no_prompt();
 // Reads and drops every key waiting, waits for one key, then abandons.
 void error_pause();
 
+// The refusal of a typed character that code page 437 cannot hold (kUnheld):
+// the bell; the keys typed ahead with it are dropped; kUnheldMessage shows
+// over the message line until the next key, which is returned (another such
+// character is refused in turn); the message line, the write position and
+// the pair are then as they were. `with_clock`:
+// the clock goes on while it waits, as in the line editor.
+constexpr const char* kUnheldMessage = "That character can't be typed here";
+int refuse_unheld(bool with_clock);
+
 // The 24-character clock text, for instance "Dec 04,1993 Sat 14:05:09".
 std::string clock_text(std::time_t t);
 

@@ -179,27 +179,13 @@ bool run_interpreter(const std::string& line) {
     return false;
 }
 
-std::string settle_current_directory(const std::string& dir) {
-    std::string now = platform::current_directory();
-    if (!now.empty() || dir.empty()) return now;  // still there, or unknown before the command too
-    std::string d = dir;
-    for (;;) {
-        if (platform::change_directory(d)) {
-            now = platform::current_directory();
-            if (!now.empty()) return now;
-        }
-        // The directory is absolute (as the system named it): its parents end at the root.
-        if (d == "/" || d == ".") return platform::current_directory();
-        d = platform::files::directory_of(d);
-    }
-}
+std::string settle_current_directory(const std::string& dir) { return panel::settle_current_directory(dir); }
 
 // ---- The main loop's hooks --------------------------------------------------
 
 void run_command_line() {
     panel::PanelState& p = panel::state();
     const std::string line = p.command_line;
-    const std::string dir_before = p.dir;
     // The command gets the terminal in its ordinary mode, and the shell holds
     // no entries while it runs.
     p.entries.clear();
@@ -215,10 +201,12 @@ void run_command_line() {
     screen::continue_pause();
     // The command may have changed anything: SNOW, the directory (even
     // removed it), CELLBRG.DEF, the files. All of it is read again.
+    // The path string first: a directory removed meanwhile gives way to its
+    // nearest existing ancestor (the message line says so), where
+    // CELLBRG.DEF is then looked for.
     set_snow_flag();
-    settle_current_directory(dir_before);
-    load_default_command_lines();
     panel::build_path_string();
+    load_default_command_lines();
     panel::paint_frame();
     panel::re_read();
 }
@@ -234,7 +222,10 @@ int edit_command_line(int k, EditStart how) {
     return e;
 }
 
-void load_default_command_lines() { read_default_commands(); }
+void load_default_command_lines() {
+    const std::string notice = read_default_commands();
+    if (!notice.empty()) panel::state().notice = notice;
+}
 
 std::string default_command_line(const panel::Entry& highlighted) {
     return build_default_command_line(default_commands(), highlighted.name,

@@ -1,11 +1,15 @@
 #include "shell/default_commands.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <vector>
 
+#include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
@@ -14,6 +18,8 @@ namespace shell {
 namespace {
 
 constexpr char kCtrlZ = 0x1A;
+// After the file's name, on the message line.
+constexpr const char* kPassedOver = " passed over: others may change it";
 constexpr std::string_view kDefNames[] = {"CELLBRG.DEF", "cellbrg.def"};
 constexpr std::string_view kProgramExtensions[] = {"BAT", "COM", "EXE"};
 // No real CELLBRG.DEF comes near this (at most 100 lines of at most 1023
@@ -263,9 +269,17 @@ void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) 
     splitter.finish();
 }
 
-bool read_default_command_file(const std::string& path, DefaultCommandTable& table) {
-    const platform::files::Descriptor fd(platform::files::open_regular(path));
+bool read_default_command_file(const std::string& path, DefaultCommandTable& table, bool* passed_over) {
+    if (passed_over) *passed_over = false;
+    struct stat st {};
+    const platform::files::Descriptor fd(platform::files::open_regular(path, &st));
     if (!fd) return false;
+    // Another user's file, or one that others may change, could make Enter
+    // run what that user chose: it is not used.
+    if (!platform::files::owned_and_unshared(st)) {
+        if (passed_over) *passed_over = true;
+        return false;
+    }
     LineSplitter splitter(table);
     char buffer[4096];
     bool ok = true;
@@ -282,9 +296,16 @@ bool read_default_command_file(const std::string& path, DefaultCommandTable& tab
     return ok;
 }
 
-std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table) {
+std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table,
+                                           std::vector<std::string>* passed_over) {
+    const auto read_one = [&](const std::string& path) {
+        bool foreign = false;
+        if (read_default_command_file(path, table, &foreign)) return true;
+        if (foreign && passed_over) passed_over->push_back(path);
+        return false;
+    };
     for (std::string_view name : kDefNames) {
-        if (read_default_command_file(std::string(name), table)) return std::string(name);
+        if (read_one(std::string(name))) return std::string(name);
     }
     if (mirel == nullptr) return "";
     std::string_view rest(mirel);
@@ -295,15 +316,26 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
         if (dir.empty()) continue;
         for (std::string_view name : kDefNames) {
             const std::string path = platform::files::join(dir, name);
-            if (read_default_command_file(path, table)) return path;
+            if (read_one(path)) return path;
         }
     }
     return "";
 }
 
-void read_default_commands() {
+std::string read_default_commands() {
+    // Each file passed over is said once in the run, not after every command.
+    static std::set<std::string> said;
     try {
-        find_and_read_default_commands(std::getenv("MIREL"), default_commands());
+        std::vector<std::string> passed_over;
+        find_and_read_default_commands(std::getenv("MIREL"), default_commands(), &passed_over);
+        for (const std::string& path : passed_over) {
+            const std::string where = path.find('/') == std::string::npos
+                                          ? platform::files::join(platform::current_directory(), path)
+                                          : path;
+            if (!said.insert(where).second) continue;
+            return std::string(platform::files::base_of(path)) + kPassedOver;
+        }
+        return "";
     } catch (const std::bad_alloc&) {
         not_enough_memory();
     }

@@ -12,7 +12,8 @@
 //
 // The file is looked for in the current directory, then in each directory of
 // MIREL (separated by ";" or ":", empty elements skipped, case kept), each time
-// as "CELLBRG.DEF" and then as "cellbrg.def". CR LF and LF end a line, Ctrl-Z
+// as "CELLBRG.DEF" and then as "cellbrg.def". Only a file of the user's own
+// (or root's) that group and others may not write is used. CR LF and LF end a line, Ctrl-Z
 // ends the file; lines without a ":", with an empty command, longer than the
 // command line or holding a NUL byte are skipped. At most 100 lines are taken.
 //
@@ -50,17 +51,25 @@ void parse_default_commands(std::string_view bytes, DefaultCommandTable& table);
 // Reads one file through the file services; false when it cannot be opened
 // (the table is then untouched) or a read fails partway (what was read stays).
 // Only the first 16 MiB are read, and an end signal (hang-up, termination)
-// stops the reading.
-bool read_default_command_file(const std::string& path, DefaultCommandTable& table);
+// stops the reading. A file that neither the user nor root owns, or that its
+// group or others may write, is not used: false, the table untouched, and
+// `passed_over` (when given) set.
+bool read_default_command_file(const std::string& path, DefaultCommandTable& table, bool* passed_over = nullptr);
 
 // Finds and reads CELLBRG.DEF as described above, `mirel` being the value of
-// MIREL (nullptr: unset). When no file opens the table keeps what it held.
-// Returns the path read, or "" when none opened.
-std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table);
+// MIREL (nullptr: unset); a file passed over (see read_default_command_file)
+// counts as absent, and its path is added to `passed_over`. When no file
+// opens the table keeps what it held. Returns the path read, or "" when none
+// opened.
+std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table,
+                                           std::vector<std::string>* passed_over = nullptr);
 
-// The same on the one table with the environment's MIREL. Running out of
-// memory ends the program with "Not enough memory!" and exit code 2.
-void read_default_commands();
+// The same on the one table with the environment's MIREL. Returns the
+// message line's notice for a file passed over that was not yet told of in
+// this run ("CELLBRG.DEF passed over: others may change it"), else "".
+// Running out of memory ends the program with "Not enough memory!" and exit
+// code 2.
+std::string read_default_commands();
 
 // The command line for a file of the list (a name, not a path), or "" when
 // there is none or it would not fit in the command line. `runnable` tells

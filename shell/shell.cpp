@@ -11,6 +11,7 @@
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
+#include "platform/key_decoder.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -117,11 +118,12 @@ int run_session(bool mono) {
     video_init();
     if (mono) state().colour_flag = 0;
     set_snow_flag();
-    load_default_command_lines();
-    // A panel as at start-up: filter "*.*", the F8 toggle, no tags; then its
-    // path string and frame.
+    // A panel as at start-up: filter "*.*", the F8 toggle, no tags; the
+    // default command lines (a CELLBRG.DEF passed over leaves its notice for
+    // the panel's first pass); then its path string and frame.
     panel::reset_state();
     panel::clear_tags();
+    load_default_command_lines();
     panel::state().default_line = default_command_line;
     panel::build_path_string();
     panel::paint_frame();
@@ -142,6 +144,9 @@ void set_snow_flag() {
 
 int shell_session(bool mono) {
     g_loop = MainLoop{};
+    // A character that code page 437 cannot hold is refused aloud wherever
+    // text is typed, never dropped from the text without a word.
+    platform::set_unheld_as_key(true);
     int code;
     try {
         code = run_session(mono);
@@ -152,6 +157,7 @@ int shell_session(bool mono) {
         code = 1;
     }
     restore_video_mode();
+    platform::set_unheld_as_key(false);
     return code;
 }
 
@@ -161,6 +167,11 @@ int run_shell(bool mono) {
         std::fprintf(stderr, "cellbrg: %s\n", error.c_str());
         return 1;
     }
+    // The shell has no use for the console's application keypad, whose keys
+    // share their bytes with xterm's F1-F4: those are F1-F4 here under every
+    // TERM (terminal programs that announce TERM=linux send them), so that
+    // F1-F4 never type "/", "*" or "-".
+    platform::set_console_keypad(false);
     const int code = shell_session(mono);
     platform::stop();
     return code;

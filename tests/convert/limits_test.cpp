@@ -20,13 +20,6 @@ using l2mtest::Worksheet;
 
 class Limits : public testsupport::InScratchDirTest {};
 
-std::string slurp(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // `cells` number cells of one value down columns A to Z, then a cell in
 // column IV, whose message would come after the limit.
 Bytes many_cells(int cells) {
@@ -67,7 +60,7 @@ TEST_F(Limits, TheWholeNeedOfATooBigWorksheetIsTold) {
     EXPECT_EQ(needs[1], 2 * needs[0]);
     // The log holds the fatal line alone: nothing of what was only counted
     // (the IV cell's message) and no partial output.
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nBIG0.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n"
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nBIG0.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n"
                                     "\r\nBIG1.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
     EXPECT_FALSE(std::filesystem::exists("BIG.MRL"));
 }

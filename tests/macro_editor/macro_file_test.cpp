@@ -12,6 +12,7 @@
 #include "macro_editor/macro_file.h"
 #include "platform/files.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace keymix::test {
 namespace {
@@ -348,18 +349,12 @@ TEST_F(SaveTest, RescueCopyOfAnUnprivilegedUserLeavesAReadOnlyDirectoryForHome) 
     ASSERT_EQ(::chown((dir / "home").c_str(), kNobody, kNobody), 0);
     ::chmod(dir.path().c_str(), 0755);  // the file's directory: root's, not writable to the child
     const Environment env((dir / "home").string(), (dir / "tmp").string());
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) std::_Exit(2);
+    const int code = testsupport::run_as_nobody([&] {
         const std::string got = save_rescue_copy(*ed, path.string());
-        std::_Exit(got == (dir / "home" / "PLAN.MAC.save").string() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot act as another user here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return got == (dir / "home" / "PLAN.MAC.save").string() ? 0 : 1;
+    });
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot act as another user here";
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(read_file(dir / "home" / "PLAN.MAC.save"), changed);
     EXPECT_FALSE(fs::exists(path.string() + ".save"));
 }

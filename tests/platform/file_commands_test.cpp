@@ -14,6 +14,7 @@
 
 #include "platform/file_commands.h"
 #include "platform/files.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -22,20 +23,6 @@ namespace files = platform::files;
 namespace {
 
 constexpr int kSkipped = 77;
-
-// Runs `body` in a child process as a user without privileges (uid and gid
-// 65534 when the tests run as root) and returns its exit code; kSkipped when
-// the child could not drop its privileges.
-int as_unprivileged(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)) ::_exit(kSkipped);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 class FileCommands : public ::testing::Test {
 public:
@@ -183,7 +170,7 @@ TEST_F(FileCommands, ReadOnlyDestinationIsProtected) {
     put("ro", "keep");
     ::chmod(at("src").c_str(), 0644);
     ::chmod(at("ro").c_str(), 0444);
-    const int code = as_unprivileged([&] {
+    const int code = testsupport::run_as_nobody([&] {
         files::CopySource src;
         if (files::open_copy_source(at("src"), src) != files::SourceOpen::opened) return 1;
         if (files::look_at_destination(at("ro"), src) != files::Destination::protected_file) return 2;
@@ -191,7 +178,7 @@ TEST_F(FileCommands, ReadOnlyDestinationIsProtected) {
         if (files::copy_file(src, at("ro"), true) != files::CopyResult::cannot_access) return 3;
         return 0;
     });
-    if (code == kSkipped) GTEST_SKIP() << "cannot drop privileges to check write permission";
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot drop privileges to check write permission";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(get("ro"), "keep");
     EXPECT_EQ(hidden(), 0);
@@ -285,9 +272,9 @@ TEST_F(FileCommands, DeleteOnlyWhatTheUserMayWrite) {
     ::chmod(dir_.c_str(), 0777);
     put("ro", "keep");
     ::chmod(at("ro").c_str(), 0444);
-    const int code = as_unprivileged(
+    const int code = testsupport::run_as_nobody(
         [&] { return files::delete_file(at("ro")) == files::DeleteResult::protected_file ? 0 : 1; });
-    if (code == kSkipped) GTEST_SKIP() << "cannot drop privileges to check write permission";
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot drop privileges to check write permission";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(get("ro"), "keep");
 }

@@ -18,6 +18,7 @@
 #include "platform/directories.h"
 #include "platform/file_commands.h"
 #include "platform/files.h"
+#include "tests/support/as_nobody.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -27,21 +28,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 constexpr int kSkipped = 77;
-
-// Runs `body` in a child process as the user nobody when the tests run as
-// root (as the user itself otherwise) and returns its exit code; kSkipped
-// when the child could not drop its privileges.
-int as_unprivileged(const std::function<int()>& body) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0))
-            ::_exit(kSkipped);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
 
 class FileLayer : public ::testing::Test {
 protected:
@@ -190,13 +176,13 @@ TEST_F(FileLayer, ALinkIsDeletedByItsFoldersPermission) {
     put("mine/ro", "keep", 0444);
     fs::create_symlink(at("theirs"), dir_ / "mine/link");
     fs::create_symlink(at("mine/gone"), dir_ / "mine/dangling");
-    const int code = as_unprivileged([&] {
+    const int code = testsupport::run_as_nobody([&] {
         if (files::delete_file(at("mine/link")) != files::DeleteResult::deleted) return 1;
         if (files::delete_file(at("mine/dangling")) != files::DeleteResult::deleted) return 2;
         if (::geteuid() != 0 && files::delete_file(at("mine/ro")) != files::DeleteResult::protected_file) return 3;
         return 0;
     });
-    if (code == kSkipped) GTEST_SKIP() << "cannot become the user nobody";
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(fs::is_symlink(dir_ / "mine/link"));
     EXPECT_FALSE(fs::is_symlink(dir_ / "mine/dangling"));
@@ -208,9 +194,9 @@ TEST_F(FileLayer, ALinkIsDeletedByItsFoldersPermission) {
     fs::create_symlink(at("theirs"), dir_ / "closed/link");
     ::chmod(at("closed").c_str(), 0755);
     ::chmod(at("theirs").c_str(), 0666);
-    const int closed = as_unprivileged(
+    const int closed = testsupport::run_as_nobody(
         [&] { return files::delete_file(at("closed/link")) == files::DeleteResult::protected_file ? 0 : 1; });
-    if (closed == kSkipped || ::geteuid() != 0) return;  // the folder is the user's own otherwise
+    if (closed == testsupport::kCannotBecomeNobody || ::geteuid() != 0) return;  // the folder is the user's own otherwise
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(fs::is_symlink(dir_ / "closed/link"));
 }

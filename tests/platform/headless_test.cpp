@@ -87,6 +87,18 @@ TEST_F(Headless, CharactersWithoutAByteRingOnlyWhenAsked) {
     platform::set_bell_for_unheld(false);
 }
 
+// While asked, such a character arrives as a word of its own, in its place
+// among the keys, so that a program can refuse it aloud.
+TEST_F(Headless, CharactersWithoutAByteArriveAsAKeyWhenAsked) {
+    platform::set_unheld_as_key(true);
+    ASSERT_TRUE(headless::set_script("\"a\u20ACb\""));
+    std::vector<std::uint16_t> words;
+    for (Key k : read_all()) words.push_back(k.word);
+    EXPECT_EQ(words, (std::vector<std::uint16_t>{0x1E61, platform::kUnheldWord, 0x3062}));
+    EXPECT_EQ(headless::bell_count(), 0);
+    platform::set_unheld_as_key(false);
+}
+
 TEST_F(Headless, BadScriptsAreRefusedWhole) {
     ASSERT_TRUE(headless::set_script("F1"));
     std::string error;

@@ -12,6 +12,7 @@
 
 #include "panel/panel.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -80,6 +81,25 @@ TEST_F(CommandLine, KeysWhileEditing) {
     }
 }
 
+// A CELLBRG.DEF that others may change is not used, and the message line
+// says so once; a default command longer than its window ends in the marker.
+TEST_F(CommandLine, AForeignDefIsPassedOverOnceAndALongCommandShowsItGoesOn) {
+    fs::permissions(d_ / "CELLBRG.DEF", fs::perms::others_write, fs::perm_options::add);
+    run("");
+    EXPECT_EQ(message_line(), "CELLBRG.DEF passed over: others may change it");
+    run("Right Right");
+    EXPECT_EQ(message_line(), "") << "its lines are not used";
+    run("");
+    EXPECT_EQ(message_line(), "") << "said once";
+
+    const std::string command = "mirel " + std::string(60, 'x') + " ?.*; touch HIDDEN";
+    fs::remove(d_ / "CELLBRG.DEF");
+    d_.make("CELLBRG.DEF", "MRL:" + command + "\n");
+    run("Right Right");
+    const std::string shown = message_line();
+    EXPECT_EQ(shown, command.substr(0, 51) + "»");
+}
+
 TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
     run("Right Right x F8");
     EXPECT_EQ(panel::state().filter, "*.WK*");
@@ -140,6 +160,29 @@ TEST_F(CommandLine, CommandRemovingTheCurrentDirectory) {
     EXPECT_FALSE(fs::exists(d_ / "sub"));
     EXPECT_EQ(panel::state().dir, d_.path().string());
     EXPECT_EQ(names().front(), "<PARENT>");
+    EXPECT_EQ(message_line().rfind("Directory removed; now in ", 0), 0u) << message_line();
+}
+
+// The current directory removed from outside, between two keys: the next
+// re-read moves to the nearest existing ancestor, lists it and says so, and
+// the commands act there.
+TEST_F(CommandLine, CurrentDirectoryRemovedFromOutside) {
+    d_.make("sub/deeper/x.txt");
+    const fs::path before = fs::current_path();
+    fs::current_path(d_ / "sub/deeper");
+    panel::reset_state();
+    panel::build_path_string();
+    panel::re_read();
+    ASSERT_EQ(panel::state().entries.size(), 2u);
+    fs::remove_all(d_ / "sub");
+    panel::re_read();
+    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(panel::state().path, d_.path().string() + "/*.*");
+    EXPECT_EQ(fs::current_path(), d_.path());
+    EXPECT_EQ(panel::state().notice, "Directory removed; now in ");
+    EXPECT_EQ(panel::state().notice_name, d_.path().string());
+    EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "A.MRL", "B.MRL", "C.MRL", "CELLBRG.DEF"}));
+    fs::current_path(before);
 }
 
 TEST_F(CommandLine, PathEdit) {
@@ -199,17 +242,9 @@ TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
         EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
         return;
     }
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-        _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int code = testsupport::run_as_nobody([&] { return check() ? 0 : 1; });
+    if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(code, 0);
 }
 
 TEST_F(CommandLine, HelpPagesAndBack) {
@@ -223,6 +258,37 @@ TEST_F(CommandLine, HelpPagesAndBack) {
     EXPECT_NE(row(3).find("Filename"), std::string::npos);
     EXPECT_EQ(widebar_slot(), 0);
     EXPECT_EQ(names().front(), "<PARENT>");
+}
+
+// The longest names the file system allows get their default command line
+// as every shorter one does: from CELLBRG.DEF, and ./NAME for a runnable file.
+TEST_F(CommandLine, TheLongestNamesGetTheirDefaultCommand) {
+    for (const std::size_t len : {250u, 251u, 253u, 255u}) {
+        SCOPED_TRACE(len);
+        ScratchDir d;
+        d.make("CELLBRG.DEF", "MRL:mirel ?.*\n");
+        const std::string sheet = std::string(len - 4, 'a') + ".MRL";
+        const std::string spaced = std::string(len - 6, 'b') + " b.MRL";
+        const std::string program = std::string(len - 3, 'c') + ".sh";
+        d.make(sheet);
+        d.make(spaced);
+        d.make(program);
+        fs::permissions(d / program, fs::perms::owner_all);
+        // slots: 0 <PARENT>, 1 CELLBRG.DEF, then the three in byte order
+        const struct {
+            const char* keys;
+            std::string line;
+        } cases[] = {
+            {"Right Right", "mirel " + sheet},
+            {"Right Right Right", "mirel '" + spaced.substr(0, len - 4) + "'.MRL"},
+            {"Right Right Right Right", "./" + program + " "},
+        };
+        for (const auto& c : cases) {
+            run_shell(d.path(), c.keys);
+            EXPECT_EQ(panel::state().command_line, c.line);
+            EXPECT_EQ(message_line(), c.line.substr(0, 51) + "»") << "longer than the window: the marker ends it";
+        }
+    }
 }
 
 }  // namespace

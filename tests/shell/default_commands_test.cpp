@@ -3,6 +3,7 @@
 // command lines), whose quoting is checked by running the result through sh.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -272,6 +273,61 @@ TEST(DefaultCommandFinder, CurrentDirectoryThenMirelInOrder) {
     d.write("CELLBRG.DEF", "A:here\n");
     EXPECT_EQ(shell::find_and_read_default_commands(mirel.c_str(), t), "CELLBRG.DEF");
     EXPECT_EQ(entries_text(t), "[A|here]");
+}
+
+// Only a CELLBRG.DEF of the user's own (or root's) that group and others may
+// not write is used; one passed over counts as absent, so MIREL's is next.
+TEST(DefaultCommandFinder, AFileOthersMayChangeIsPassedOver) {
+    ScratchDir d;
+    d.write("mirel/CELLBRG.DEF", "A:from mirel\n");
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        bool nobodys;  // owned by the user nobody (needs root)
+        bool used;
+    };
+    const Case cases[] = {
+        {"the user's own", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false, true},
+        {"group may write", fs::perms::owner_all | fs::perms::group_write, false, false},
+        {"others may write", fs::perms::owner_read | fs::perms::others_write, false, false},
+        {"another user's", fs::perms::owner_read | fs::perms::others_read, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.nobodys && ::geteuid() != 0) {
+            std::printf("[  SKIPPED ] %s: needs root to give the file to another user\n", c.what);
+            continue;
+        }
+        fs::remove("CELLBRG.DEF");
+        d.write("CELLBRG.DEF", "A:here\n");
+        fs::permissions("CELLBRG.DEF", c.mode);
+        if (c.nobodys) {
+            ASSERT_EQ(::chown("CELLBRG.DEF", 65534, 65534), 0);
+        }
+        DefaultCommandTable t;
+        std::vector<std::string> passed_over;
+        const std::string found = shell::find_and_read_default_commands("mirel", t, &passed_over);
+        EXPECT_EQ(found, c.used ? "CELLBRG.DEF" : "mirel/CELLBRG.DEF");
+        EXPECT_EQ(entries_text(t), c.used ? "[A|here]" : "[A|from mirel]");
+        EXPECT_EQ(passed_over, c.used ? std::vector<std::string>{} : std::vector<std::string>{"CELLBRG.DEF"});
+    }
+    // Root's own file is used by every user.
+    if (::geteuid() != 0) return;
+    fs::remove("CELLBRG.DEF");
+    d.write("CELLBRG.DEF", "A:root's\n");
+    fs::permissions("CELLBRG.DEF", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::permissions(d.path(), fs::perms::all);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        DefaultCommandTable t;
+        ::_exit(shell::find_and_read_default_commands(nullptr, t) == "CELLBRG.DEF" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(DefaultCommandFinder, AHugeFileIsReadOnlyAsFarAsTheBound) {

@@ -18,6 +18,7 @@
 #include "panel/tags.h"
 #include "platform/headless.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -218,8 +219,7 @@ TEST(Copy, AReadOnlyDestinationIsProtected) {
     small_tree(d);
     fs::permissions(d / "B.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // Root may write any file: the shell then runs as a user without privileges.
-    const auto unprivileged = [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); };
-    const auto got = message_in_child(unprivileged, d.path(), "Down F4 \"B.TXT\" Enter");
+    const auto got = message_in_child(testsupport::become_nobody, d.path(), "Down F4 \"B.TXT\" Enter");
     if (!got) GTEST_SKIP() << "cannot drop privileges";
     EXPECT_EQ(*got, "File B.TXT is protected.");
     EXPECT_EQ(read_file(d / "B.TXT"), "beta");
@@ -228,7 +228,6 @@ TEST(Copy, AReadOnlyDestinationIsProtected) {
 // Kill answered Yes on a file the user may not change: it stays, and the
 // message line says so; in a tagged loop that ends the loop, the rest tagged.
 TEST(Kill, AReadOnlyFileIsSaid) {
-    const auto unprivileged = [] { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0); };
     ScratchDir d;
     small_tree(d);
     d.make("RO.TXT", "kept");
@@ -237,12 +236,12 @@ TEST(Kill, AReadOnlyFileIsSaid) {
     fs::permissions(d.path(), fs::perms::all);
     for (const char* f : {"A.TXT", "B.TXT"}) fs::permissions(d / f, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
     // slots: <PARENT>, SUB, A.TXT, B.TXT, RO.TXT
-    auto got = message_in_child(unprivileged, d.path(), "Down Down F5 Y");
+    auto got = message_in_child(testsupport::become_nobody, d.path(), "Down Down F5 Y");
     if (!got) GTEST_SKIP() << "cannot drop privileges";
     EXPECT_EQ(*got, "RO.TXT is read-only");
     EXPECT_EQ(read_file(d / "RO.TXT"), "kept");
     // Tagged with All: A.TXT and B.TXT go, RO.TXT stops the loop.
-    got = message_in_child(unprivileged, d.path(), "Shift-F7 F5 A");
+    got = message_in_child(testsupport::become_nobody, d.path(), "Shift-F7 F5 A");
     EXPECT_TRUE(got && ends_with(*got, "/RO.TXT is read-only")) << got.value_or("(skipped)");
     EXPECT_FALSE(fs::exists(d / "A.TXT"));
     EXPECT_FALSE(fs::exists(d / "B.TXT"));

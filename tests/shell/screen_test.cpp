@@ -15,6 +15,7 @@
 #include "panel/tags.h"
 #include "screen/writer.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -266,17 +267,9 @@ TEST(Directories, AnUnlistableOrUnenterableDirectoryIsLeftWithBadPathName) {
             fs::permissions(d / "LOCKED", fs::perms::owner_all);
             continue;
         }
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
-            _exit(check() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot become the user nobody";
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const int code = testsupport::run_as_nobody([&] { return check() ? 0 : 1; });
+        if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+        EXPECT_EQ(code, 0);
     }
 }
 

@@ -188,7 +188,7 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Terminals, EndToEnd, ::testing::Values("xterm-256color", "screen-256color"),
+INSTANTIATE_TEST_SUITE_P(Terminals, EndToEnd, ::testing::Values("xterm-256color", "screen-256color", "linux"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('-')); });
 // clang-format on
 

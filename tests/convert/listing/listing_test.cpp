@@ -15,6 +15,7 @@
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
 #include "tests/support/lotus_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 namespace l = l2mtest;
@@ -352,8 +353,7 @@ TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
         const std::string ext = entry.path().extension().string();
         if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes b = testsupport::read_bytes(entry.path());
         const Listing r = list(Kind::Lotus, b);
         EXPECT_TRUE(r.whole) << lines(r.text).back();
         const std::vector<std::string> cells = cell_lines(r.text);
@@ -438,8 +438,7 @@ TEST(Listing, SharedDataWorksheetsAndTheirConversionsListTheSameCells) {
         const std::string ext = entry.path().extension().string();
         if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes b = testsupport::read_bytes(entry.path());
         const l::Result mrl_file = l::convert_bytes(b);
         if (mrl_file.outcome != convert::Outcome::Completed) continue;  // a fatal limit: nothing to compare
         std::vector<std::vector<std::string>> lotus_cells;

@@ -26,10 +26,7 @@ protected:
         std::ofstream f(name, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    static Bytes read(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+    static Bytes read(const std::string& name) { return testsupport::read_bytes(name); }
     static std::string log() {
         const Bytes b = read("MRL2WKS.ERR");
         return std::string(b.begin(), b.end());
