@@ -55,6 +55,17 @@ const CdCase kCdCases[] = {
     {"cdrom", Kind::None, ""},
     {"echo cd", Kind::None, ""},
     {"cd 'a'b'", Kind::None, ""},
+    {"cd dir\\ with\\ space", Kind::Dir, "dir with space"},
+    {"cd it\\'s", Kind::Dir, "it's"},
+    {"cd 'it'\\''s'", Kind::Dir, "it's"},
+    {"cd \"a\\\"b\\\\c\\d\"", Kind::Dir, "a\"b\\c\\d"},
+    {"cd ~/my\\ dir", Kind::Dir, "/home/u/my dir"},
+    {"cd '~'", Kind::Dir, "~"},
+    {"cd a#b", Kind::Dir, "a#b"},
+    {"cd #a", Kind::None, ""},
+    {"cd a\\", Kind::None, ""},
+    {"cd ''", Kind::None, ""},
+    {"cd \"a$b\"", Kind::None, ""},
 };
 
 TEST(BuiltinCd, Forms) {
