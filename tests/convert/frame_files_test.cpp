@@ -399,6 +399,7 @@ TEST(CommandLine, ArgumentsSelectTheWayOfRunning) {
         {{"A.WK1", "B.MRL", "c"}, Action::Convert, false, {"A.WK1", "B.MRL", "c"}},
         {{"/tmp/A.MRL"}, Action::Convert, false, {"/tmp/A.MRL"}},
         {{"--", "-x", "--"}, Action::Convert, false, {"-x", "--"}},
+        {{"A.WK1", "--", "/M"}, Action::Convert, false, {"A.WK1", "/M"}},  // after --, a file name
         {{"A", "-h"}, Action::Help, false, {}},
         {{"--help"}, Action::Help, false, {}},
         {{"--version"}, Action::Version, false, {}},
