@@ -619,6 +619,9 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
     int jobs = s.jobs > 0 ? s.jobs : (plan.folder ? platform::online_cpus() : 1);
     if (static_cast<std::size_t>(jobs) > plan.jobs.size()) jobs = static_cast<int>(plan.jobs.size());
 
+    // Each output is synced before it is put in place; the folders it goes
+    // into are synced once each at the end, not after every file.
+    files::defer_directory_syncs(true);
     if (jobs <= 1) {
         if (s.handle_signals) install_end_signals();
         report.tick(true);
@@ -631,6 +634,7 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
         pool.worker_start = [&] {
             if (s.handle_signals) install_worker_signals();
         };
+        pool.worker_end = [] { files::sync_deferred_directories(); };
         pool.work = [&](std::size_t i) { return encode(run_job(plan.jobs[i], s, deliver_to_parent)); };
         pool.done = [&](std::size_t i, const std::string& bytes) {
             JobResult r;
@@ -671,6 +675,8 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
             }
         }
     }
+    files::sync_deferred_directories();
+    files::defer_directory_syncs(false);
     report.finish(false);
     g_reporter = nullptr;
     std::fflush(err);

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/file_commands.h"
 
@@ -60,7 +62,15 @@ bool sync_file(int fd, const std::string& name) {
     return ::fsync(fd) == 0;
 }
 
+// While directory syncs are deferred, the directories to sync.
+bool g_defer_directory_syncs = false;
+std::set<std::string> g_deferred_directories;
+
 void sync_directory(const std::string& dir) {
+    if (g_defer_directory_syncs) {
+        g_deferred_directories.insert(dir);
+        return;
+    }
     record("sync-dir", dir);
     const Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
@@ -414,6 +424,16 @@ bool install(Replacement& r) {
     r.temp.clear();
     sync_directory(directory_of(r.target));
     return true;
+}
+
+void defer_directory_syncs(bool on) { g_defer_directory_syncs = on; }
+
+void sync_deferred_directories() {
+    const bool deferring = g_defer_directory_syncs;
+    g_defer_directory_syncs = false;
+    for (const std::string& dir : g_deferred_directories) sync_directory(dir);
+    g_deferred_directories.clear();
+    g_defer_directory_syncs = deferring;
 }
 
 bool install_new(Replacement& r) {

@@ -256,6 +256,14 @@ void set_fault_for_testing(Fault fault, int error);
 // under), "rename FROM TO", "sync-dir DIR".
 void record_file_events_for_testing(std::vector<std::string>* events);
 
+// For a run that puts many files in place: while deferred, install and
+// install_new sync no directory but note it, and sync_deferred_directories
+// syncs each noted directory once. Every file is still synced before it is
+// renamed, so an output in place is always whole; only the renames wait to
+// be made durable.
+void defer_directory_syncs(bool on);
+void sync_deferred_directories();
+
 // As install, but only while no entry of the target's name exists (errno
 // EEXIST otherwise): a new file never replaces one that appeared meanwhile.
 bool install_new(Replacement& r);

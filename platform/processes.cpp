@@ -91,6 +91,7 @@ bool send(std::uint64_t job, std::string result) {
         std::string result = pool.work(static_cast<std::size_t>(job));
         if (!g_sent && !send(job, std::move(result))) break;
     }
+    if (pool.worker_end) pool.worker_end();
     std::fflush(nullptr);
     ::_exit(0);
 }

@@ -16,6 +16,8 @@ int online_cpus();
 struct WorkerPool {
     // In a worker, right after it was made (signal handlers, say).
     std::function<void()> worker_start;
+    // In a worker, when no job is left, before it ends.
+    std::function<void()> worker_end;
     // In a worker: runs job `index`, gives its result.
     std::function<std::string(std::size_t index)> work;
     // In the parent: the result of job `index`.
