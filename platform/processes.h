@@ -37,6 +37,13 @@ struct WorkerPool {
 // keeps the result itself).
 bool send_result_now(const std::string& result);
 
+// In a worker, while it runs a job: its result comes later (the worker is
+// given its next job meanwhile), through send_result_for.
+void result_comes_later();
+// In a worker: sends the result of a job taken earlier. False outside a
+// worker.
+bool send_result_for(std::size_t job, const std::string& result);
+
 // Runs jobs 0 to count - 1 on `workers` worker processes (a worker that dies
 // is replaced while jobs remain). SIGINT, SIGTERM and SIGHUP that the program
 // does not ignore are passed on to the workers; the pool then waits for them
