@@ -84,7 +84,8 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
         return result;
     }
     if (!files::commit_replace(r)) {
-        result.reason = system_reason("Error writing", output);
+        // Renaming into place fails for a name the directory cannot hold, too.
+        result.reason = system_reason("Error creating", output);
         files::abandon_replace(r);
         return result;
     }

@@ -40,12 +40,15 @@ TEST(Frame, DirectionAndOutputName) {
 }
 
 TEST(Frame, CellAddressText) {
-    EXPECT_EQ(convert::cell_address(0, 0), "A1");
-    EXPECT_EQ(convert::cell_address(27, 9), "AB10");
-    EXPECT_EQ(convert::cell_address(25, 0), "Z1");
-    EXPECT_EQ(convert::cell_address(26, 0), "AA1");
-    EXPECT_EQ(convert::cell_address(255, 2047), "IV2048");
-    EXPECT_EQ(convert::cell_address(0xFFFF, 0xFFFF), "@0");
+    const struct {
+        std::uint16_t column, row;
+        const char* text;
+    } cases[] = {
+        // Where the count of letters changes, and the worksheet's last columns (IW is past them).
+        {0, 0, "A1"},    {25, 0, "Z1"},         {26, 0, "AA1"},  {27, 9, "AB10"},
+        {254, 0, "IU1"}, {255, 2047, "IV2048"}, {256, 0, "IW1"}, {0xFFFF, 0xFFFF, "@0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(convert::cell_address(c.column, c.row), c.text) << c.column;
 }
 
 TEST(Frame, CellMessageShape) {

@@ -113,7 +113,7 @@ TEST_F(MrlFiles, ConvertingTwiceAppendsTwoEntriesAndReplacesTheOutput) {
     write("old.dir/A.MRL", budget().build());
     convert::convert_one_file("old.dir/A.MRL");
     EXPECT_EQ(log(), "\r\nold.dir/A.MRL:\r\nNo errors.\r\n\r\nold.dir/A.MRL:\r\nNo errors.\r\n");
-    EXPECT_EQ(first, run(MrlBuilder{}.build()).out);
+    EXPECT_TRUE(testsupport::same_bytes(first, run(MrlBuilder{}.build()).out, testsupport::Layout::Lotus));
     EXPECT_TRUE(testsupport::same_bytes(read("old.dir/A.WKS"), run(budget().build()).out, testsupport::Layout::Lotus));
     EXPECT_EQ(files(), (std::vector<std::string>{"MRL2WKS.ERR", "old.dir", "old.dir/A.MRL", "old.dir/A.WKS"}));
 }
