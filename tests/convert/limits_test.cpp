@@ -29,9 +29,8 @@ Bytes many_cells(int cells) {
     return w.eof().bytes;
 }
 
-// The bytes the explanation says the cells need (-1 when it has another shape).
-// Read by hand: GCC 12's std::regex does not build warning-free under the
-// sanitizers.
+// The bytes the explanation says the cells need. (Matched by hand: <regex>
+// trips a false maybe-uninitialized warning of the sanitizer build.)
 long need_of(const std::string& explained) {
     const std::string head = "too big for an MRL file: its cells need ";
     const std::string tail = " bytes of the 55,000 it holds; --to xlsx or --to csv carry it whole";
