@@ -120,6 +120,7 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     if (!out_file) {
         held.emplace();
         files::abandon_replace(replacement);
+        result.output_failed = true;
         log.set_error();
         log.write(std::string(text::kErrorCreating) + logged_name(output));
         return false;
@@ -162,10 +163,12 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     } else if (outcome == Outcome::Completed) {
         if (!written || !files::finish_temporary(replacement)) {
             // A full disk or a failing device: the old output stays as it was.
+            result.output_failed = true;
             log.set_error();
             log.write(std::string(text::kErrorWriting) + logged_name(output));
         } else if (!(frame.keep_existing ? files::install_new(replacement) : files::install(replacement))) {
             result.kept_existing = frame.keep_existing && errno == EEXIST;
+            result.output_failed = !result.kept_existing;
             log.set_error();
             log.write(std::string(text::kErrorCreating) + logged_name(output));
         } else {

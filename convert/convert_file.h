@@ -68,6 +68,9 @@ struct FileResult {
     // Converted, but the input ended before its end: what could be read was
     // written, and `reason` says so in words.
     bool incomplete = false;
+    // The output could not be made or written whole ("Error creating X",
+    // "Error writing X"): any existing output stays as it was.
+    bool output_failed = false;
     // With FrameOptions::keep_existing: the output existed and was kept.
     bool kept_existing = false;
     // When a fixed limit of the output format ended the conversion: the

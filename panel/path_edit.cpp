@@ -29,6 +29,32 @@ bool change_to_readable(const std::string& dir) {
     return false;
 }
 
+// The text with its backslash escapes taken as a shell takes them
+// ("dir\ with\ space"); a final backslash stays.
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// A directory as typed, or else with its escapes taken, made current.
+bool change_to_readable_as_typed(const std::string& dir) {
+    if (change_to_readable(dir)) return true;
+    const std::string plain = unescaped(dir);
+    return plain != dir && change_to_readable(plain);
+}
+
+// A leading "~" or "~/" stands for the home directory, as in a shell.
+std::string home_expanded(std::string_view text) {
+    const char* home = std::getenv("HOME");
+    if (text.empty() || text.front() != '~' || (text.size() > 1 && text[1] != '/') || !home || !*home)
+        return std::string(text);
+    return std::string(home) + std::string(text.substr(1));
+}
+
 void bad_path_name() {
     build_path_string();
     screen::set_attr_pair(screen::kEntryPair);
@@ -38,12 +64,15 @@ void bad_path_name() {
 
 }  // namespace
 
-void apply_path_text(std::string_view text) {
+void apply_path_text(std::string_view typed) {
+    const std::string expanded = home_expanded(typed);
+    const std::string_view text = expanded;
     if (!text.empty()) {
         const std::string whole(text);
-        if (!change_to_readable(whole)) {
+        if (!change_to_readable_as_typed(whole)) {
             // A text with a directory part: the directory, then the rest as the filter.
-            if (text.find('/') != std::string_view::npos && !change_to_readable(platform::files::directory_of(text))) {
+            if (text.find('/') != std::string_view::npos &&
+                !change_to_readable_as_typed(platform::files::directory_of(text))) {
                 bad_path_name();
                 return;
             }

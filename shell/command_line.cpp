@@ -47,14 +47,58 @@ std::string_view trimmed(std::string_view s) {
 // Characters that make a word mean something else than its letters.
 constexpr std::string_view kSpecial = " \t\r\n'\"\\$`;&|<>()*?[{#!";
 
-bool quoted_word(std::string_view word, std::string& out) {
-    const char q = word.front();
-    if (word.size() < 3 || word.back() != q) return false;
-    const std::string_view inner = word.substr(1, word.size() - 2);
-    if (inner.find(q) != std::string_view::npos) return false;
-    if (q == '"' && inner.find_first_of("$`\\") != std::string_view::npos) return false;
-    out = std::string(inner);
-    return true;
+// The rest of a double-quoted part from `i` (after the opening quote) into
+// `out`; the index after the closing quote, or npos when it is not closed or
+// holds an expansion.
+std::size_t double_quoted(std::string_view w, std::size_t i, std::string& out) {
+    for (; i < w.size(); ++i) {
+        const char c = w[i];
+        if (c == '"') return i + 1;
+        if (c == '$' || c == '`') return std::string_view::npos;
+        if (c == '\\' && i + 1 < w.size() && std::string_view("$`\"\\").find(w[i + 1]) != std::string_view::npos)
+            ++i;  // the backslash quotes the next character
+        out += w[i];
+    }
+    return std::string_view::npos;
+}
+
+// `w` as the shell reads one word that needs no expansion: quotes and
+// backslash escapes removed, a leading unquoted "~" or "~/" taken for `home`.
+// False when the shell would do more with it: a second word, an expansion, a
+// pattern, an operator, an unclosed quote, ~user, "~" without a home, or
+// nothing at all.
+bool literal_word(std::string_view w, const char* home, std::string& out) {
+    out.clear();
+    std::size_t i = 0;
+    if (!w.empty() && w.front() == '~') {
+        if (w.size() > 1 && w[1] != '/') return false;  // ~user
+        if (home == nullptr || *home == '\0') return false;
+        out = home;
+        i = 1;
+    }
+    if (!w.empty() && (w.front() == '#' || w.front() == '!')) return false;
+    while (i < w.size()) {
+        const char c = w[i];
+        if (c == '\\') {
+            if (i + 1 >= w.size()) return false;
+            out += w[i + 1];
+            i += 2;
+        } else if (c == '\'') {
+            const std::size_t end = w.find('\'', i + 1);
+            if (end == std::string_view::npos) return false;
+            out += w.substr(i + 1, end - i - 1);
+            i = end + 1;
+        } else if (c == '"') {
+            i = double_quoted(w, i + 1, out);
+            if (i == std::string_view::npos) return false;
+        } else if (kSpecial.find(c) != std::string_view::npos && c != '#' && c != '!') {
+            return false;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return !out.empty();
 }
 
 // Runs `line` with SIGINT and SIGQUIT ignored here and at their defaults in
@@ -124,16 +168,8 @@ CdRequest parse_cd(std::string_view line, const char* home) {
     if (word.empty()) return {CdRequest::Kind::Home, {}};
     if (word == "-") return {CdRequest::Kind::Previous, {}};
     CdRequest r{CdRequest::Kind::Dir, {}};
-    if (word.front() == '\'' || word.front() == '"') return quoted_word(word, r.dir) ? r : none;
-    if (word.front() == '-' || word.find_first_of(kSpecial) != std::string_view::npos) return none;
-    if (word.front() == '~') {
-        if (word.size() > 1 && word[1] != '/') return none;  // ~user
-        if (home == nullptr || *home == '\0') return none;
-        r.dir = std::string(home) + std::string(word.substr(1));
-        return r;
-    }
-    r.dir = std::string(word);
-    return r;
+    if (word.front() == '-') return none;  // an option cd has here or not: the interpreter's
+    return literal_word(word, home, r.dir) ? r : none;
 }
 
 bool change_directory_builtin(const CdRequest& cd) {

@@ -31,7 +31,8 @@ struct CdRequest {
     std::string dir;  // for Dir: the word with its quotes removed, "~" expanded
 };
 // `cd`, `cd -` or `cd WORD` with surrounding blanks, WORD one shell word that
-// needs no expansion but a leading "~" (or one wholly in quotes); anything
+// needs no expansion but a leading "~": quotes and backslash escapes are taken
+// as the shell takes them (`cd dir\ with\ space`, `cd 'it'\''s'`); anything
 // else is None and goes to the interpreter.
 CdRequest parse_cd(std::string_view line, const char* home);
 

@@ -2,7 +2,9 @@
 // order of the tag store, through the one-file conversion; "Converting " and
 // the name on the message line meanwhile; Esc between files stops with the
 // rest still tagged; the re-read at the end, and then, until the next key,
-// what became of the files ("2 converted, 1 not: see WKS2MRL.ERR").
+// what became of the files ("2 converted, 1 not: see WKS2MRL.ERR"). An
+// output or a log that could not be written is said first, in the error
+// pause ("Can't access BUDGET.WKS").
 #include <string>
 
 #include "convert/convert_file.h"
@@ -24,6 +26,8 @@ struct Tally {
     int not_converted = 0;
     bool logged[2] = {false, false};  // a file that failed has its entry in that direction's log
     bool unlogged = false;            // a file that failed could not be logged
+    // The first output or log that could not be written, for the error pause.
+    std::string unwritable;
 };
 
 constexpr convert::Direction kDirections[] = {convert::Direction::MrlToLotus, convert::Direction::LotusToMrl};
@@ -34,6 +38,9 @@ void show_and_convert(const std::string& name, Tally& tally) {
     platform::present();  // the conversion may take a while: show it now
     const convert::FileResult r = convert::convert_one_file(name);
     screen::clear_message_line();
+    if (tally.unwritable.empty() && r.output_failed)
+        tally.unwritable = convert::output_name_for(name, convert::direction_of(name));
+    if (tally.unwritable.empty() && r.log_failed) tally.unwritable = convert::log_name(convert::direction_of(name));
     if (r.converted) {
         ++tally.converted;
         return;
@@ -87,6 +94,13 @@ void convert_command() {
     if (tally.converted + tally.not_converted > 0)
         panel::state().notice = conversion_summary(tally.converted, tally.not_converted, tally.logged[0],
                                                    tally.logged[1], tally.unlogged);
+    // An output or a log that could not be written (a directory the user may
+    // not write, a full disk) is said before anything else, in the error
+    // pause: the log may hold no word of it.
+    if (!tally.unwritable.empty()) {
+        screen::show_message(panel::messages::kCantAccess, panel::display_text(tally.unwritable));
+        screen::error_pause();
+    }
 }
 
 }  // namespace shell

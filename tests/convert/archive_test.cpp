@@ -33,13 +33,6 @@ using l2mtest::Worksheet;
 
 const std::string kProgram = CELLBRG_BINARY_DIR "/shell/cellbrg";
 
-std::string slurp(const fs::path& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // A worksheet of a few cells; `n` varies them, and every seventh one has a
 // cell in column IV, which the log reports.
 Bytes worksheet(int n) {
@@ -100,7 +93,7 @@ Outcome run(const std::vector<std::string>& args, bool as_nobody = false, int si
     int raw = 0;
     ::waitpid(child, &raw, 0);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    r.err = slurp("err.txt");
+    r.err = testsupport::read_text("err.txt");
     return r;
 }
 
@@ -110,7 +103,7 @@ std::map<std::string, std::string> contents_of(const fs::path& root) {
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied);
          it != fs::recursive_directory_iterator(); ++it) {
         if (it->is_symlink()) continue;
-        if (it->is_regular_file()) all[it->path().string()] = slurp(it->path());
+        if (it->is_regular_file()) all[it->path().string()] = testsupport::read_text(it->path());
     }
     return all;
 }
@@ -144,7 +137,7 @@ void make_tree(const testsupport::ScratchDir& s) {
     s.make("T/a/X.WKS", worksheet(2));
     s.make("T/b/lower.wk1", worksheet(3));
     s.make("T/b/Mixed.Wk1", worksheet(4));
-    s.make("T/b/up.MRL", slurp(CELLBRG_SOURCE_DIR "/examples/BUDGET.MRL"));
+    s.make("T/b/up.MRL", testsupport::read_text(CELLBRG_SOURCE_DIR "/examples/BUDGET.MRL"));
     s.make("T/b/notes.txt", std::string_view("not a sheet"));
     s.make("T/c d/with space.wk1", worksheet(5));
     s.make("T/c d/new\nline.wk1", worksheet(6));
@@ -223,7 +216,7 @@ TEST_F(Archive, FoldersOutputsAndFilesLeftAlone) {
         std::set<std::string> lines = r.lines();
         // The link to a folder was not followed: one entry for each file.
         if (c.as_nobody) {
-            EXPECT_EQ(entries(slurp("WKS2MRL.ERR"), "\r\nT/").size(), 5u);
+            EXPECT_EQ(entries(testsupport::read_text("WKS2MRL.ERR"), "\r\nT/").size(), 5u);
         }
         if (std::string(c.label) == "an output that is an input") {
             EXPECT_EQ(lines, (std::set<std::string>{
@@ -237,7 +230,7 @@ TEST_F(Archive, FoldersOutputsAndFilesLeftAlone) {
         for (const auto& [name, bytes] : before) {
             if (std::find(c.outputs.begin(), c.outputs.end(), name.substr(2)) != c.outputs.end()) continue;
             if (name == "./err.txt" || name.find(".ERR") != std::string::npos) continue;
-            EXPECT_EQ(slurp(name), bytes) << name << " changed";
+            EXPECT_EQ(testsupport::read_text(name), bytes) << name << " changed";
         }
     }
 }
@@ -249,12 +242,12 @@ TEST_F(Archive, NoClobberKeepsExistingOutputs) {
     Outcome r = run({"-n", "--to", "mrl", "T"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "cellbrg: 2 files: 1 converted, 1 skipped, 0 not converted (see WKS2MRL.ERR)\n");
-    EXPECT_EQ(slurp("T/A.MRL"), "kept");
+    EXPECT_EQ(testsupport::read_text("T/A.MRL"), "kept");
     EXPECT_TRUE(fs::exists("T/B.MRL"));
     // Without -n a file argument's output is replaced, as it always was.
     r = run({"T/A.WK1"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(slurp("T/A.MRL"), "kept");
+    EXPECT_NE(testsupport::read_text("T/A.MRL"), "kept");
 }
 
 TEST_F(Archive, AFileThatEndsBeforeItsEndIsConvertedInPart) {
@@ -284,8 +277,8 @@ TEST_F(Archive, ParallelWorkGivesTheSameOutputsAndEntries) {
     ASSERT_EQ(one.size(), 500u);
     ASSERT_EQ(eight.size(), 500u);
     for (const auto& [name, bytes] : one) EXPECT_EQ(eight.at("eight" + name.substr(3)), bytes) << name;
-    const auto log1 = entries(slurp("one/WKS2MRL.ERR"), "\r\n../T/");
-    const auto log8 = entries(slurp("eight/WKS2MRL.ERR"), "\r\n../T/");
+    const auto log1 = entries(testsupport::read_text("one/WKS2MRL.ERR"), "\r\n../T/");
+    const auto log8 = entries(testsupport::read_text("eight/WKS2MRL.ERR"), "\r\n../T/");
     EXPECT_EQ(log1.size(), 500u);
     EXPECT_EQ(log1, log8);
 }

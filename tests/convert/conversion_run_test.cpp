@@ -19,13 +19,6 @@ using l2mtest::Worksheet;
 
 class Run : public testsupport::InScratchDirTest {};
 
-std::string slurp(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 void spit(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
 std::string sheet(double v) {
@@ -36,11 +29,11 @@ std::string sheet(double v) {
 }
 
 TEST_F(Run, AnOutputNeverReplacesAFileOfTheRun) {
-    spit("BUDGET.MRL", slurp(CELLBRG_SOURCE_DIR "/examples/BUDGET.MRL"));
+    spit("BUDGET.MRL", testsupport::read_text(CELLBRG_SOURCE_DIR "/examples/BUDGET.MRL"));
     spit("BUDGET.WKS", sheet(1));
     spit("X.WK1", sheet(2));
     spit("X.WKS", sheet(3));
-    const std::string budget = slurp("BUDGET.MRL"), worksheet = slurp("BUDGET.WKS");
+    const std::string budget = testsupport::read_text("BUDGET.MRL"), worksheet = testsupport::read_text("BUDGET.WKS");
     {
         convert::ConversionRun run({"BUDGET.MRL", "BUDGET.WKS", "X.WK1", "X.WKS"});
         struct Case {
@@ -61,10 +54,10 @@ TEST_F(Run, AnOutputNeverReplacesAFileOfTheRun) {
             EXPECT_EQ(r.reason, c.reason) << c.name;
         }
     }
-    EXPECT_EQ(slurp("BUDGET.MRL"), budget);
-    EXPECT_EQ(slurp("BUDGET.WKS"), worksheet);
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nBUDGET.MRL:\r\nNot converted: its output BUDGET.WKS is an input of this run\r\n");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"),
+    EXPECT_EQ(testsupport::read_text("BUDGET.MRL"), budget);
+    EXPECT_EQ(testsupport::read_text("BUDGET.WKS"), worksheet);
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\nBUDGET.MRL:\r\nNot converted: its output BUDGET.WKS is an input of this run\r\n");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
               "\r\nBUDGET.WKS:\r\nNot converted: its output BUDGET.MRL is an input of this run\r\n"
               "\r\nX.WK1:\r\nNo errors.\r\n"
               "\r\nX.WKS:\r\nNot converted: its output X.MRL was written by this run\r\n");

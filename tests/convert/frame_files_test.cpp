@@ -34,12 +34,6 @@ using l2mtest::Worksheet;
 class Scratch : public testsupport::InScratchDirTest {
 protected:
     void TearDown() override { formats::set_read_fault_for_testing(nullptr); }
-    static std::string slurp(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     static void spit(const std::string& name, const std::string& data) {
         std::ofstream(name, std::ios::binary) << data;
     }
@@ -97,9 +91,10 @@ TEST_F(Scratch, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
         EXPECT_EQ(r.reason, "Cannot open " + name);
     }
     ::alarm(0);
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nZERO.WK1:\r\nCannot open ZERO.WK1\r\nDIR.WK1:\r\nCannot open DIR.WK1");
-    EXPECT_EQ(slurp("PIPE.WKS"), "the user's own work");
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
+              "\r\nZERO.WK1:\r\nCannot open ZERO.WK1\r\nDIR.WK1:\r\nCannot open DIR.WK1");
+    EXPECT_EQ(testsupport::read_text("PIPE.WKS"), "the user's own work");
     EXPECT_FALSE(fs::exists("ZERO.MRL"));
     EXPECT_TRUE(temporaries().empty());
 }
@@ -125,10 +120,10 @@ TEST_F(Scratch, LotusInputEndsAt64MiB) {
     const convert::FileResult r = convert::convert_one_file("HUGE.WK1");
     EXPECT_FALSE(r.converted);
     EXPECT_EQ(r.reason, "Overflow in Spreadsheet size . . . Fatal Error");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"),
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
               "\r\nFITS.WK1:\r\nNo errors.\r\n"
               "\r\nHUGE.WK1:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n");
-    EXPECT_EQ(slurp("HUGE.MRL"), "the old output");
+    EXPECT_EQ(testsupport::read_text("HUGE.MRL"), "the old output");
 }
 
 int g_fail_at = -1;
@@ -150,16 +145,16 @@ TEST_F(Scratch, AReadErrorIsNotTheEndOfTheInput) {
         formats::set_read_fault_for_testing(fail_read);
         const convert::FileResult r = convert::convert_one_file(c.input);
         formats::set_read_fault_for_testing(nullptr);
-        const std::string log = slurp(convert::log_name(convert::direction_of(c.input)));
+        const std::string log = testsupport::read_text(convert::log_name(convert::direction_of(c.input)));
         EXPECT_FALSE(r.converted) << c.input << " " << c.fail_at;
         EXPECT_EQ(r.reason, std::string("Error reading ") + c.input);
         EXPECT_EQ(log, std::string("\r\n") + c.input + ":\r\nError reading " + c.input) << c.fail_at;
-        EXPECT_EQ(slurp(output), "the old output");
+        EXPECT_EQ(testsupport::read_text(output), "the old output");
         EXPECT_TRUE(temporaries().empty());
     }
     // Without the fault the same file converts.
     EXPECT_TRUE(convert::convert_one_file("BIG.WK1").converted);
-    EXPECT_NE(slurp("BIG.MRL"), "the old output");
+    EXPECT_NE(testsupport::read_text("BIG.MRL"), "the old output");
 }
 
 int terminate_at_second_read(unsigned index) {
@@ -184,9 +179,10 @@ TEST_F(Scratch, AnInterruptedConversionLeavesNoTemporaryAndAWholeEntry) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "earlier entries\r\nBIG.WK1:\r\nError: conversion interrupted\r\n");
-    EXPECT_EQ(slurp("stderr.txt"), "cellbrg: BIG.WK1: Error: conversion interrupted\n");
-    EXPECT_EQ(slurp("BIG.MRL"), "the old output");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
+              "earlier entries\r\nBIG.WK1:\r\nError: conversion interrupted\r\n");
+    EXPECT_EQ(testsupport::read_text("stderr.txt"), "cellbrg: BIG.WK1: Error: conversion interrupted\n");
+    EXPECT_EQ(testsupport::read_text("BIG.MRL"), "the old output");
     EXPECT_TRUE(temporaries().empty());
 }
 
@@ -213,7 +209,7 @@ TEST_F(Scratch, ParallelConversionsAppendWholeEntries) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const std::string log = slurp("WKS2MRL.ERR");
+    const std::string log = testsupport::read_text("WKS2MRL.ERR");
     std::map<int, int> seen;
     std::size_t at = 0;
     while (at < log.size()) {
@@ -236,7 +232,7 @@ TEST_F(Scratch, ALogThatIsALinkIsNeverWrittenThrough) {
     EXPECT_TRUE(r.converted);
     EXPECT_TRUE(r.log_failed);
     EXPECT_EQ(r.log_error, "WKS2MRL.ERR: log not written: it is a symbolic link");
-    EXPECT_EQ(slurp("victim"), "not a log");
+    EXPECT_EQ(testsupport::read_text("victim"), "not a log");
     EXPECT_TRUE(fs::is_symlink("WKS2MRL.ERR"));
     EXPECT_TRUE(fs::exists("A.MRL"));
 }
@@ -247,7 +243,7 @@ TEST_F(Scratch, TheLongestNamesConvert) {
     const convert::FileResult r = convert::convert_one_file(stem + ".WK1");
     EXPECT_TRUE(r.converted) << r.reason;
     EXPECT_TRUE(fs::exists(stem + ".MRL"));
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\n" + stem + ".WK1:\r\nNo errors.\r\n");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\n" + stem + ".WK1:\r\nNo errors.\r\n");
 }
 
 TEST_F(Scratch, AnOutputThatIsALinkUpdatesItsTargetAndStaysALink) {
@@ -264,7 +260,7 @@ TEST_F(Scratch, AnOutputThatIsALinkUpdatesItsTargetAndStaysALink) {
     EXPECT_FALSE(dangling.converted);
     EXPECT_EQ(dangling.reason, "Error creating D.MRL");
     for (const char* link : {"S.MRL", "D.MRL"}) EXPECT_TRUE(fs::is_symlink(link)) << link;
-    EXPECT_EQ(slurp("real/T.MRL").substr(0, 11), "VORT V 1.00");
+    EXPECT_EQ(testsupport::read_text("real/T.MRL").substr(0, 11), "VORT V 1.00");
     EXPECT_FALSE(fs::exists("real/U.MRL"));
     EXPECT_TRUE(temporaries().empty());
     EXPECT_TRUE(temporaries("real").empty());
@@ -310,7 +306,7 @@ TEST_F(Scratch, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     const convert::FileResult r = convert::convert_one_file("shared/X.MRL");
     EXPECT_FALSE(r.converted);
     EXPECT_EQ(r.reason, "Error creating shared/X.WKS");
-    EXPECT_EQ(slurp("victim"), "only root may read this");
+    EXPECT_EQ(testsupport::read_text("victim"), "only root may read this");
     EXPECT_TRUE(fs::is_symlink("shared/X.WKS"));
 }
 
@@ -326,7 +322,7 @@ TEST_F(Scratch, OutputInADirectoryThatMayNotBeWritten) {
     });
     if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nro/R.WK1:\r\nError creating ro/R.MRL");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nro/R.WK1:\r\nError creating ro/R.MRL");
     ::chmod("ro", 0755);
 }
 
@@ -350,9 +346,9 @@ TEST_F(Scratch, EveryFileIsConvertedInTurnAndFailuresAreReported) {
     EXPECT_EQ(contents(err),
               "cellbrg: MISSING.WK1: Cannot open MISSING.WK1\n"
               "cellbrg: B.MRL: Not a valid Mirel spreadsheet\n");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nA.WK1:\r\n" + column_lines(1) +
-                                        "\r\nMISSING.WK1:\r\nCannot open MISSING.WK1"
-                                        "\r\nC.WK1:\r\nNo errors.\r\n");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nA.WK1:\r\n" + column_lines(1) +
+                                                         "\r\nMISSING.WK1:\r\nCannot open MISSING.WK1"
+                                                         "\r\nC.WK1:\r\nNo errors.\r\n");
     EXPECT_TRUE(fs::exists("A.MRL") && fs::exists("C.MRL"));
     EXPECT_FALSE(fs::exists("B.WKS"));
     std::fclose(err);
@@ -362,11 +358,11 @@ TEST_F(Scratch, EveryFileIsConvertedInTurnAndFailuresAreReported) {
     // sequence, and cannot forge an entry of the log.
     const std::string hostile = "a\x1b]0;title\x07\x7f\r\nNo errors.\r\nb.WK1";
     err = std::tmpfile();
-    const std::string before = slurp("WKS2MRL.ERR");
+    const std::string before = testsupport::read_text("WKS2MRL.ERR");
     EXPECT_EQ(convert::convert_files({hostile}, err, false), 1);
     const std::string shown = "a?]0;title????No errors.??b.WK1";
     EXPECT_EQ(contents(err), "cellbrg: " + shown + ": Cannot open " + shown + "\n");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), before + "\r\n" + shown + ":\r\nCannot open " + shown);
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), before + "\r\n" + shown + ":\r\nCannot open " + shown);
     std::fclose(err);
 
     // Cell messages are not failures: every file converted gives 0 and silence.
@@ -403,6 +399,7 @@ TEST(CommandLine, ArgumentsSelectTheWayOfRunning) {
         {{"A.WK1", "B.MRL", "c"}, Action::Convert, false, {"A.WK1", "B.MRL", "c"}},
         {{"/tmp/A.MRL"}, Action::Convert, false, {"/tmp/A.MRL"}},
         {{"--", "-x", "--"}, Action::Convert, false, {"-x", "--"}},
+        {{"A.WK1", "--", "/M"}, Action::Convert, false, {"A.WK1", "/M"}},  // after --, a file name
         {{"A", "-h"}, Action::Help, false, {}},
         {{"--help"}, Action::Help, false, {}},
         {{"--version"}, Action::Version, false, {}},
@@ -450,13 +447,13 @@ TEST_F(Scratch, TheProgramsExitStatusAndOutput) {
         const int raw = std::system((program + " " + c.args + " >out.txt 2>err.txt").c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << c.args;
         EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
-        EXPECT_EQ(slurp("out.txt").empty(), c.out_empty) << c.args;
-        EXPECT_EQ(slurp("err.txt").empty(), c.err_empty) << c.args;
+        EXPECT_EQ(testsupport::read_text("out.txt").empty(), c.out_empty) << c.args;
+        EXPECT_EQ(testsupport::read_text("err.txt").empty(), c.err_empty) << c.args;
     }
     std::system((program + " -x 2>err.txt").c_str());
-    EXPECT_EQ(slurp("err.txt").rfind("cellbrg: unknown option -x\nusage: cellbrg", 0), 0u);
+    EXPECT_EQ(testsupport::read_text("err.txt").rfind("cellbrg: unknown option -x\nusage: cellbrg", 0), 0u);
     // "-x" was never taken for a file: only "-- -x" logged it.
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\n-x:\r\nCannot open -x");
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\n-x:\r\nCannot open -x");
 }
 
 }  // namespace

@@ -40,12 +40,15 @@ TEST(Frame, DirectionAndOutputName) {
 }
 
 TEST(Frame, CellAddressText) {
-    EXPECT_EQ(convert::cell_address(0, 0), "A1");
-    EXPECT_EQ(convert::cell_address(27, 9), "AB10");
-    EXPECT_EQ(convert::cell_address(25, 0), "Z1");
-    EXPECT_EQ(convert::cell_address(26, 0), "AA1");
-    EXPECT_EQ(convert::cell_address(255, 2047), "IV2048");
-    EXPECT_EQ(convert::cell_address(0xFFFF, 0xFFFF), "@0");
+    const struct {
+        std::uint16_t column, row;
+        const char* text;
+    } cases[] = {
+        // Where the count of letters changes, and the worksheet's last columns (IW is past them).
+        {0, 0, "A1"},    {25, 0, "Z1"},         {26, 0, "AA1"},  {27, 9, "AB10"},
+        {254, 0, "IU1"}, {255, 2047, "IV2048"}, {256, 0, "IW1"}, {0xFFFF, 0xFFFF, "@0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(convert::cell_address(c.column, c.row), c.text) << c.column;
 }
 
 TEST(Frame, CellMessageShape) {
@@ -61,12 +64,6 @@ TEST(Frame, CellMessageShape) {
 // Runs conversions in a scratch current directory.
 class FrameFiles : public testsupport::InScratchDirTest {
 protected:
-    static std::string slurp(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
     static void spit(const std::string& name, const std::string& data) {
         std::ofstream(name, std::ios::binary) << data;
     }
@@ -75,11 +72,11 @@ protected:
 TEST_F(FrameFiles, MissingInputIsLoggedAndCreatesNothing) {
     convert::convert_one_file("MISSING.MRL");
     convert::convert_one_file("MISSING.MRL");
-    EXPECT_EQ(slurp("MRL2WKS.ERR"),
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"),
               "\r\nMISSING.MRL:\r\nCannot open MISSING.MRL\r\nMISSING.MRL:\r\nCannot open MISSING.MRL");
     EXPECT_NE(access("MISSING.WKS", F_OK), 0);
     convert::convert_one_file("GONE.WK1");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nGONE.WK1:\r\nCannot open GONE.WK1");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nGONE.WK1:\r\nCannot open GONE.WK1");
 }
 
 // A named pipe with no writer, or a directory, is refused at once through
@@ -89,8 +86,8 @@ TEST_F(FrameFiles, InputThatIsNoRegularFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkdir("DIR.WK1", 0700), 0);
     convert::convert_one_file("PIPE.MRL");
     convert::convert_one_file("DIR.WK1");
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
-    EXPECT_EQ(slurp("WKS2MRL.ERR"), "\r\nDIR.WK1:\r\nCannot open DIR.WK1");
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\nPIPE.MRL:\r\nCannot open PIPE.MRL");
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"), "\r\nDIR.WK1:\r\nCannot open DIR.WK1");
     EXPECT_NE(access("PIPE.WKS", F_OK), 0);
 }
 
@@ -98,16 +95,16 @@ TEST_F(FrameFiles, OutputThatCannotBeCreated) {
     spit("A.MRL", "x");
     ASSERT_EQ(mkdir("A.WKS", 0755), 0);  // a directory in the output's place
     convert::convert_one_file("A.MRL");
-    EXPECT_EQ(slurp("MRL2WKS.ERR"), "\r\nA.MRL:\r\nError creating A.WKS");
+    EXPECT_EQ(testsupport::read_text("MRL2WKS.ERR"), "\r\nA.MRL:\r\nError creating A.WKS");
     convert::convert_one_file("nodir/B.MRL");
-    EXPECT_NE(slurp("MRL2WKS.ERR").find("Cannot open nodir/B.MRL"), std::string::npos);
+    EXPECT_NE(testsupport::read_text("MRL2WKS.ERR").find("Cannot open nodir/B.MRL"), std::string::npos);
 }
 
 TEST_F(FrameFiles, RejectedInputLeavesAnExistingOutputAlone) {
     spit("C.MRL", "not an MRL file at all, certainly not");
     spit("C.WKS", "the user's own work");
     convert::convert_one_file("C.MRL");
-    EXPECT_EQ(slurp("C.WKS"), "the user's own work");
+    EXPECT_EQ(testsupport::read_text("C.WKS"), "the user's own work");
     // No temporary file is left behind.
     EXPECT_EQ(std::system("test -z \"$(ls -A | grep -v -e '^C\\.' -e ERR)\""), 0);
 }

@@ -88,16 +88,6 @@ std::string current_names(const Editor& ed) {
 
 int cursor_index(const Editor& ed) { return (ed.gap_start - first_key_pos(ed)) / 2; }
 
-std::vector<std::uint8_t> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 Session::Session(const std::vector<Macro>& macros, bool colour) { start(macro_file(macros), colour); }
 Session::Session(const std::vector<std::uint8_t>& file, bool colour) { start(file, colour); }
 

@@ -42,8 +42,10 @@ std::vector<Macro> buffer_macros(const Editor& ed);
 std::string current_names(const Editor& ed);
 int cursor_index(const Editor& ed);
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& p);
-void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
+inline std::vector<std::uint8_t> read_file(const std::filesystem::path& p) { return testsupport::read_bytes(p); }
+inline void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    testsupport::write_bytes(p, bytes);
+}
 
 using ScratchDir = testsupport::ScratchDir;
 

@@ -12,12 +12,24 @@
 
 namespace {
 
+// Every read has a deadline: a broken Esc split (a key lost or joined to the
+// next) fails at once instead of leaving the test waiting for a key that
+// never comes.
+constexpr int kDeadlineMs = 3000;
+
+platform::Key read_within_deadline() {
+    bool timed_out = false;
+    const platform::Key k = platform::read_key_timeout(kDeadlineMs, timed_out);
+    EXPECT_FALSE(timed_out) << "no key within " << kDeadlineMs << " ms";
+    return k;
+}
+
 TEST(EscTime, EscThenAPauseThenALetterAreTwoKeys) {
     testsupport::PseudoTerminal pty;
     if (!pty.start_platform()) GTEST_SKIP() << "no pseudo-terminal or no terminfo entry for xterm-256color";
 
     ASSERT_TRUE(pty.send("\x1bm"));
-    EXPECT_EQ(platform::read_key().word, 0x3200);  // Alt M
+    EXPECT_EQ(read_within_deadline().word, 0x3200);  // Alt M
 
     // The letter comes ten Esc times (25 ms each) after the Esc, while the
     // program is already waiting.
@@ -26,8 +38,8 @@ TEST(EscTime, EscThenAPauseThenALetterAreTwoKeys) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         pty.send("m");
     });
-    const platform::Key esc = platform::read_key();
-    const platform::Key letter = platform::read_key();
+    const platform::Key esc = read_within_deadline();
+    const platform::Key letter = read_within_deadline();
     late.join();
     EXPECT_EQ(esc.word, 0x011B);
     EXPECT_EQ(letter.word, 0x326D);

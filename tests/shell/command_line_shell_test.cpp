@@ -148,6 +148,14 @@ TEST_F(CommandLine, CdMovesTheShell) {
     EXPECT_EQ(panel::state().dir, d_.path().string());
     run("\"cd\" Enter Space");
     EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
+    // Backslash escapes, quotes and "~" as the shell takes them.
+    d_.make("my dir/it's/");
+    run("\"cd my\\\\ dir\" Enter Space");
+    EXPECT_EQ(panel::state().dir, (d_ / "my dir").string());
+    run("\"cd my\\\\ dir/it\\\\'s\" Enter Space");
+    EXPECT_EQ(panel::state().dir, (d_ / "my dir/it's").string());
+    run("\"cd ~/\" Enter Space");
+    EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
     // A cd inside a longer line is the child's.
     run("\"cd sub && touch x\" Enter Space");
     EXPECT_EQ(panel::state().dir, d_.path().string());
@@ -207,8 +215,18 @@ TEST_F(CommandLine, PathEdit) {
         {"F2 Esc \"nowhere/*.*\" Enter", top, "*.*", "Bad path name"},
         {"F2 Esc \"nowhere/*.*\" Enter Wait-10 Space", top, "*.*", ""},  // the key after the pause: re-read
         {"F2 Backspace Backspace \".WK1\" Enter", top, "*.WK1", ""},
+        // "~" and backslash escapes as a shell takes them
+        {"F2 Esc \"~/\" Enter", top + "/sub", "*.*", ""},
+        {"F2 Esc \"~\" Enter", top + "/sub", "*.*", ""},
+        {"F2 Esc \"~/*.WK1\" Enter", top + "/sub", "*.WK1", ""},
+        {"F2 Esc \"my\\\\ dir\" Enter", top + "/my dir", "*.*", ""},
+        {"F2 Esc \"my\\\\ dir/*.WK1\" Enter", top + "/my dir", "*.WK1", ""},
+        {"F2 Esc \"back\\\\slash\" Enter", top + "/back\\slash", "*.*", ""},  // a real backslash first
     };
     // clang-format on
+    setenv("HOME", (d_ / "sub").c_str(), 1);
+    d_.make("my dir/");
+    d_.make("back\\slash/");
     for (const auto& c : cases) {
         run(c.script);
         EXPECT_EQ(panel::state().dir, c.dir) << c.script;

@@ -55,6 +55,17 @@ const CdCase kCdCases[] = {
     {"cdrom", Kind::None, ""},
     {"echo cd", Kind::None, ""},
     {"cd 'a'b'", Kind::None, ""},
+    {"cd dir\\ with\\ space", Kind::Dir, "dir with space"},
+    {"cd it\\'s", Kind::Dir, "it's"},
+    {"cd 'it'\\''s'", Kind::Dir, "it's"},
+    {"cd \"a\\\"b\\\\c\\d\"", Kind::Dir, "a\"b\\c\\d"},
+    {"cd ~/my\\ dir", Kind::Dir, "/home/u/my dir"},
+    {"cd '~'", Kind::Dir, "~"},
+    {"cd a#b", Kind::Dir, "a#b"},
+    {"cd #a", Kind::None, ""},
+    {"cd a\\", Kind::None, ""},
+    {"cd ''", Kind::None, ""},
+    {"cd \"a$b\"", Kind::None, ""},
 };
 
 TEST(BuiltinCd, Forms) {
@@ -74,11 +85,6 @@ private:
     testsupport::ScratchDir dir_{"cellbrg-cmd"};
     testsupport::InDirectory here_{dir_.path()};
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class Interpreter : public ::testing::Test {
 protected:
@@ -106,9 +112,9 @@ TEST_F(Interpreter, ComspecThenShellThenBinSh) {
     setenv("SHELL", "/nonexistent", 1);
     EXPECT_EQ(shell::interpreter(), rec);
     ASSERT_TRUE(shell::run_interpreter("ls 'my file' > x"));
-    EXPECT_EQ(slurp("args.txt"), "<" + rec + "><-c><--><ls 'my file' > x>");
+    EXPECT_EQ(testsupport::read_text("args.txt"), "<" + rec + "><-c><--><ls 'my file' > x>");
     ASSERT_TRUE(shell::run_interpreter(""));
-    EXPECT_EQ(slurp("args.txt"), "<" + rec + "><-c><--><>");
+    EXPECT_EQ(testsupport::read_text("args.txt"), "<" + rec + "><-c><--><>");
 
     setenv("COMSPEC", "", 1);
     EXPECT_EQ(shell::interpreter(), "/nonexistent");
@@ -124,19 +130,19 @@ TEST_F(Interpreter, ComspecThenShellThenBinSh) {
         ::close(err);
     }
     EXPECT_FALSE(fs::exists("made.txt"));
-    EXPECT_EQ(slurp("err.txt"), "cellbrg: cannot run /nonexistent: No such file or directory\n");
+    EXPECT_EQ(testsupport::read_text("err.txt"), "cellbrg: cannot run /nonexistent: No such file or directory\n");
     unsetenv("COMSPEC");
     unsetenv("SHELL");
     EXPECT_EQ(shell::interpreter(), "/bin/sh");
     ASSERT_TRUE(shell::run_interpreter("echo hi > made.txt"));
-    EXPECT_EQ(slurp("made.txt"), "hi\n");
+    EXPECT_EQ(testsupport::read_text("made.txt"), "hi\n");
     // A line that begins with "-" is a command for the interpreter, never its option.
     std::ofstream("-x") << "#!/bin/sh\necho ran > ran.txt\n";
     fs::permissions("-x", fs::perms::owner_all);
     ASSERT_TRUE(shell::run_interpreter("./-x"));
-    EXPECT_EQ(slurp("ran.txt"), "ran\n");
+    EXPECT_EQ(testsupport::read_text("ran.txt"), "ran\n");
     ASSERT_TRUE(shell::run_interpreter("-x > out.txt 2>&1; echo $? > status.txt"));
-    EXPECT_EQ(slurp("status.txt"), "127\n") << "-x is looked for as a command";
+    EXPECT_EQ(testsupport::read_text("status.txt"), "127\n") << "-x is looked for as a command";
 }
 
 volatile sig_atomic_t g_caught = 0;
@@ -154,7 +160,7 @@ TEST_F(Interpreter, CtrlCAndQuitReachTheCommandNotTheShell) {
     g_caught = 0;
     // The shell's process gets both signals while the command runs: ignored.
     ASSERT_TRUE(shell::run_interpreter("kill -INT $PPID; kill -QUIT $PPID; echo survived > a.txt"));
-    EXPECT_EQ(slurp("a.txt"), "survived\n");
+    EXPECT_EQ(testsupport::read_text("a.txt"), "survived\n");
     EXPECT_EQ(g_caught, 0);
     // The command has the default actions: it ends at its own Ctrl-C.
     ASSERT_TRUE(shell::run_interpreter("kill -INT $$; echo not ended > b.txt"));

@@ -143,6 +143,24 @@ TEST(Copy, TheHighlightedFile) {
     }
 }
 
+// A destination that is a link: the question names the file that will be
+// replaced, and the link stays; nothing is made through a dangling link.
+TEST(Copy, ThroughALink) {
+    ScratchDir d;
+    small_tree(d);
+    fs::create_symlink("B.TXT", d / "new.TXT");
+    fs::create_symlink("SUB/none.TXT", d / "dang.TXT");
+    run_shell(d.path(), "Down F4 \"new.TXT\" Enter");
+    EXPECT_EQ(message_line(), "Kill previous B.TXT (Yes/No) ?");
+    run_shell(d.path(), "Down F4 \"new.TXT\" Enter Y");
+    EXPECT_EQ(read_file(d / "B.TXT"), "alpha");
+    EXPECT_TRUE(fs::is_symlink(d / "new.TXT"));
+    run_shell(d.path(), "Down F4 \"dang.TXT\" Enter");  // the script ends at the error pause
+    EXPECT_EQ(message_line(), "Can't access dang.TXT");
+    EXPECT_FALSE(fs::exists(d / "SUB/none.TXT"));
+    EXPECT_EQ(hidden_files(d), 0);
+}
+
 // A directory as the destination takes the copy under the source's own name,
 // asking first when that name is taken there.
 TEST(Copy, IntoADirectoryUnderTheSameName) {

@@ -191,7 +191,14 @@ TEST(Widebar, MovesAndScrolling) {
         {513, "PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn PgDn Right Down", 480, 2},
     };
     // clang-format on
-    for (const Case& c : cases) {
+    // Down reaches the last row without scrolling, and scrolls only there.
+    const Case rows[] = {{40, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down", 0, 30},
+                         {40, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down", 0, 32},
+                         {40, "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down",
+                          2, 32}};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(rows), std::end(rows));
+    for (const Case& c : all) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries: " + c.script);
         run_shell(tree_of(c.entries).path(), c.script);
         const int kept = c.entries;

@@ -75,16 +75,6 @@ std::string hex(std::uint8_t a) {
 
 }  // namespace
 
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 fs::path ScratchDir::make(const std::string& name, const std::string& bytes) {
     const fs::path p = testsupport::ScratchDir::make(name, bytes);
     set_fixture_time(p);

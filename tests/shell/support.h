@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 // 4 December 1993 0:05 local time: files made by the fixtures carry it.
 std::time_t fixture_time();
 
-void write_file(const fs::path& p, const std::string& bytes);
-std::string read_file(const fs::path& p);
+inline void write_file(const fs::path& p, const std::string& bytes) { testsupport::write_text(p, bytes); }
+inline std::string read_file(const fs::path& p) { return testsupport::read_text(p); }
 
 class ScratchDir : public testsupport::ScratchDir {
 public:

@@ -1,11 +1,13 @@
 // Tags across directories, Shift-F7, and F9 on one file, on tagged files,
 // stopped by Esc, on a directory and on a tagged file that vanished.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "panel/panel.h"
 #include "panel/tags.h"
 #include "shell/commands.h"
 #include "support.h"
+#include "tests/support/as_nobody.h"
 
 namespace cellbrg::test {
 namespace {
@@ -131,6 +133,38 @@ TEST(Convert, TellsWhatItDid) {
         EXPECT_EQ(message_line(), c.message);
         EXPECT_TRUE(panel::tags_empty());
     }
+}
+
+// An output or a log that cannot be written is said in the error pause: in
+// a directory the user may not write, F9 would otherwise leave no trace.
+TEST(Convert, AnOutputOrALogThatCannotBeWrittenIsSaid) {
+    {
+        SCOPED_TRACE("the log is a directory");
+        ScratchDir d;
+        d.make("BUDGET.MRL", sample_mrl());
+        d.make("MRL2WKS.ERR/");
+        run_shell(d.path(), "Right Right F9");  // the script ends at the error pause
+        EXPECT_EQ(message_line(), "Can't access MRL2WKS.ERR");
+        EXPECT_TRUE(fs::exists(d / "BUDGET.WKS")) << "the conversion itself ran";
+    }
+    SCOPED_TRACE("a directory the user may not write");
+    ScratchDir d;
+    d.make("BUDGET.MRL", sample_mrl());
+    const auto check = [&] {
+        run_shell(d.path(), "Right F9");
+        return message_line() == "Can't access BUDGET.WKS" ? 0 : 1;
+    };
+    if (::geteuid() != 0) {
+        fs::permissions(d.path(), fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(check(), 0) << message_line();
+        fs::permissions(d.path(), fs::perms::owner_all);
+    } else {
+        const int code = testsupport::run_as_nobody(check);
+        if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot become the user nobody";
+        EXPECT_EQ(code, 0);
+    }
+    EXPECT_FALSE(fs::exists(d / "BUDGET.WKS"));
+    EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
 }
 
 TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {

@@ -59,8 +59,7 @@ protected:
         for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
         const int st = pclose(p);
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(dir_ / "ERR");
-        err_.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+        err_ = testsupport::read_text(dir_ / "ERR");
         fs::remove(dir_ / "ERR");
         return r;
     }

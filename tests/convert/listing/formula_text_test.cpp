@@ -120,6 +120,24 @@ TEST(FormulaText, GroupingReferencesAndConstants) {
     for (const Case& c : cases) EXPECT_EQ(print(c.code), c.text) << c.what;
 }
 
+// Column letters where their count of letters changes and at the worksheet's
+// last columns (IW is past them), absolute and relative (offsets from C5).
+TEST(FormulaText, ColumnLettersAtTheirBoundaries) {
+    const struct {
+        std::uint16_t column;
+        const char* letters;
+    } columns[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {254, "IU"}, {255, "IV"}, {256, "IW"}};
+    for (const auto& c : columns) {
+        const std::string letters(c.letters);
+        EXPECT_EQ(print(op::cell(c.column, 0)), "$" + letters + "$1");
+        EXPECT_EQ(print(op::cell(c.column, op::rel(0))), "$" + letters + "5");
+        // A relative column past IV is where the decoder wraps, not a matter of letters.
+        if (c.column <= 255) {
+            EXPECT_EQ(print(op::cell(op::rel(c.column - 2), op::rel(-4))), letters + "1");
+        }
+    }
+}
+
 TEST(FormulaText, BoundedInput) {
     EXPECT_EQ(print(A1, false), "? bytecode ends before its end opcode");
     EXPECT_EQ(print({0x01, 0x00, 0x00}, false), "? bytecode ends inside an operand");

@@ -4,6 +4,7 @@
 // worksheets of the shared test data list every cell record with its value.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
 #include "tests/support/lotus_builder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 namespace l = l2mtest;
@@ -343,6 +345,17 @@ TEST(Listing, DamagedFilesListWhatCanBeReadThenTheReason) {
     }
 }
 
+// The 256 column names of a worksheet, A to Z and then AA to IV, written out
+// by the spreadsheets' rule rather than by the listing's own code.
+const std::array<std::string, 256> kColumnNames = [] {
+    std::array<std::string, 256> names;
+    for (std::size_t c = 0; c < names.size(); ++c) {
+        if (c >= 26) names[c] += static_cast<char>('A' + c / 26 - 1);
+        names[c] += static_cast<char>('A' + c % 26);
+    }
+    return names;
+}();
+
 // The real worksheets: every cell record is listed, in order, with its value.
 TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
     const fs::path dir = fs::path(CELLBRG_TESTDATA) / "lotus";
@@ -352,8 +365,7 @@ TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
         const std::string ext = entry.path().extension().string();
         if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes b = testsupport::read_bytes(entry.path());
         const Listing r = list(Kind::Lotus, b);
         EXPECT_TRUE(r.whole) << lines(r.text).back();
         const std::vector<std::string> cells = cell_lines(r.text);
@@ -362,9 +374,10 @@ TEST(Listing, SharedDataWorksheetsListEveryCellRecord) {
             if (rec.type < 12 || rec.type > 16 || rec.body.size() < 5) continue;
             ASSERT_LT(next, cells.size());
             const std::string& line = cells[next++];
-            std::string address;
-            convert::listing::append_address(address, static_cast<std::uint16_t>(rec.body[1] | rec.body[2] << 8),
-                                             static_cast<std::uint16_t>(rec.body[3] | rec.body[4] << 8));
+            const int column = rec.body[1] | rec.body[2] << 8;
+            ASSERT_LT(column, 256) << "a worksheet has 256 columns";
+            const std::string address = kColumnNames[static_cast<std::size_t>(column)] +
+                                        std::to_string((rec.body[3] | rec.body[4] << 8) + 1);
             ASSERT_TRUE(starts(line, address + "\t")) << line;
             if (rec.type == 14 || rec.type == 16) {
                 double v;
@@ -438,8 +451,7 @@ TEST(Listing, SharedDataWorksheetsAndTheirConversionsListTheSameCells) {
         const std::string ext = entry.path().extension().string();
         if (ext.size() < 2 || (ext[1] != 'w' && ext[1] != 'W')) continue;
         SCOPED_TRACE(entry.path().string());
-        std::ifstream in(entry.path(), std::ios::binary);
-        const Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes b = testsupport::read_bytes(entry.path());
         const l::Result mrl_file = l::convert_bytes(b);
         if (mrl_file.outcome != convert::Outcome::Completed) continue;  // a fatal limit: nothing to compare
         std::vector<std::vector<std::string>> lotus_cells;

@@ -27,16 +27,6 @@ namespace {
 
 class LotusFiles : public testsupport::InScratchDirTest {
 protected:
-    static std::string slurp(const fs::path& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    static Bytes slurp_bytes(const fs::path& name) {
-        const std::string s = slurp(name);
-        return Bytes(s.begin(), s.end());
-    }
     static void spit(const fs::path& name, const Bytes& data) {
         std::ofstream(name, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -52,13 +42,13 @@ TEST_F(LotusFiles, LogEntriesAndOutputs) {
     spit("BUDGET.WK1", logged.eof().bytes);
     spit("BUDGET.WKS", Worksheet().integer(0, 0, 1).eof().bytes);
     convert::convert_one_file("BUDGET.WK1");
-    const Bytes first = slurp_bytes("BUDGET.MRL");
+    const Bytes first = testsupport::read_bytes("BUDGET.MRL");
     EXPECT_EQ(read_cells(first)->size(), 1u);  // the placeholder
     convert::convert_one_file("BUDGET.WKS");
-    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("BUDGET.MRL"),
+    EXPECT_TRUE(testsupport::same_bytes(testsupport::read_bytes("BUDGET.MRL"),
                                         convert_bytes(Worksheet().integer(0, 0, 1).eof().bytes).mrl,
                                         testsupport::Layout::Mrl));
-    EXPECT_EQ(slurp("WKS2MRL.ERR"),
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
               "\r\nBUDGET.WK1:\r\nCANNOT CONVERT cell C5\r\n"
               "Error: the cell column is equal to IU or IV\r\nin cell IV3\r\n"
               "\r\nBUDGET.WKS:\r\nNo errors.\r\n");
@@ -68,7 +58,7 @@ TEST_F(LotusFiles, RejectedAndAbandonedConversionsLeaveExistingOutputAlone) {
     spit("PLAN.MRL", text_bytes("my own work"));
     spit("PLAN.WK1", text_bytes("not a worksheet"));
     convert::convert_one_file("PLAN.WK1");
-    EXPECT_EQ(slurp("PLAN.MRL"), "my own work");
+    EXPECT_EQ(testsupport::read_text("PLAN.MRL"), "my own work");
 
     Worksheet huge;
     for (std::uint16_t row = 0; row < 3000; ++row) huge.label(0, row, "'" + std::string(30, 'x'));
@@ -80,16 +70,16 @@ TEST_F(LotusFiles, RejectedAndAbandonedConversionsLeaveExistingOutputAlone) {
     for (int i = 0; i < 200; ++i) names.name(converttest::numbered("N", i), 0, 0, 0, 0);
     spit("PLAN.WKS", names.eof().bytes);
     convert::convert_one_file("PLAN.WKS");
-    EXPECT_EQ(slurp("PLAN.MRL"), "my own work");
+    EXPECT_EQ(testsupport::read_text("PLAN.MRL"), "my own work");
 
     Bytes cut = Worksheet().integer(0, 0, 1).bytes;
     cut.pop_back();
     spit("CUT.WK1", cut);
     convert::convert_one_file("CUT.WK1");
-    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl,
+    EXPECT_TRUE(testsupport::same_bytes(testsupport::read_bytes("CUT.MRL"), convert_bytes(Worksheet().eof().bytes).mrl,
                                         testsupport::Layout::Mrl));
 
-    EXPECT_EQ(slurp("WKS2MRL.ERR"),
+    EXPECT_EQ(testsupport::read_text("WKS2MRL.ERR"),
               "\r\nPLAN.WK1:\r\nNot a valid Lotus file"
               "\r\nHUGE.WKS:\r\nOverflow in Spreadsheet size . . . Fatal Error\r\n"
               "\r\nPLAN.WKS:\r\nOverflow in Range Names Stack . . . Fatal Error\r\n"
@@ -107,9 +97,9 @@ TEST_F(LotusFiles, EveryConversionStartsFromTheSameDefaults) {
     spit("TWO.WK1", Worksheet().eof().bytes);
     convert::convert_one_file("ONE.WK1");
     convert::convert_one_file("TWO.WK1");
-    EXPECT_TRUE(testsupport::same_bytes(slurp_bytes("TWO.MRL"), convert_bytes(Worksheet().eof().bytes).mrl,
+    EXPECT_TRUE(testsupport::same_bytes(testsupport::read_bytes("TWO.MRL"), convert_bytes(Worksheet().eof().bytes).mrl,
                                         testsupport::Layout::Mrl));
-    EXPECT_EQ(slurp_bytes("TWO.MRL").size(), 764u);
+    EXPECT_EQ(testsupport::read_bytes("TWO.MRL").size(), 764u);
 }
 
 namespace {
@@ -161,8 +151,8 @@ TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
         fs::copy_file(entry.path(), here / name);
         fs::current_path(here);
         convert::convert_one_file(name);
-        const std::string log = slurp("WKS2MRL.ERR");
-        const Bytes input = slurp_bytes(name);
+        const std::string log = testsupport::read_text("WKS2MRL.ERR");
+        const Bytes input = testsupport::read_bytes(name);
         const fs::path output = here / (entry.path().stem().string() + ".MRL");
         fs::current_path(dir_);
 
@@ -176,7 +166,7 @@ TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
             EXPECT_FALSE(fs::exists(output));
             continue;
         }
-        const Bytes mrl_file = slurp_bytes(output);
+        const Bytes mrl_file = testsupport::read_bytes(output);
         const auto cells = read_cells(mrl_file);
         ASSERT_TRUE(cells) << "cell records not framed";
 

@@ -110,7 +110,8 @@ TEST(MrlFile, NotAWorksheet) {
     }
     // Any low version byte is accepted.
     EXPECT_EQ(convert_bytes(Worksheet(0x04FF).eof().bytes).outcome, Outcome::Completed);
-    EXPECT_EQ(convert_bytes(Worksheet(0x0404).eof().bytes).mrl, empty_file());
+    EXPECT_TRUE(testsupport::same_bytes(convert_bytes(Worksheet(0x0404).eof().bytes).mrl, empty_file(),
+                                        testsupport::Layout::Mrl));
 }
 
 TEST(MrlFile, RecordsAreFramedByTheirLengths) {
@@ -142,7 +143,7 @@ TEST(MrlFile, BytesAfterEofAreNeverRead) {
     input.insert(input.end(), {0x0D, 0x00, 0x07});  // the start of another cell record
     const Result r = convert_bytes(input);
     EXPECT_EQ(r.log, "");
-    EXPECT_EQ(r.mrl, clean);
+    EXPECT_TRUE(testsupport::same_bytes(r.mrl, clean, testsupport::Layout::Mrl));
 }
 
 TEST(MrlFile, AWorksheetEndingBeforeEofIsFinishedWithAWarning) {
@@ -161,7 +162,7 @@ TEST(MrlFile, AWorksheetEndingBeforeEofIsFinishedWithAWarning) {
         const Result r = convert_bytes(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.cut)));
         EXPECT_EQ(r.outcome, Outcome::Completed) << c.cut;
         EXPECT_EQ(r.log, "Warning: file ends before its EOF record\r\n") << c.cut;
-        EXPECT_EQ(r.mrl, c.expected) << c.cut;
+        EXPECT_TRUE(testsupport::same_bytes(r.mrl, c.expected, testsupport::Layout::Mrl)) << c.cut;
     }
     // EOF's length is never read: a file that ends right after its type word
     // is complete.
@@ -169,10 +170,10 @@ TEST(MrlFile, AWorksheetEndingBeforeEofIsFinishedWithAWarning) {
     eof_type_only.insert(eof_type_only.end(), {0x01, 0x00});
     const Result complete = convert_bytes(eof_type_only);
     EXPECT_EQ(complete.log, "");
-    EXPECT_EQ(complete.mrl, expected_one);
+    EXPECT_TRUE(testsupport::same_bytes(complete.mrl, expected_one, testsupport::Layout::Mrl));
     // No record at all after BOF: a complete file without cells.
     const Result bare = convert_bytes(Worksheet().bytes);
-    EXPECT_EQ(bare.mrl, empty_file());
+    EXPECT_TRUE(testsupport::same_bytes(bare.mrl, empty_file(), testsupport::Layout::Mrl));
     EXPECT_EQ(bare.log, "Warning: file ends before its EOF record\r\n");
 }
 

@@ -26,10 +26,7 @@ protected:
         std::ofstream f(name, std::ios::binary);
         f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    static Bytes read(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+    static Bytes read(const std::string& name) { return testsupport::read_bytes(name); }
     static std::string log() {
         const Bytes b = read("MRL2WKS.ERR");
         return std::string(b.begin(), b.end());
@@ -116,7 +113,7 @@ TEST_F(MrlFiles, ConvertingTwiceAppendsTwoEntriesAndReplacesTheOutput) {
     write("old.dir/A.MRL", budget().build());
     convert::convert_one_file("old.dir/A.MRL");
     EXPECT_EQ(log(), "\r\nold.dir/A.MRL:\r\nNo errors.\r\n\r\nold.dir/A.MRL:\r\nNo errors.\r\n");
-    EXPECT_EQ(first, run(MrlBuilder{}.build()).out);
+    EXPECT_TRUE(testsupport::same_bytes(first, run(MrlBuilder{}.build()).out, testsupport::Layout::Lotus));
     EXPECT_TRUE(testsupport::same_bytes(read("old.dir/A.WKS"), run(budget().build()).out, testsupport::Layout::Lotus));
     EXPECT_EQ(files(), (std::vector<std::string>{"MRL2WKS.ERR", "old.dir", "old.dir/A.MRL", "old.dir/A.WKS"}));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/byte_golden.h"
 
 namespace mrltest {
 namespace {
@@ -266,7 +267,7 @@ TEST(MrlHeader, TwoConversionsStartFromTheSameTemplates) {
     ASSERT_EQ(of_type(records(a.out), 8).size(), 1u);
     const Result b = run(MrlBuilder{}.build());
     const Result fresh = run(MrlBuilder{}.build());
-    EXPECT_EQ(b.out, fresh.out);
+    EXPECT_TRUE(testsupport::same_bytes(b.out, fresh.out, testsupport::Layout::Lotus));
     EXPECT_EQ(types(records(b.out)), expected_types(0, 0, {}));
 }
 

@@ -13,6 +13,7 @@
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mrltest {
 namespace {
@@ -46,8 +47,7 @@ TEST(MrlRoundTrip, SharedDataWorksheetsComeBackFromMrl) {
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".wk1" && ext != ".wks") continue;
-        std::ifstream f(entry.path(), std::ios::binary);
-        const Bytes lotus_file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const Bytes lotus_file = testsupport::read_bytes(entry.path());
 
         Bytes mrl;
         std::string l2m_log;

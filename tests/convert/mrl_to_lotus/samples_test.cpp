@@ -11,6 +11,7 @@
 #include "tests/convert/mrl_to_lotus/samples.h"
 #include "tests/convert/mrl_to_lotus/test_support.h"
 #include "tests/support/byte_golden.h"
+#include "tests/support/scratch_dir.h"
 
 namespace mrltest {
 namespace {
@@ -30,10 +31,9 @@ TEST(MrlSamples, ExamplesAreWhatTheGeneratorMakes) {
         for (const auto& [name, bytes] : fuzz_seeds()) write_file(top / "fuzz/corpus/mrl_reader" / name, bytes);
     }
     for (const auto& [name, bytes] : sample_files()) {
-        std::ifstream f(top / "examples" / name, std::ios::binary);
-        ASSERT_TRUE(f) << name;
-        EXPECT_TRUE(testsupport::same_bytes(Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),
-                                            bytes, testsupport::Layout::Mrl))
+        ASSERT_TRUE(fs::is_regular_file(top / "examples" / name)) << name;
+        EXPECT_TRUE(
+            testsupport::same_bytes(testsupport::read_bytes(top / "examples" / name), bytes, testsupport::Layout::Mrl))
             << name;
     }
 }

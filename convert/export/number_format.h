@@ -1,0 +1,32 @@
+#pragma once
+// Lotus format bytes in the number-format codes of today's spreadsheets.
+//
+// Every format a cell can carry has one row in a fixed table: the format code
+// written into the workbook, and, where the format has no equal there, what
+// the cell shows instead (the cell keeps its value and gets the general
+// format). A cell with the "default" special format takes the worksheet's
+// default format; a worksheet default that is itself "default" is general.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace convert::exporting {
+
+// What a date or time format shows, for the CSV text of its value.
+enum class Shown : std::uint8_t { Number, Date, Time };
+
+struct NumberFormat {
+    std::string code;       // "0.00", "General", "dd-mmm-yy", ";;;"
+    std::string_view lost;  // empty, or the few words of what has no equal ("+/- bar format")
+    Shown shown = Shown::Number;
+};
+
+// The format of a cell whose Lotus format byte is `cell`, in a worksheet
+// whose default format byte is `worksheet_default`. The protection bit is
+// not looked at.
+NumberFormat number_format(std::uint8_t cell, std::uint8_t worksheet_default);
+
+// The format byte a cell shows with: its own, or the worksheet's default.
+std::uint8_t effective_format(std::uint8_t cell, std::uint8_t worksheet_default);
+
+}  // namespace convert::exporting
