@@ -3,6 +3,7 @@
 // back with openpyxl); and the failures: damaged input, names too long, a
 // directory that may not be written, an existing output kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -105,6 +106,20 @@ TEST_F(Export, CsvHoldsTheValuesOfTheRectangle) {
               "0,,,x\r\n"
               "text,,,\r\n"
               "7,,,\r\n");
+}
+
+// A new output is as private as its input (umask 022): 0600 stays 0600.
+TEST_F(Export, ANewOutputIsAsPrivateAsItsInput) {
+    dir_.make("P.WK1", everything());
+    ASSERT_EQ(::chmod(path("P.WK1").c_str(), 0600), 0);
+    const mode_t old_mask = ::umask(022);
+    for (const auto& [ext, sheet] : {std::pair{".csv", ex::Sheet::Csv}, std::pair{".xlsx", ex::Sheet::Xlsx}}) {
+        ASSERT_TRUE(ex::export_file(path("P.WK1"), path(std::string("P") + ext), sheet).written) << ext;
+        struct stat st {};
+        ASSERT_EQ(::stat(path(std::string("P") + ext).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << ext;
+    }
+    ::umask(old_mask);
 }
 
 TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
