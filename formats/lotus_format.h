@@ -26,7 +26,7 @@ enum RecordType : std::uint16_t {
 };
 // clang-format on
 // kString (WK1): the text result of the formula record just before it, as
-// column, row and 0-terminated text; only the export reads it.
+// format byte, column, row and 0-terminated text; only the export reads it.
 
 struct RecordKind {
     std::uint16_t type;

@@ -96,10 +96,12 @@ struct CellReader {
             break;
         }
         case lotus::kString:
-            if (r.length < 4) return;
-            visitor.string_result(r.u16(0), r.u16(2),
-                                  std::string_view(reinterpret_cast<const char*>(r.body + 4),
-                                                   text_length(r.body + 4, r.length - 4u)));
+            // Like a cell record it begins with a format byte, the column and the row.
+            if (r.length < lotus::kCellFixed) return;
+            visitor.string_result(r.column(), r.row(),
+                                  std::string_view(reinterpret_cast<const char*>(r.body + lotus::kCellFixed),
+                                                   text_length(r.body + lotus::kCellFixed,
+                                                               r.length - lotus::kCellFixed)));
             return;
         default: return;
         }

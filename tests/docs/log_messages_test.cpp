@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,7 +192,16 @@ TEST(LogMessages, TheManualPageListsEveryTextTheConversionsWrite) {
 // A text a conversion writes as a literal of its own, outside the tables,
 // would escape the comparison above.
 TEST(LogMessages, ConversionsWriteTheirLogTextsFromTheTables) {
-    const std::regex literal_write(R"((\.write|cell_message|cell_lines)\(\s*")");
+    // A call of a log writer whose first argument is a string literal.
+    const auto writes_literal = [](const std::string& line) {
+        for (const char* call : {".write(", "cell_message(", "cell_lines("}) {
+            for (std::size_t at = line.find(call); at != std::string::npos; at = line.find(call, at + 1)) {
+                const std::size_t arg = line.find_first_not_of(" \t", at + std::string(call).size());
+                if (arg != std::string::npos && line[arg] == '"') return true;
+            }
+        }
+        return false;
+    };
     for (const auto& entry : fs::recursive_directory_iterator(kSource / "convert")) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".h" && ext != ".cpp") continue;
@@ -201,7 +209,7 @@ TEST(LogMessages, ConversionsWriteTheirLogTextsFromTheTables) {
         int n = 0;
         for (std::string line; std::getline(in, line);) {
             ++n;
-            EXPECT_FALSE(std::regex_search(line, literal_write))
+            EXPECT_FALSE(writes_literal(line))
                 << entry.path().string() << ":" << n << ": a log text outside a text table: " << line;
         }
     }
