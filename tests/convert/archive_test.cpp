@@ -339,7 +339,7 @@ TEST_F(Archive, ManyOutputsAreSyncedTogetherBeforeAnyIsPutInPlace) {
     const std::vector<std::string> last(events.end() - 2, events.end());
     EXPECT_EQ(std::set<std::string>(last.begin(), last.end()), (std::set<std::string>{"sync-dir A", "sync-dir B"}));
     // The log keeps the order of the files.
-    const std::string log = slurp("WKS2MRL.ERR");
+    const std::string log = testsupport::read_text("WKS2MRL.ERR");
     EXPECT_LT(log.find("A/S1.WK1:"), log.find("B/T.WK1:"));
     EXPECT_LT(log.find("B/T.WK1:"), log.find("A/S2.WK1:"));
 }
