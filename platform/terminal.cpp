@@ -36,6 +36,7 @@
 #include "platform/files.h"
 #include "platform/key_decoder.h"
 #include "platform/page.h"
+#include "platform/screen_update.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -43,12 +44,6 @@
 
 namespace platform {
 namespace {
-
-// PC colour order (bit 0 blue, 1 green, 2 red) to the terminal's.
-// clang-format off
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-// clang-format on
 
 constexpr const char* kSmallNotice = "The screen needs 80 x 25 cells.";
 
@@ -70,9 +65,8 @@ struct Term {
     std::string leave_clear;  // after leaving full-screen mode where no alternate screen takes the page away
     std::string restore_seq;  // written from signal handlers: keypad off, normal attributes, cursor, leave
     std::string enter_seq;    // after a stop signal: enter, keypad on
-    Page shown;
-    bool shown_valid = false;
-    int cursor_state = -1;  // as last set: -1 unknown
+    detail::Shown shown;        // what the terminal shows
+    detail::TerminalCaps caps;  // what the screen writer may send
     int rows = kRows;
     int cols = kCols;
     std::string input;  // bytes not yet decoded
@@ -220,105 +214,102 @@ void on_terminate() {
     std::abort();
 }
 
-// The colour pair for terminal colours (fg, bg), allocated on first use.
-short pair_for(int fg, int bg) {
-    short& p = g.pairs[fg][bg];
-    if (p == 0 && g.next_pair < COLOR_PAIRS && g.next_pair < 32767) {
-        if (init_pair(static_cast<short>(g.next_pair), static_cast<short>(fg), static_cast<short>(bg)) == OK) {
-            p = static_cast<short>(g.next_pair++);
-        }
-    }
-    return p;
+// A parameterised terminfo capability, or an empty function when the
+// terminal lacks it.
+std::string formatted(const char* s) { return s ? std::string(s) : std::string(); }
+
+detail::TerminalCaps::Param1 param1(const char* name) {
+    const std::string raw = cap(name);
+    if (raw.empty()) return {};
+    return [raw](int a) { return formatted(tiparm(raw.c_str(), a)); };
 }
 
-void make_cell(const Cell& c, cchar_t& out) {
-    wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(c.ch)), 0};
-    attr_t a = A_NORMAL;
-    short pair = 0;
-    int fg = c.attr & 0x0F;
-    int bg = (c.attr >> 4) & 0x07;
-    bool blink = (c.attr & 0x80) != 0;
-    if (g.colour) {
-        if (g.colours16) {
-            pair = pair_for(kPcToCurses[fg & 7] + (fg & 8), kPcToCurses[bg] + (blink ? 8 : 0));
-        } else {
-            pair = pair_for(kPcToCurses[fg & 7], kPcToCurses[bg]);
-            if (fg & 8) a |= A_BOLD;
-        }
-    } else if ((fg & 7) == bg) {
-        wc[0] = L' ';  // foreground equal to background: nothing shows
-    } else {
-        if (bg > (fg & 7)) a |= A_REVERSE;
-        if (fg & 8) a |= A_BOLD;
-        if ((c.attr & 0x77) == 0x01) a |= A_UNDERLINE;
-    }
-    setcchar(&out, wc, a, pair, nullptr);
-}
-
-void set_cursor_state(bool visible) {
-    int v = visible ? 1 : 0;
-    if (g.cursor_state == v) return;
-    curs_set(v);
-    g.cursor_state = v;
+// The capabilities the screen writer uses, from the terminal's entry.
+void load_caps() {
+    detail::TerminalCaps& c = g.caps;
+    c = detail::TerminalCaps{};
+    const std::string cup = cap("cup");
+    c.cup = [cup](int row, int col) { return formatted(tiparm(cup.c_str(), row, col)); };
+    c.hpa = param1("hpa");
+    c.vpa = param1("vpa");
+    c.cuf = param1("cuf");
+    c.cub = param1("cub");
+    c.ich = param1("ich");
+    c.dch = param1("dch");
+    c.ech = param1("ech");
+    c.il = param1("il");
+    c.dl = param1("dl");
+    c.ich1 = cap("ich1");
+    c.dch1 = cap("dch1");
+    c.setaf = param1("setaf");
+    c.setab = param1("setab");
+    c.el = cap("el");
+    c.sgr0 = cap("sgr0");
+    c.bold = cap("bold");
+    c.rev = cap("rev");
+    c.smul = cap("smul");
+    c.civis = cap("civis");
+    c.cnorm = cap("cnorm");
+    c.colour = g.colour && c.setaf && c.setab;
+    c.colours16 = g.colours16;
+    c.bce = tigetflag("bce") > 0;
+    c.last_cell_safe = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    c.newline_returns = (g.raw.c_oflag & OPOST) && (g.raw.c_oflag & ONLCR);
+    c.screen_cols = g.cols;
 }
 
 // Sends the changed cells; true when anything was sent.
 bool present_page() {
     if (!g.active || g.suspended) return false;
     const Page& p = page();
-    bool small = g.rows < kRows || g.cols < kCols;
-    int vis_rows = std::min(kRows, small ? g.rows - 1 : g.rows);
-    int vis_cols = std::min(kCols, g.cols);
-    bool changed = false;
-    cchar_t run[kCols];
-    for (int r = 0; r < vis_rows; ++r) {
-        int c = 0;
-        while (c < vis_cols) {
-            auto differs = [&](int col) {
-                if (!g.shown_valid) return true;
-                const Cell& a = p.cells[r][col];
-                const Cell& b = g.shown.cells[r][col];
-                return a.ch != b.ch || a.attr != b.attr;
-            };
-            if (!differs(c)) {
-                ++c;
-                continue;
-            }
-            int start = c;
-            int n = 0;
-            while (c < vis_cols && differs(c)) make_cell(p.cells[r][c++], run[n++]);
-            mvwadd_wchnstr(stdscr, r, start, run, n);
-            changed = true;
-        }
-    }
-    if (small && !g.shown_valid && g.rows > 0) {
-        wattrset(stdscr, A_REVERSE);
-        mvwaddnstr(stdscr, g.rows - 1, 0, kSmallNotice,
-                   std::min<int>(g.cols, static_cast<int>(std::strlen(kSmallNotice))));
-        wattrset(stdscr, A_NORMAL);
+    const bool small = g.rows < kRows || g.cols < kCols;
+    const int vis_rows = std::min(kRows, small ? g.rows - 1 : g.rows);
+    const int vis_cols = std::min(kCols, g.cols);
+    const bool fresh = !g.shown.valid;
+    std::string out;
+    g.caps.screen_cols = g.cols;
+    g.caps.screen_rows = g.rows;
+    bool changed = detail::update_screen(p, g.shown, g.caps, vis_rows, vis_cols, out);
+    if (small && fresh && g.rows > 0) {
+        std::string notice = out;
+        detail::move_cursor(g.shown, g.caps, g.rows - 1, 0, notice);
+        notice += g.caps.sgr0 + g.caps.rev;
+        notice.append(kSmallNotice, std::min<std::size_t>(static_cast<std::size_t>(g.cols), std::strlen(kSmallNotice)));
+        notice += g.caps.sgr0;
+        g.shown.style_known = false;
+        g.shown.row = g.shown.col = -1;
+        if (p.cursor_row >= 0 && p.cursor_row < vis_rows && p.cursor_col >= 0 && p.cursor_col < vis_cols)
+            detail::move_cursor(g.shown, g.caps, p.cursor_row, p.cursor_col, notice);
+        out = std::move(notice);
         changed = true;
     }
-    bool visible = p.cursor_row >= 0 && p.cursor_row < vis_rows && p.cursor_col >= 0 && p.cursor_col < vis_cols;
-    bool moved = visible && (!g.shown_valid || p.cursor_row != g.shown.cursor_row ||
-                             p.cursor_col != g.shown.cursor_col || g.cursor_state != 1);
-    if (changed || moved || g.cursor_state != (visible ? 1 : 0)) {
-        leaveok(stdscr, visible ? FALSE : TRUE);
-        if (visible) wmove(stdscr, p.cursor_row, p.cursor_col);
-        wnoutrefresh(stdscr);
-        doupdate();
-        set_cursor_state(visible);
-        changed = true;
-    }
-    g.shown = p;
-    g.shown_valid = true;
+    write_str(g.out_fd, out);
     if (changed) ++g.updates;
     return changed;
 }
 
+// Curses is told nothing of what the screen writer sends; before curses
+// writes again (leaving full-screen mode), the cursor goes back where curses
+// left it, with normal attributes and a visible cursor.
+void hand_back_to_curses() {
+    std::string out = g.caps.sgr0 + g.caps.cnorm;
+    if (g.caps.cup) out += g.caps.cup(getcury(curscr), getcurx(curscr));
+    write_str(g.out_fd, out);
+    g.shown.style_known = false;
+    g.shown.row = g.shown.col = -1;
+    g.shown.cursor_on = -1;
+}
+
+// Clears the screen through curses (which also enters full-screen mode again
+// after a command) and has the next present write every cell.
 void repaint_all() {
+    werase(stdscr);
     clearok(curscr, TRUE);
-    g.shown_valid = false;
-    g.cursor_state = -1;
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, 0, 0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    g.shown = detail::Shown{};
 }
 
 void handle_signals() {
@@ -330,7 +321,6 @@ void handle_signals() {
         }
         g.rows = LINES;
         g.cols = COLS;
-        werase(stdscr);
         repaint_all();
     }
     if (g_continued) {
@@ -475,10 +465,8 @@ bool terminal_start(const StartOptions& options, std::string& error) {
         std::atexit(stop);
         std::set_terminate(on_terminate);
     }
-    werase(stdscr);
+    load_caps();
     repaint_all();
-    wnoutrefresh(stdscr);
-    doupdate();
     write_str(g.out_fd, g.keypad_on);
     return true;
 }
@@ -486,6 +474,7 @@ bool terminal_start(const StartOptions& options, std::string& error) {
 void terminal_stop() {
     if (!g.active) return;
     if (!g.suspended) {
+        hand_back_to_curses();
         write_str(g.out_fd, g.keypad_off);
         endwin();
         write_str(g.out_fd, g.leave_clear);
@@ -558,6 +547,7 @@ void terminal_present() { present_page(); }
 
 void terminal_suspend() {
     if (!g.active || g.suspended) return;
+    hand_back_to_curses();
     write_str(g.out_fd, g.keypad_off);
     endwin();
     write_str(g.out_fd, g.leave_clear);  // the command's output starts on a clear screen

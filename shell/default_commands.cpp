@@ -156,7 +156,12 @@ public:
             stack_.push_back({Context::Brace, '}'});
             return 2;
         }
+        // bash reads backslashes inside $'...'; other shells do not.
+        if (c == '$' && next == '\'' && top.context != Context::Double) uncertain_ = true;
         if (c == '`') {
+            // Inside backquotes, an unescaped ` in a nested context may end
+            // them or begin another, by the shell: not followed.
+            if (top.closer != '`' && backquotes() > 0) uncertain_ = true;
             if (top.closer == '`') stack_.pop_back();
             else stack_.push_back({Context::Command, '`'});
             return 1;
@@ -188,6 +193,7 @@ public:
     // True when the context could not be followed: a substitution there is
     // safe only when its text needs no quoting.
     bool uncertain() const { return uncertain_; }
+    void set_uncertain() { uncertain_ = true; }
 
     // `text` as it must be written here to stand for exactly its bytes.
     std::string quoted(std::string_view text) const {
@@ -372,6 +378,9 @@ std::string build_default_command_line(const DefaultCommandTable& table, std::st
     }
     Scanner scan;
     const std::string& text = entry->text;
+    // A case pattern's ")" inside $( ) is no end of it: such a line is not
+    // followed.
+    if (text.find("$(") != std::string::npos && text.find("case") != std::string::npos) scan.set_uncertain();
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == '?' || c == '*') {

@@ -1,5 +1,7 @@
 #include "convert/export/export_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -54,8 +56,9 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
     SheetReading sheet;
     std::string error;
     bool whole = false;
+    struct stat input_status {};
     {
-        const files::Stream in(files::open_regular_stream(input));
+        const files::Stream in(files::open_regular_stream(input, &input_status));
         if (!in) {
             result.reason = system_reason("Cannot open", input);
             return result;
@@ -71,7 +74,10 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
     sheet.sort_cells();
 
     files::Replacement r;
-    if (!files::begin_replace(output, r)) {
+    files::ReplaceOptions options;
+    options.from_source = true;  // a new output is as private as its input
+    options.source_mode = input_status.st_mode;
+    if (!files::begin_replace(output, r, options)) {
         result.reason = system_reason("Error creating", output);
         return result;
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -30,15 +29,18 @@ Bytes many_cells(int cells) {
     return w.eof().bytes;
 }
 
-// The bytes the explanation says the cells need.
+// The bytes the explanation says the cells need. (Matched by hand: <regex>
+// trips a false maybe-uninitialized warning of the sanitizer build.)
 long need_of(const std::string& explained) {
-    std::smatch m;
-    const std::regex shape("^too big for an MRL file: its cells need ([0-9,]+) bytes of the 55,000 it holds; "
-                           "--to xlsx or --to csv carry it whole$");
-    if (!std::regex_match(explained, m, shape)) return -1;
-    std::string digits = m[1];
+    const std::string head = "too big for an MRL file: its cells need ";
+    const std::string tail = " bytes of the 55,000 it holds; --to xlsx or --to csv carry it whole";
+    if (explained.size() <= head.size() + tail.size() || explained.compare(0, head.size(), head) != 0 ||
+        explained.compare(explained.size() - tail.size(), tail.size(), tail) != 0)
+        return -1;
+    std::string digits = explained.substr(head.size(), explained.size() - head.size() - tail.size());
+    if (digits.find_first_not_of("0123456789,") != std::string::npos) return -1;
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-    return std::stol(digits);
+    return digits.empty() ? -1 : std::stol(digits);
 }
 
 TEST_F(Limits, TheWholeNeedOfATooBigWorksheetIsTold) {

@@ -197,6 +197,34 @@ TEST_F(SaveTest, UncreatableFileKeepsEverything) {
     EXPECT_EQ(read_file(path), original);
 }
 
+// A link is followed only as the protected-symlinks rule allows: another
+// user's link in a sticky folder all may write is neither loaded nor saved
+// through, and nothing is made through a dangling link.
+TEST(MacroFileSave, PlantedAndDanglingLinksAreNotFollowed) {
+    ScratchDir dir;
+    const auto victim = macro_file({{0x3200, "Go", text_keys("A")}});
+    write_file(dir / "victim.MAC", victim);
+    ::chmod((dir / "victim.MAC").c_str(), 0600);
+    auto ed = std::make_unique<Editor>();
+    ASSERT_EQ(load_macro_bytes(*ed, macro_file({{0x3200, "Go", text_keys("B")}})), LoadError::None);
+
+    fs::create_symlink(dir / "none.MAC", dir / "dangling.MAC");
+    EXPECT_EQ(save_macro_file(*ed, (dir / "dangling.MAC").string()), SaveError::Create);
+    EXPECT_FALSE(fs::exists(dir / "none.MAC"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.MAC"));
+
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link owned by another user";
+    fs::create_directory(dir / "shared");
+    ::chmod((dir / "shared").c_str(), 01777);
+    fs::create_symlink(dir / "victim.MAC", dir / "shared/PLAN.MAC");
+    ASSERT_EQ(::lchown((dir / "shared/PLAN.MAC").c_str(), 65534, 65534), 0);
+    auto loaded = std::make_unique<Editor>();
+    EXPECT_EQ(load_macro_file(*loaded, (dir / "shared/PLAN.MAC").string()), LoadError::NotFound);
+    EXPECT_EQ(save_macro_file(*ed, (dir / "shared/PLAN.MAC").string()), SaveError::Create);
+    EXPECT_EQ(read_file(dir / "victim.MAC"), victim);
+    EXPECT_TRUE(fs::is_symlink(dir / "shared/PLAN.MAC"));
+}
+
 // Each save loads the file by the name given, changes the first keystroke to
 // the save's letter and saves as the exit dialog does.
 TEST(MacroFileSave, ThroughLinksLongNamesReadOnlyAndOtherUsersFiles) {

@@ -237,6 +237,11 @@ TEST(DefaultCommandBuilder, AContextThatCannotBeFollowedGetsNoCommandForAHostile
     shell::parse_default_commands("*:echo `echo \\`echo ?.*\\``", t);
     EXPECT_EQ(shell::build_default_command_line(t, "a;touch PWN.MRL", false), "");
     EXPECT_NE(shell::build_default_command_line(t, "plain.MRL", false), "");
+    for (const char* def : {"*:echo \"$(case x in x) echo \"?.*\";; esac)\"", "*:echo $'?.*'"}) {
+        shell::parse_default_commands(def, t);
+        EXPECT_EQ(shell::build_default_command_line(t, "$(touch PWN).MRL", false), "") << def;
+        EXPECT_NE(shell::build_default_command_line(t, "plain.MRL", false), "") << def;
+    }
 }
 
 // A program file's built-in line runs it from the current directory, whatever

@@ -3,6 +3,7 @@
 // back with openpyxl); and the failures: damaged input, names too long, a
 // directory that may not be written, an existing output kept.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -107,6 +108,20 @@ TEST_F(Export, CsvHoldsTheValuesOfTheRectangle) {
               "7,,,\r\n");
 }
 
+// A new output is as private as its input (umask 022): 0600 stays 0600.
+TEST_F(Export, ANewOutputIsAsPrivateAsItsInput) {
+    dir_.make("P.WK1", everything());
+    ASSERT_EQ(::chmod(path("P.WK1").c_str(), 0600), 0);
+    const mode_t old_mask = ::umask(022);
+    for (const auto& [ext, sheet] : {std::pair{".csv", ex::Sheet::Csv}, std::pair{".xlsx", ex::Sheet::Xlsx}}) {
+        ASSERT_TRUE(ex::export_file(path("P.WK1"), path(std::string("P") + ext), sheet).written) << ext;
+        struct stat st {};
+        ASSERT_EQ(::stat(path(std::string("P") + ext).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << ext;
+    }
+    ::umask(old_mask);
+}
+
 TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
     if (!exporttest::have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: no workbook read back";
     dir_.make("ALL.WK1", everything());
@@ -146,7 +161,10 @@ TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
     // clang-format on
     for (const char* line : lines) EXPECT_TRUE(has_line(d, line)) << line << "\n--- read back:\n" << d;
     // The library writes a number with 16 significant digits (0.30000000000000004 needs 17).
-    EXPECT_TRUE(has_line(d, "cell\tA2\tfloat\t0.3\t0.00\tNone\t1")) << d;
+    // Every digit of 0.1 + 0.2, where the library prints them all.
+    EXPECT_TRUE(has_line(d, CELLBRG_XLSX_EXACT_NUMBERS ? "cell\tA2\tfloat\t0.30000000000000004\t0.00\tNone\t1"
+                                                       : "cell\tA2\tfloat\t0.3\t0.00\tNone\t1"))
+        << d;
     EXPECT_TRUE(d.find("cell\tA3\tdatetime\t2014-02-19 00:00:00\tdd-mmm-yy") != std::string::npos) << d;
     for (const char* note : {"B3: +/- bar format has no xlsx equal; general format used",
                              "name TAX1: renamed _TAX1 (it reads as a cell address)",
