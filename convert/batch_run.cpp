@@ -108,6 +108,7 @@ enum class Status : std::uint8_t { Converted, Partial, Skipped, Failed };
 
 struct JobResult {
     bool delivered = false;  // already counted and reported (or sent to the parent)
+    bool deferred = false;   // waits in an InstallBatch, whose commit delivers it
     Status status = Status::Failed;
     unsigned logs = 0;             // the logs it wrote to (bits as RunCounts::logs)
     std::string log_problem;       // a log that could not be opened, said once per run
@@ -238,6 +239,9 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
 // The input of an export in progress, for the signal handler.
 const char* volatile g_export_name = nullptr;
 
+// Outputs that wait to be synced together (in each process of a run).
+constexpr std::size_t kBatch = 64;
+
 constexpr unsigned log_bit(Direction d) { return d == Direction::MrlToLotus ? 1u : 2u; }
 
 // Takes a result as soon as it is settled: counts and reports it in this
@@ -254,7 +258,8 @@ struct Settling {
 };
 void settle(void* context, const FileResult& f);
 
-JobResult run_job(const Job& j, const RunSettings& s, Deliver deliver) {
+JobResult run_job(const Job& j, const RunSettings& s, Deliver deliver, InstallBatch* batch = nullptr,
+                  std::size_t tag = 0) {
     JobResult r;
     const std::string name = shown(j.input);
     if (!j.refusal.empty()) {
@@ -295,8 +300,18 @@ JobResult run_job(const Job& j, const RunSettings& s, Deliver deliver) {
     Settling settling{&j, d, deliver, {}};
     options.settled = settle;
     options.context = &settling;
-    convert_file_as(j.input, j.output, d, options);
+    options.batch = batch;
+    options.tag = tag;
+    if (convert_file_as(j.input, j.output, d, options).deferred) {
+        JobResult later;
+        later.deferred = true;
+        return later;
+    }
     return settling.result;
+}
+
+Direction direction_of_job(const Job& j) {
+    return j.work == Work::ToMrl ? Direction::LotusToMrl : Direction::MrlToLotus;
 }
 
 JobResult frame_result(const Job& j, Direction d, const FileResult& f) {
@@ -619,19 +634,45 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
     int jobs = s.jobs > 0 ? s.jobs : (plan.folder ? platform::online_cpus() : 1);
     if (static_cast<std::size_t>(jobs) > plan.jobs.size()) jobs = static_cast<int>(plan.jobs.size());
 
+    // Each output is synced before it is put in place; the folders it goes
+    // into are synced once each at the end, not after every file.
+    files::defer_directory_syncs(true);
     if (jobs <= 1) {
         if (s.handle_signals) install_end_signals();
         report.tick(true);
-        for (const Job& j : plan.jobs) {
-            const JobResult r = run_job(j, s, deliver_here);
-            if (!r.delivered) report.take(r);
+        InstallBatch batch(kBatch);
+        auto commit = [&] {
+            batch.commit([&](std::size_t i, const FileResult& f) {
+                report.take(frame_result(plan.jobs[i], direction_of_job(plan.jobs[i]), f));
+            });
+        };
+        for (std::size_t i = 0; i < plan.jobs.size(); ++i) {
+            const JobResult r = run_job(plan.jobs[i], s, deliver_here, plan.jobs.size() > 1 ? &batch : nullptr, i);
+            if (!r.delivered && !r.deferred) report.take(r);
+            if (batch.full()) commit();
         }
+        commit();
     } else {
         platform::WorkerPool pool;
         pool.worker_start = [&] {
             if (s.handle_signals) install_worker_signals();
         };
-        pool.work = [&](std::size_t i) { return encode(run_job(plan.jobs[i], s, deliver_to_parent)); };
+        InstallBatch batch(kBatch);
+        auto commit = [&] {
+            batch.commit([&](std::size_t i, const FileResult& f) {
+                platform::send_result_for(i, encode(frame_result(plan.jobs[i], direction_of_job(plan.jobs[i]), f)));
+            });
+        };
+        pool.worker_end = [&] {
+            commit();
+            files::sync_deferred_directories();
+        };
+        pool.work = [&](std::size_t i) {
+            const JobResult r = run_job(plan.jobs[i], s, deliver_to_parent, &batch, i);
+            if (r.deferred) platform::result_comes_later();
+            if (batch.full()) commit();
+            return encode(r);
+        };
         pool.done = [&](std::size_t i, const std::string& bytes) {
             JobResult r;
             if (!decode(bytes, r)) {
@@ -671,6 +712,8 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
             }
         }
     }
+    files::sync_deferred_directories();
+    files::defer_directory_syncs(false);
     report.finish(false);
     g_reporter = nullptr;
     std::fflush(err);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
@@ -143,6 +144,22 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
         // Whatever the direction made of a failed read, the output is not whole.
         log.set_error();
         log.write(std::string(text::kErrorReading) + logged_name(name));
+    } else if (outcome == Outcome::Completed && written && frame.batch && files::hold_temporary(replacement)) {
+        // The output waits in the batch, closed but not yet synced; the
+        // batch syncs it with the others and puts it in place.
+        if (files::close_temporary(replacement)) {
+            result.deferred = true;
+            InstallBatch::Waiting w;
+            w.replacement = std::move(replacement);
+            replacement = files::Replacement{};
+            w.output = output;
+            w.keep_existing = frame.keep_existing;
+            w.tag = frame.tag;
+            frame.batch->waiting_.push_back(std::move(w));
+            return false;
+        }
+        log.set_error();
+        log.write(std::string(text::kErrorWriting) + logged_name(output));
     } else if (outcome == Outcome::Completed) {
         if (!written || !files::finish_temporary(replacement)) {
             // A full disk or a failing device: the old output stays as it was.
@@ -164,6 +181,11 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     }
     files::abandon_replace(replacement);
     return converted;
+}
+
+std::string incomplete_reason(Direction direction) {
+    return direction == Direction::LotusToMrl ? "file ends before its end record; converted the cells before it"
+                                              : "file ends before its end marker; converted the cells before it";
 }
 
 // A count with a comma between each three digits: 61,234.
@@ -267,14 +289,40 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
         result.converted = run_frame(name, output, direction, options, log, result, held);
     }
     if (!held) held.emplace();
+    if (result.deferred) {
+        // Nothing is in progress any more: the output is held by the batch,
+        // which writes the entry when it is in place.
+        InstallBatch::Waiting& w = options.batch->waiting_.back();
+        w.name = name;
+        w.direction = direction;
+        w.entry = std::string(entry.text());
+        w.head = head;
+        w.error_flag = log.error_flag();
+        w.incomplete = log.input_incomplete();
+        w.result = result;
+        g_active.on = 0;
+        return result;
+    }
     if (!result.converted) result.reason = reason_of(entry.text().substr(head));
     if (result.converted && log.input_incomplete()) {
         result.incomplete = true;
-        result.reason = direction == Direction::LotusToMrl
-                            ? "file ends before its end record; converted the cells before it"
-                            : "file ends before its end marker; converted the cells before it";
+        result.reason = incomplete_reason(direction);
     }
     if (!result.converted && log.limit_passed().what) result.limit_explained = explain_limit(log.limit_passed());
+    if (options.batch && g_active.on) {
+        // A file that is not put in place waits in the batch too, so that
+        // the entries keep the order of the files.
+        InstallBatch::Waiting w;
+        w.settled_already = true;
+        w.tag = options.tag;
+        w.direction = direction;
+        w.entry = std::string(entry.text());
+        w.result = result;
+        options.batch->waiting_.push_back(std::move(w));
+        g_active.on = 0;
+        result.deferred = true;
+        return result;
+    }
     if (g_active.on) {
         g_active.on = 0;
         if (log_fd >= 0) {
@@ -284,6 +332,58 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
     }
     if (options.settled) options.settled(options.context, result);
     return result;
+}
+
+void InstallBatch::commit(const std::function<void(std::size_t tag, const FileResult& result)>& settled) {
+    if (waiting_.empty()) return;
+    std::vector<std::string> folders;
+    for (const Waiting& w : waiting_)
+        if (!w.settled_already) folders.push_back(files::directory_of(w.replacement.target));
+    const bool synced = files::sync_file_systems(folders);
+    for (Waiting& w : waiting_) {
+        EndSignalsHeld held;
+        if (w.settled_already) {
+            if (!w.result.log_failed) {
+                const files::Descriptor log_file(files::open_append_regular(log_name(w.direction)));
+                if (log_file.get() >= 0) files::append_once(log_file.get(), w.entry.data(), w.entry.size());
+            }
+            settled(w.tag, w.result);
+            continue;
+        }
+        FileResult r = w.result;
+        r.deferred = false;
+        std::string memory;
+        ConversionLog log(memory);
+        if (!synced) {
+            log.write(std::string(text::kErrorWriting) + logged_name(w.output));
+        } else if (!(w.keep_existing ? files::install_new(w.replacement) : files::install(w.replacement))) {
+            r.kept_existing = w.keep_existing && errno == EEXIST;
+            log.write(std::string(text::kErrorCreating) + logged_name(w.output));
+        } else {
+            r.converted = true;
+            if (!w.error_flag) {
+                log.write(text::kNoErrors);
+                log.line_end();
+            }
+        }
+        files::abandon_replace(w.replacement);
+        w.entry += memory;
+        if (!r.converted) r.reason = reason_of(std::string_view(w.entry).substr(w.head));
+        if (r.converted && w.incomplete) {
+            r.incomplete = true;
+            r.reason = incomplete_reason(w.direction);
+        }
+        if (!r.log_failed) {
+            const files::Descriptor log_file(files::open_append_regular(log_name(w.direction)));
+            if (log_file.get() >= 0) files::append_once(log_file.get(), w.entry.data(), w.entry.size());
+        }
+        settled(w.tag, r);
+    }
+    waiting_.clear();
+}
+
+InstallBatch::~InstallBatch() {
+    for (Waiting& w : waiting_) files::abandon_replace(w.replacement);
 }
 
 // The file a name stands for: its device and inode when it exists, its

@@ -25,10 +25,13 @@
 #include <string_view>
 #include <vector>
 
+#include <functional>
+
 #include "convert/conversion_log.h"
 #include "convert/outcome.h"
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
+#include "platform/files.h"
 
 namespace convert {
 
@@ -75,6 +78,49 @@ struct FileResult {
     std::string limit_explained;
     // Left alone by a ConversionRun: its output belongs to the run.
     bool left_alone = false;
+    // The output waits in an InstallBatch, whose commit gives the result.
+    bool deferred = false;
+};
+
+// Outputs of a run of many files that are written whole but wait to be put
+// in place together: one sync of their file system makes them all durable
+// (instead of one sync each), then each is renamed into place and its log
+// entry written. An interruption removes the waiting temporaries (their
+// files are then not done, and have no log entry).
+class InstallBatch {
+public:
+    explicit InstallBatch(std::size_t capacity) : capacity_(capacity) {}
+    ~InstallBatch();  // abandons what still waits
+    InstallBatch(const InstallBatch&) = delete;
+    InstallBatch& operator=(const InstallBatch&) = delete;
+
+    bool full() const { return waiting_.size() >= capacity_; }
+    bool empty() const { return waiting_.empty(); }
+
+    // Syncs, puts each waiting output in place, writes each entry, and calls
+    // `settled` with the tag each was converted with and its final result
+    // (while SIGINT, SIGTERM and SIGHUP are held back).
+    void commit(const std::function<void(std::size_t tag, const FileResult& result)>& settled);
+
+    struct Waiting {
+        platform::files::Replacement replacement;
+        std::string output;
+        bool keep_existing = false;
+        std::size_t tag = 0;
+        std::string name;
+        Direction direction = Direction::MrlToLotus;
+        std::string entry;  // the log entry so far
+        std::size_t head = 0;
+        bool error_flag = false;
+        bool incomplete = false;
+        // Not put in place (it failed): only its entry and result wait.
+        bool settled_already = false;
+        FileResult result;
+    };
+    std::vector<Waiting> waiting_;
+
+private:
+    std::size_t capacity_;
 };
 
 struct FrameOptions {
@@ -88,6 +134,12 @@ struct FrameOptions {
     // When not empty: the file is not converted (nor opened); its entry says
     // "Not converted: its output ", the output's name and this.
     std::string_view left_alone;
+    // When given, the result waits in the batch (the result then says
+    // `deferred`): a finished output to be put in place, or the entry and
+    // result of a file that was not converted; `settled` is not called, the
+    // batch's commit settles it, in the order the files were converted.
+    InstallBatch* batch = nullptr;
+    std::size_t tag = 0;  // for the batch's commit
 };
 
 // Converts one file, appending its entry to the direction's log. Never

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "platform/file_commands.h"
 
@@ -28,6 +30,22 @@ void set_pending(const std::string& name) {
 }
 
 void clear_pending() { g_pending_set = 0; }
+
+// Temporaries that are finished but wait to be put in place (hold_temporary),
+// for unlink_pending_temporary too.
+constexpr int kHeld = 256;
+char g_held[kHeld][PATH_MAX + 1];
+volatile std::sig_atomic_t g_held_set[kHeld] = {};
+
+// The replacement's temporary is no longer one to remove at a signal.
+void release(Replacement& r) {
+    if (r.held >= 0) {
+        g_held_set[r.held] = 0;
+        r.held = -1;
+    } else {
+        clear_pending();
+    }
+}
 
 // Short, hidden and of fixed length, so that any valid name can be replaced.
 constexpr const char* kTempPattern = ".cbXXXXXX";
@@ -60,7 +78,15 @@ bool sync_file(int fd, const std::string& name) {
     return ::fsync(fd) == 0;
 }
 
+// While directory syncs are deferred, the directories to sync.
+bool g_defer_directory_syncs = false;
+std::set<std::string> g_deferred_directories;
+
 void sync_directory(const std::string& dir) {
+    if (g_defer_directory_syncs) {
+        g_deferred_directories.insert(dir);
+        return;
+    }
     record("sync-dir", dir);
     const Descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd) ::fsync(fd.get());
@@ -410,10 +436,20 @@ bool install(Replacement& r) {
     }
     record("rename", r.temp, r.target);
     if (::rename(r.temp.c_str(), r.target.c_str()) != 0) return false;
-    clear_pending();
+    release(r);
     r.temp.clear();
     sync_directory(directory_of(r.target));
     return true;
+}
+
+void defer_directory_syncs(bool on) { g_defer_directory_syncs = on; }
+
+void sync_deferred_directories() {
+    const bool deferring = g_defer_directory_syncs;
+    g_defer_directory_syncs = false;
+    for (const std::string& dir : g_deferred_directories) sync_directory(dir);
+    g_deferred_directories.clear();
+    g_defer_directory_syncs = deferring;
 }
 
 bool install_new(Replacement& r) {
@@ -423,7 +459,7 @@ bool install_new(Replacement& r) {
     }
     record("rename", r.temp, r.target);
     if (!rename_without_replacing(r.temp, r.target)) return false;
-    clear_pending();
+    release(r);
     r.temp.clear();
     sync_directory(directory_of(r.target));
     return true;
@@ -443,16 +479,61 @@ void abandon_replace(Replacement& r) {
         r.fd = -1;
     }
     if (!r.temp.empty()) {
-        clear_pending();
+        release(r);
         ::unlink(r.temp.c_str());
         r.temp.clear();
     }
+}
+
+bool close_temporary(Replacement& r) {
+    if (r.fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    const bool closed = ::close(r.fd) == 0;
+    r.fd = -1;
+    return closed;
+}
+
+bool hold_temporary(Replacement& r) {
+    if (r.temp.empty() || r.held >= 0 || r.temp.size() > PATH_MAX) return false;
+    for (int i = 0; i < kHeld; ++i) {
+        if (g_held_set[i]) continue;
+        std::memcpy(g_held[i], r.temp.c_str(), r.temp.size() + 1);
+        g_held_set[i] = 1;
+        clear_pending();  // the slot of the replacement in progress is free again
+        r.held = i;
+        return true;
+    }
+    return false;
+}
+
+bool sync_file_systems(const std::vector<std::string>& paths) {
+    std::set<dev_t> done;
+    bool all = true;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            all = false;
+            continue;
+        }
+        if (!done.insert(st.st_dev).second) continue;
+        record("syncfs", path);
+        const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!fd || ::syncfs(fd.get()) != 0) all = false;
+    }
+    return all;
 }
 
 void unlink_pending_temporary() {
     if (g_pending_set) {
         ::unlink(g_pending);
         g_pending_set = 0;
+    }
+    for (int i = 0; i < kHeld; ++i) {
+        if (!g_held_set[i]) continue;
+        ::unlink(g_held[i]);
+        g_held_set[i] = 0;
     }
 }
 

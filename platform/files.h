@@ -209,6 +209,7 @@ struct Replacement {
     std::string temp;      // the temporary's name, in the target's directory
     bool existed = false;  // the target existed when the replacement began
     struct stat old {};    // its status then
+    int held = -1;         // its place among the held temporaries (hold_temporary)
 };
 
 struct ReplaceOptions {
@@ -255,6 +256,26 @@ void set_fault_for_testing(Fault fault, int error);
 // layer appends one line to it: "sync NAME" (a file, by the name it was made
 // under), "rename FROM TO", "sync-dir DIR".
 void record_file_events_for_testing(std::vector<std::string>* events);
+
+// For a run that writes many files: their temporaries are closed without a
+// sync each (close_temporary) and held (hold_temporary: removed by
+// unlink_pending_temporary too, until installed or abandoned); then one
+// sync_file_systems makes them all durable before they are installed, so no
+// output is renamed into place before its data is on disk. hold_temporary is
+// false when its table (256) is full.
+bool close_temporary(Replacement& r);
+bool hold_temporary(Replacement& r);
+// syncfs(2) of the file system of each path, once per file system; false when
+// any failed.
+bool sync_file_systems(const std::vector<std::string>& paths);
+
+// For a run that puts many files in place: while deferred, install and
+// install_new sync no directory but note it, and sync_deferred_directories
+// syncs each noted directory once. Every file is still synced before it is
+// renamed, so an output in place is always whole; only the renames wait to
+// be made durable.
+void defer_directory_syncs(bool on);
+void sync_deferred_directories();
 
 // As install, but only while no entry of the target's name exists (errno
 // EEXIST otherwise): a new file never replaces one that appeared meanwhile.

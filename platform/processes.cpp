@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "platform/files.h"
@@ -42,8 +43,12 @@ struct Worker {
     int to = -1;     // job numbers go down this pipe
     int from = -1;   // results come up this one
     long job = -1;   // the job it runs, -1 when idle
+    std::set<long> waiting;  // jobs it took whose results come later
     std::string inbox;
 };
+
+// The length of a header that says: the job is taken, its result comes later.
+constexpr std::uint64_t kLater = ~0ull;
 
 struct Saved {
     struct sigaction end[3];
@@ -74,6 +79,7 @@ bool read_exactly(int fd, void* data, std::size_t size) {
 int g_result_fd = -1;
 std::uint64_t g_job = 0;
 bool g_sent = false;
+bool g_later = false;
 
 bool send(std::uint64_t job, std::string result) {
     const Header h{job, result.size()};
@@ -88,9 +94,16 @@ bool send(std::uint64_t job, std::string result) {
         if (!read_exactly(in, &job, sizeof job)) break;
         g_job = job;
         g_sent = false;
+        g_later = false;
         std::string result = pool.work(static_cast<std::size_t>(job));
-        if (!g_sent && !send(job, std::move(result))) break;
+        if (g_later && !g_sent) {
+            const Header h{job, kLater};
+            if (!files::write_all(g_result_fd, &h, sizeof h)) break;
+        } else if (!g_sent && !send(job, std::move(result))) {
+            break;
+        }
     }
+    if (pool.worker_end) pool.worker_end();
     std::fflush(nullptr);
     ::_exit(0);
 }
@@ -163,10 +176,17 @@ void take_results(Worker& w, const WorkerPool& pool) {
         if (w.inbox.size() < sizeof(Header)) return;
         Header h;
         std::memcpy(&h, w.inbox.data(), sizeof h);
+        if (h.length == kLater) {
+            w.inbox.erase(0, sizeof h);
+            if (static_cast<long>(h.job) == w.job) w.job = -1;
+            w.waiting.insert(static_cast<long>(h.job));
+            continue;
+        }
         if (w.inbox.size() - sizeof h < h.length) return;
         const std::string result = w.inbox.substr(sizeof h, h.length);
         w.inbox.erase(0, sizeof h + h.length);
         if (static_cast<long>(h.job) == w.job) w.job = -1;
+        w.waiting.erase(static_cast<long>(h.job));
         pool.done(static_cast<std::size_t>(h.job), result);
     }
 }
@@ -203,6 +223,15 @@ bool send_result_now(const std::string& result) {
     if (g_result_fd < 0 || g_sent) return false;
     g_sent = true;
     send(g_job, result);
+    return true;
+}
+
+void result_comes_later() { g_later = true; }
+
+bool send_result_for(std::size_t job, const std::string& result) {
+    if (g_result_fd < 0) return false;
+    if (job == g_job) g_sent = true;  // no later word for it: this is its result
+    send(job, result);
     return true;
 }
 
@@ -289,8 +318,10 @@ int run_worker_pool(std::size_t count, int workers, const WorkerPool& pool) {
                 continue;
             }
             const long job = w.job;
+            const std::set<long> waiting = std::move(w.waiting);
             reap(w);
             if (job >= 0) pool.lost(static_cast<std::size_t>(job), 0);
+            for (long later : waiting) pool.lost(static_cast<std::size_t>(later), 0);
             if (next < count) {
                 ::sigprocmask(SIG_BLOCK, &block, nullptr);
                 const bool again = spawn(owners[k - 1], pool_workers, pool, saved);
@@ -313,8 +344,10 @@ int run_worker_pool(std::size_t count, int workers, const WorkerPool& pool) {
             close_fd(w.to);
             while (w.from >= 0 && receive(w, pool)) {}
             const long job = w.job;
+            const std::set<long> waiting = std::move(w.waiting);
             reap(w);
             if (job >= 0) pool.lost(static_cast<std::size_t>(job), sig);
+            for (long later : waiting) pool.lost(static_cast<std::size_t>(later), sig);
         }
     }
     // Jobs never given to a worker (no worker could be made again) are lost too.

@@ -16,6 +16,8 @@ int online_cpus();
 struct WorkerPool {
     // In a worker, right after it was made (signal handlers, say).
     std::function<void()> worker_start;
+    // In a worker, when no job is left, before it ends.
+    std::function<void()> worker_end;
     // In a worker: runs job `index`, gives its result.
     std::function<std::string(std::size_t index)> work;
     // In the parent: the result of job `index`.
@@ -34,6 +36,13 @@ struct WorkerPool {
 // what the job then returns is not sent. False outside a worker (the caller
 // keeps the result itself).
 bool send_result_now(const std::string& result);
+
+// In a worker, while it runs a job: its result comes later (the worker is
+// given its next job meanwhile), through send_result_for.
+void result_comes_later();
+// In a worker: sends the result of a job taken earlier. False outside a
+// worker.
+bool send_result_for(std::size_t job, const std::string& result);
 
 // Runs jobs 0 to count - 1 on `workers` worker processes (a worker that dies
 // is replaced while jobs remain). SIGINT, SIGTERM and SIGHUP that the program

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "convert/command_line.h"
+#include "platform/files.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/scratch_fixture.h"
@@ -304,6 +305,43 @@ TEST_F(Archive, AnInterruptedRunLeavesNoTemporaryAndSaysHowFarItGot) {
         EXPECT_NE(last.find(" not done: interrupted"), std::string::npos) << last;
         EXPECT_LT(outputs, 3000u);
     }
+}
+
+// A run of many files makes its outputs durable together: no output is
+// renamed into place before one sync of the file system has put every byte
+// of it on disk, no file is synced alone, and each folder is synced once,
+// after its renames.
+TEST_F(Archive, ManyOutputsAreSyncedTogetherBeforeAnyIsPutInPlace) {
+    for (int i = 0; i < 5; ++i) put("A/S" + std::to_string(i) + ".WK1", worksheet(i));
+    put("B/T.WK1", worksheet(9));
+    std::vector<std::string> events;
+    platform::files::record_file_events_for_testing(&events);
+    std::FILE* err = std::tmpfile();
+    const int status = convert::convert_files({"A/S0.WK1", "A/S1.WK1", "B/T.WK1", "A/S2.WK1", "A/S3.WK1", "A/S4.WK1"},
+                                              err, false);
+    platform::files::record_file_events_for_testing(nullptr);
+    std::fclose(err);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> kinds;
+    int renames = 0;
+    for (const std::string& e : events) {
+        const std::string kind = e.substr(0, e.find(' '));
+        if (kind == "rename") {
+            ++renames;
+            EXPECT_TRUE(!kinds.empty() && kinds.front() == "syncfs") << e << " before the file system was synced";
+        }
+        EXPECT_NE(kind, "sync") << e;
+        kinds.push_back(kind);
+    }
+    EXPECT_EQ(renames, 6);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), "syncfs"), 1);
+    const std::vector<std::string> last(events.end() - 2, events.end());
+    EXPECT_EQ(std::set<std::string>(last.begin(), last.end()), (std::set<std::string>{"sync-dir A", "sync-dir B"}));
+    // The log keeps the order of the files.
+    const std::string log = testsupport::read_text("WKS2MRL.ERR");
+    EXPECT_LT(log.find("A/S1.WK1:"), log.find("B/T.WK1:"));
+    EXPECT_LT(log.find("B/T.WK1:"), log.find("A/S2.WK1:"));
 }
 
 TEST(CommandLine, OptionsStandAnywhereBeforeTheEndOfOptions) {

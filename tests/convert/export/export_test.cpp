@@ -161,7 +161,10 @@ TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
     // clang-format on
     for (const char* line : lines) EXPECT_TRUE(has_line(d, line)) << line << "\n--- read back:\n" << d;
     // The library writes a number with 16 significant digits (0.30000000000000004 needs 17).
-    EXPECT_TRUE(has_line(d, "cell\tA2\tfloat\t0.3\t0.00\tNone\t1")) << d;
+    // Every digit of 0.1 + 0.2, where the library prints them all.
+    EXPECT_TRUE(has_line(d, CELLBRG_XLSX_EXACT_NUMBERS ? "cell\tA2\tfloat\t0.30000000000000004\t0.00\tNone\t1"
+                                                       : "cell\tA2\tfloat\t0.3\t0.00\tNone\t1"))
+        << d;
     EXPECT_TRUE(d.find("cell\tA3\tdatetime\t2014-02-19 00:00:00\tdd-mmm-yy") != std::string::npos) << d;
     for (const char* note : {"B3: +/- bar format has no xlsx equal; general format used",
                              "name TAX1: renamed _TAX1 (it reads as a cell address)",

@@ -12,6 +12,7 @@ import datetime
 import math
 import re
 import subprocess
+import os
 import sys
 
 try:
@@ -69,8 +70,11 @@ def number(text):
 
 
 def as_written(v):
-    """A number as the workbook holds it: the library writes 16 significant digits."""
-    return float("%.16G" % v)
+    """A number as the workbook holds it: every digit, or 16 significant digits where the
+    build uses a library that prints no more (CELLBRG_XLSX_DIGITS=16)."""
+    if os.environ.get("CELLBRG_XLSX_DIGITS") == "16":
+        return float("%.16G" % v)
+    return v
 
 
 cells, names, settings, widths = {}, [], {}, {}

@@ -64,7 +64,8 @@ void read_back(const std::vector<fs::path>& sources) {
     ASSERT_TRUE(dir.ok());
     for (const fs::path& copy : convert_all(dir, sources)) {
         const std::string stem = (copy.parent_path() / copy.stem()).string();
-        const exporttest::Ran r = exporttest::run(std::string(exporttest::kPython) + " " +
+        const std::string digits = CELLBRG_XLSX_EXACT_NUMBERS ? "" : "CELLBRG_XLSX_DIGITS=16 ";
+        const exporttest::Ran r = exporttest::run(digits + exporttest::kPython + " " +
                                                   quoted((kScripts / "readback.py").string()) + " " +
                                                   exporttest::cellbrg() + " " + quoted(copy.string()) + " " +
                                                   quoted(stem + ".xlsx") + " " + quoted(stem + ".csv") + " " +
