@@ -3,7 +3,10 @@
 // alone (two inputs of one output, an output that is an input), -n, -o, the
 // lines on standard error, the summary and the exit status; -j against -j 1;
 // an interruption in the middle of a run.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -342,6 +345,62 @@ TEST_F(Archive, ManyOutputsAreSyncedTogetherBeforeAnyIsPutInPlace) {
     const std::string log = testsupport::read_text("WKS2MRL.ERR");
     EXPECT_LT(log.find("A/S1.WK1:"), log.find("B/T.WK1:"));
     EXPECT_LT(log.find("B/T.WK1:"), log.find("A/S2.WK1:"));
+}
+
+// What the program writes to standard error when it is a terminal.
+std::string on_a_terminal(const std::vector<std::string>& args) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return "no pseudo-terminal";
+    const std::string slave = ::ptsname(master);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) ::_exit(97);
+        ::dup2(fd, STDERR_FILENO);
+        std::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(kProgram.c_str(), argv.data());
+        ::_exit(98);
+    }
+    std::string text;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n > 0) {
+                text.append(buffer, static_cast<std::size_t>(n));
+                continue;
+            }
+        }
+        if (::waitpid(child, nullptr, WNOHANG) == child) break;
+    }
+    for (char buffer[4096];;) {  // what is left after the end
+        pollfd p{master, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) break;
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(master);
+    return text;
+}
+
+TEST_F(Archive, OnATerminalAProgressLineRewritesItselfAndIsCleared) {
+    for (int i = 0; i < 300; ++i) put("T/S" + std::to_string(i) + ".WK1", worksheet(i));
+    put("T/BAD.WK1", std::string_view("not a worksheet"));
+    const std::string shown = on_a_terminal({"--to", "mrl", "-j", "2", "T"});
+    EXPECT_NE(shown.find("\rcellbrg: 0/301 files, 0 not converted\033[K"), std::string::npos) << shown;
+    // The line about the bad file comes on a line of its own, the progress
+    // line cleared first; the summary comes after the progress line's end.
+    EXPECT_NE(shown.find("\r\033[Kcellbrg: T/BAD.WK1: Not a valid Lotus file\r\n"), std::string::npos) << shown;
+    const std::string summary = "cellbrg: 301 files: 300 converted, 0 skipped, 1 not converted (see WKS2MRL.ERR)\r\n";
+    ASSERT_GE(shown.size(), summary.size() + 4);
+    EXPECT_EQ(shown.substr(shown.size() - summary.size() - 4), "\r\033[K" + summary) << shown;
+    // -q: only the line about the bad file.
+    EXPECT_EQ(on_a_terminal({"--to", "mrl", "-q", "T"}), "cellbrg: T/BAD.WK1: Not a valid Lotus file\r\n");
 }
 
 TEST(CommandLine, OptionsStandAnywhereBeforeTheEndOfOptions) {
