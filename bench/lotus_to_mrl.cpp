@@ -24,8 +24,6 @@
 namespace {
 
 using converttest::Bytes;
-using converttest::put16;
-using converttest::put_double;
 using lotustest::Worksheet;
 namespace op = converttest::lotus_code;
 

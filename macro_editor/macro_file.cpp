@@ -206,8 +206,7 @@ std::string save_rescue_copy(const Editor& ed, const std::string& path) {
     places.push_back({files::join("/tmp", base), 0600});
     for (const Place& place : places) {
         for (int i = 0; i < 1000; ++i) {
-            const std::string name = files::with_suffix(place.name,
-                                                        ".save" + (i == 0 ? std::string() : std::to_string(i)));
+            std::string name = files::with_suffix(place.name, ".save" + (i == 0 ? std::string() : std::to_string(i)));
             if (files::write_new_file(name, as_text(data), place.mode)) return name;
             if (errno != EEXIST) break;
         }

@@ -12,6 +12,13 @@ bash "$top/scripts/build.sh" "$top/build" -DCMAKE_BUILD_TYPE=Release \
   -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=ON -DCELLBRG_SANITIZE=OFF -DCELLBRG_WERROR=ON
 (cd "$top/build" && ctest --output-on-failure --no-tests=error -j "$jobs")
 bash "$top/scripts/check-install.sh" "$top/build"
+# clang-tidy over the project's sources where it is installed (.clang-tidy
+# names the checks; every finding stops the test command).
+if command -v run-clang-tidy >/dev/null 2>&1; then
+  run-clang-tidy -p "$top/build" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
+    "$top/(formats|convert|platform|screen|panel|shell|macro_editor|tests|bench|fuzz)/" \
+    >"$top/build/clang-tidy.log" 2>&1 || { grep -E "(warning|error):" "$top/build/clang-tidy.log"; exit 1; }
+fi
 bash "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCELLBRG_TESTS=ON -DCELLBRG_BENCH=OFF -DCELLBRG_SANITIZE=ON -DCELLBRG_WERROR=ON
 (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure --no-tests=error -j "$jobs")

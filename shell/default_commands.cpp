@@ -321,7 +321,7 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
         rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1);
         if (dir.empty()) continue;
         for (std::string_view name : kDefNames) {
-            const std::string path = platform::files::join(dir, name);
+            std::string path = platform::files::join(dir, name);
             if (read_one(path)) return path;
         }
     }

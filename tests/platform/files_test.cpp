@@ -90,7 +90,7 @@ TEST(FileOwners, CloseOnceAndKeepTheReasonOfAFailure) {
     {
         files::Descriptor owner(fd);
         files::Descriptor moved(std::move(owner));
-        EXPECT_FALSE(owner);
+        EXPECT_FALSE(owner);  // NOLINT(bugprone-use-after-move): the moved-from owner holds nothing
         EXPECT_EQ(moved.get(), fd);
         errno = ENOENT;
         moved.reset();
@@ -106,7 +106,7 @@ TEST(FileOwners, CloseOnceAndKeepTheReasonOfAFailure) {
         files::Stream owner(f);
         files::Stream other;
         other = std::move(owner);
-        EXPECT_FALSE(owner);
+        EXPECT_FALSE(owner);  // NOLINT(bugprone-use-after-move): the moved-from owner holds nothing
         EXPECT_TRUE(other.close());
         EXPECT_FALSE(other);
     }

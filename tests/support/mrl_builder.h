@@ -48,7 +48,7 @@ inline Bytes corner(std::uint16_t row, std::uint8_t column, std::uint8_t flags =
     b.push_back(flags);
     return b;
 }
-inline Bytes range(std::uint8_t join, Bytes first, const Bytes& second) {
+inline Bytes range(std::uint8_t join, const Bytes& first, const Bytes& second) {
     Bytes b{static_cast<std::uint8_t>(mrl::kLeadRange | join)};
     put_bytes(b, first);
     put_bytes(b, second);

@@ -210,7 +210,7 @@ TEST_F(LotusFiles, SharedDataWorksheetsConvertCompletely) {
                           Bytes(want.body.begin() + 5, want.body.begin() + 13))
                     << i;
             } else {
-                EXPECT_EQ(got.body, text_bytes(std::string_view("CANNOT CONVERT", 15))) << i;
+                EXPECT_EQ(got.body, text_bytes(std::string_view("CANNOT CONVERT\0", 15))) << i;
                 ++placeholders;
             }
         }
