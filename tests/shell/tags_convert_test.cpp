@@ -89,7 +89,8 @@ TEST(Convert, TaggedFilesInTagStoreOrder) {
     ScratchDir d;
     two_dirs(d);
     // b1 in B first, then a2 and a1 in A: A's path sorts first.
-    const std::string tag_in_both = "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter ";
+    const std::string tag_in_both =
+        "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter ";
     run_shell(d.path(), tag_in_both + "F9");
     EXPECT_EQ(message_line(), "3 tagged files, 3 in other folders: go on (Yes/No) ?");
     run_shell(d.path(), tag_in_both + "F9 N");
