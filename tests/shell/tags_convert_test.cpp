@@ -168,6 +168,13 @@ TEST(Convert, AnOutputOrALogThatCannotBeWrittenIsSaid) {
     EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
 }
 
+TEST(Convert, TheAccountNamesOnlyLogsThatHoldTheReasons) {
+    EXPECT_EQ(shell::conversion_summary(3, 0, false, false, false), "3 converted");
+    EXPECT_EQ(shell::conversion_summary(0, 2, false, true, false), "0 converted, 2 not: see WKS2MRL.ERR");
+    EXPECT_EQ(shell::conversion_summary(1, 1, false, false, true), "1 converted, 1 not: the log could not be written");
+    EXPECT_EQ(shell::conversion_summary(1, 2, true, false, true), "1 converted, 2 not: see MRL2WKS.ERR");
+}
+
 TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {
     ScratchDir d;
     two_dirs(d);
