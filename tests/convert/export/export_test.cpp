@@ -25,7 +25,7 @@ namespace op = lotustest::op;
 
 namespace {
 
-constexpr std::uint16_t kWindow1 = 7, kColW1 = 8, kProtec = 36, kFooter = 37, kHeader = 38, kMargins = 40,
+constexpr std::uint16_t kWindow1 = 7, kColW1 = 8, kProtec = 36, kLabelFmt = 41, kFooter = 37, kHeader = 38, kMargins = 40,
                         kString = 51;
 
 Bytes window1(std::uint8_t default_format, std::uint16_t width, std::uint16_t title_columns,
@@ -65,10 +65,12 @@ Bytes everything() {
     w.formula(0, 5, lotustest::cat({op::cell(3, 4)}), std::numeric_limits<double>::quiet_NaN());
     w.record(kString, lotustest::cat({Worksheet::cell_head(0xFF, 0, 5), lotustest::text_bytes("text"), Bytes{0}}));
     w.formula(0, 6, op::code({0x4A}), 7);
+    w.label(3, 6, "plain");  // no prefix: aligned as the worksheet's labels are
     w.name("TOTALS", 1, 3, 3, 3).name("TAX1", 0, 1, 0, 1).name("MY RANGE", 0, 0, 3, 6);
     w.record(kWindow1, window1(0xF1, 10, 1, 2));
     w.record(kColW1, Bytes{0, 0, 12});
     w.record(kProtec, Bytes{1});
+    w.record(kLabelFmt, Bytes{'"'});
     w.page_text(kHeader, "Budget|@|Page #");
     w.page_text(kFooter, "R&D");
     w.record(kMargins, words({4, 76, 66, 2, 2}));
@@ -105,7 +107,7 @@ TEST_F(Export, CsvHoldsTheValuesOfTheRectangle) {
               "42.3,1,,\r\n"
               "0,,,x\r\n"
               "text,,,\r\n"
-              "7,,,\r\n");
+              "7,,,plain\r\n");
 }
 
 // A new output is as private as its input (umask 022): 0600 stays 0600.
@@ -147,6 +149,7 @@ TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
         "cell\tB4\tstr\t=N($C$1)+1\tGeneral\tNone\t1",
         "cell\tA5\tstr\t=N($D$5)*2\tGeneral\tNone\t1",  // the label comes after the formula
         "cell\tA7\tint\t7\tGeneral\tNone\t1",     // no xlsx form: its value
+        "cell\tD7\tstr\tplain\tGeneral\tright\t1",
         "name\tTOTALS\t'ALL'!$B$4:$D$4",
         "name\t_TAX1\t'ALL'!$A$2",
         "name\tMY_RANGE\t'ALL'!$A$1:$D$7",
