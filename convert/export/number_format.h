@@ -18,7 +18,7 @@ enum class Shown : std::uint8_t { Number, Date, Time };
 
 struct NumberFormat {
     std::string code;       // "0.00", "General", "dd-mmm-yy", ";;;"
-    std::string_view lost;  // empty, or the few words of what has no equal ("+/- bar format")
+    std::string_view lost;  // empty, or what has no equal and what stands for it, for the note
     Shown shown = Shown::Number;
 };
 

@@ -98,7 +98,7 @@ private:
         if (c.kind != CellKind::Number && c.kind != CellKind::Formula) return;
         const NumberFormat& n = table_[c.format];
         if (!n.lost.empty())
-            note(cell_name(c.column, c.row) + ": " + std::string(n.lost) + " has no xlsx equal; general format used");
+            note(cell_name(c.column, c.row) + ": " + std::string(n.lost));
     }
 
     lxw_error error_cell(const HeldCell& c, const char* formula, const ErrorValue& e, lxw_format* f) {

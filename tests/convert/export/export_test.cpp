@@ -143,7 +143,7 @@ TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
         "cell\tB2\tint\t42\t0.00\tNone\t0",       // an unprotected cell is unlocked
         "cell\tC2\tstr\t=NA()\tGeneral\tNone\t1",
         "cell\tD2\tstr\t=#VALUE!\tGeneral\tNone\t1",
-        "cell\tB3\tint\t5\tGeneral\tNone\t1",     // +/- bar: general, with a note
+        "cell\tB3\tint\t5\t\"+\"General;\"-\"General;\".\"\tNone\t1",  // +/- bar: the sign, with a note
         "cell\tC3\tint\t3\t;;;\tNone\t1",
         "cell\tA4\tstr\t=SUM($A$2:$B$2)\tGeneral\tNone\t1",
         "cell\tB4\tstr\t=N($C$1)+1\tGeneral\tNone\t1",
@@ -163,13 +163,12 @@ TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
     };
     // clang-format on
     for (const char* line : lines) EXPECT_TRUE(has_line(d, line)) << line << "\n--- read back:\n" << d;
-    // The library writes a number with 16 significant digits (0.30000000000000004 needs 17).
     // Every digit of 0.1 + 0.2, where the library prints them all.
     EXPECT_TRUE(has_line(d, CELLBRG_XLSX_EXACT_NUMBERS ? "cell\tA2\tfloat\t0.30000000000000004\t0.00\tNone\t1"
                                                        : "cell\tA2\tfloat\t0.3\t0.00\tNone\t1"))
         << d;
     EXPECT_TRUE(d.find("cell\tA3\tdatetime\t2014-02-19 00:00:00\tdd-mmm-yy") != std::string::npos) << d;
-    for (const char* note : {"B3: +/- bar format has no xlsx equal; general format used",
+    for (const char* note : {"B3: +/- bar format has no xlsx equal; shown as the number with its sign",
                              "name TAX1: renamed _TAX1 (it reads as a cell address)",
                              "name MY RANGE: renamed MY_RANGE (characters a defined name may not hold became _)"})
         EXPECT_TRUE(has_note(r, note)) << note;
