@@ -14,6 +14,7 @@
 #include "tests/convert/export/run_support.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/lotus_builder.h"
+#include "tests/support/mrl_builder.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -258,6 +259,36 @@ TEST_F(Export, NamesTooLongAndDirectoriesThatMayNotBeWrittenAreRefusedCleanly) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& f : fs::directory_iterator(dir_ / "ro")) ++entries;
     EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(Export, MrlRowsPastAWorksheetsAreKept) {
+    mrltest::MrlBuilder b;
+    b.number(4000, 2, "21");
+    b.formula(5000, 1, mrltest::f::cat({mrltest::f::cell(0, 4000, 2, 3), mrltest::f::number(1, "1")}), 22);
+    dir_.make("WIDE.MRL", b.build());
+    ASSERT_TRUE(ex::export_file(path("WIDE.MRL"), path("WIDE.csv"), ex::Sheet::Csv).written);
+    const std::string csv = testsupport::read_text(dir_ / "WIDE.csv");
+    std::string want;
+    for (int row = 1; row <= 5000; ++row) want += row == 4000 ? ",21\r\n" : row == 5000 ? "22,\r\n" : ",\r\n";
+    EXPECT_EQ(csv, want);
+    if (!exporttest::have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: no workbook read back";
+    ASSERT_TRUE(ex::export_file(path("WIDE.MRL"), path("WIDE.xlsx"), ex::Sheet::Xlsx).written);
+    const exporttest::Ran cell = exporttest::run(
+        std::string(exporttest::kPython) + " -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
+        "print(ws['A5000'].value, ws['B4000'].value)\" " + path("WIDE.xlsx"));
+    EXPECT_EQ(cell.out, "=$B$4000+1 21\n");
+}
+
+TEST_F(Export, NotesPastAThousandAreCounted) {
+    Worksheet w;
+    for (std::uint16_t row = 0; row < 1500; ++row) w.number(0, row, row, 0xF0);  // +/- bar: a note each
+    w.eof();
+    dir_.make("BARS.WK1", w.bytes);
+    const ex::ExportResult r = ex::export_file(path("BARS.WK1"), path("BARS.xlsx"), ex::Sheet::Xlsx);
+    ASSERT_TRUE(r.written);
+    ASSERT_EQ(r.notes.size(), 1001u);
+    EXPECT_EQ(r.notes.front(), "A1: +/- bar format has no xlsx equal; shown as the number with its sign");
+    EXPECT_EQ(r.notes.back(), "500 more cells or settings not carried exactly");
 }
 
 TEST_F(Export, AnInputThatCannotBeOpenedSaysSo) {
