@@ -195,7 +195,7 @@ TEST_F(Export, DamagedInputWritesWhatWasReadOrNothing) {
         const ex::ExportResult cut_result = ex::export_file(path("CUT.WK1"), path("CUT" + ext), sheet);
         EXPECT_TRUE(cut_result.written);
         EXPECT_TRUE(cut_result.damaged);
-        EXPECT_EQ(cut_result.reason, "file ends before its EOF record");
+        EXPECT_EQ(cut_result.reason, "file ends before its EOF record; converted what could be read before it");
         const ex::ExportResult not_result = ex::export_file(path("NOT.WK1"), path("NOT" + ext), sheet);
         EXPECT_FALSE(not_result.written);
         EXPECT_TRUE(not_result.damaged);
