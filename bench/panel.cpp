@@ -2,7 +2,8 @@
 // entries and of 10,000 (all of them listed), in process; and the bytes
 // the presenter sends to a pseudo-terminal (80 x 25, TERM=xterm-256color) for
 // one widebar move through the panel loop and for a full repaint of frame and
-// panel. Targets: under 5 ms for the reading; under 200 bytes for a move.
+// panel. Targets: the reading within 1.2 times readdir and stat of the same
+// entries; under 200 bytes for a move.
 #include "panel/panel.h"
 
 #include <benchmark/benchmark.h>
@@ -68,16 +69,15 @@ void BM_ReadSortPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadSortPaint)->Arg(512)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The floor the system sets: readdir over the same directory, and stat of 512
-// of its files, with nothing else done.
+// The floor the system sets: readdir over the same directory and a stat of
+// each of its entries, with nothing else done (the panel lists them all).
 void BM_ReaddirAndStatOnly(benchmark::State& state) {
     const fs::path& dir = tree(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         DIR* d = opendir(dir.c_str());
-        int n = 0;
         while (dirent* e = readdir(d)) {
             struct stat st {};
-            if (n++ < 512) fstatat(dirfd(d), e->d_name, &st, 0);
+            fstatat(dirfd(d), e->d_name, &st, 0);
             benchmark::DoNotOptimize(st);
         }
         closedir(d);

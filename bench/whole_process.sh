@@ -26,7 +26,9 @@ env "$var=$work/$file" "$build/bench/$bench" --benchmark_filter=none >/dev/null 
 [ -s "$work/$file" ] || { echo "could not write the benchmark file" >&2; exit 1; }
 cd "$work"
 
-# The two commands alternate, so that a change of machine load hits both;
+# The commands alternate, so that a change of machine load hits all of them;
+# cellbrg syncs its output before it puts it in place, so `cp` followed by a
+# `sync` of the copy is timed too;
 # each process is timed alone (bash's clock needs no process of its own) and
 # the medians are compared.
 "$cellbrg" "$file"; cp "$file" "$target"   # warm the page cache
@@ -35,16 +37,19 @@ cd "$work"
 for ((i = 0; i < runs; ++i)); do
     t0=$EPOCHREALTIME; cp "$file" "$target"; t1=$EPOCHREALTIME
     "$cellbrg" "$file"; t2=$EPOCHREALTIME
-    echo "${t0/[.,]/} ${t1/[.,]/} ${t2/[.,]/}" >>"$work/times"
+    cp "$file" "$target"; sync "$target"; t3=$EPOCHREALTIME
+    echo "${t0/[.,]/} ${t1/[.,]/} ${t2/[.,]/} ${t3/[.,]/}" >>"$work/times"
 done
 rm -f "$log"
 size=$(stat -c %s "$file")
 sort_median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 cp_us=$(awk '{print $2 - $1}' "$work/times" | sort_median)
 conv_us=$(awk '{print $3 - $2}' "$work/times" | sort_median)
-awk -v c="$conv_us" -v p="$cp_us" -v n="$runs" -v s="$size" -v f="$file" 'BEGIN {
+sync_us=$(awk '{print $4 - $3}' "$work/times" | sort_median)
+awk -v c="$conv_us" -v p="$cp_us" -v y="$sync_us" -v n="$runs" -v s="$size" -v f="$file" 'BEGIN {
     printf "file: %d bytes, %d runs each (medians)\n", s, n
     printf "cellbrg %s: %.3f ms per process\n", f, c / 1e3
     printf "cp %s:      %.3f ms per process\n", f, p / 1e3
-    printf "ratio: %.2f (target <= 1.5)\n", c / p
+    printf "cp + sync:        %.3f ms (the copy made as durable as the output)\n", y / 1e3
+    printf "ratio: %.2f (target <= 1.5); against cp + sync: %.2f\n", c / p, c / y
 }'

@@ -240,7 +240,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
 const char* volatile g_export_name = nullptr;
 
 // Outputs that wait to be synced together (in each process of a run).
-constexpr std::size_t kBatch = 64;
+constexpr std::size_t kBatch = 128;
 
 constexpr unsigned log_bit(Direction d) { return d == Direction::MrlToLotus ? 1u : 2u; }
 

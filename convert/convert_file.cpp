@@ -340,13 +340,22 @@ void InstallBatch::commit(const std::function<void(std::size_t tag, const FileRe
     for (const Waiting& w : waiting_)
         if (!w.settled_already) folders.push_back(files::directory_of(w.replacement.target));
     const bool synced = files::sync_file_systems(folders);
+    // Each log is opened once for the batch.
+    files::Descriptor logs[2];
+    bool opened[2] = {false, false};
+    auto append_entry = [&](const Waiting& w) {
+        if (w.result.log_failed) return;
+        const int d = static_cast<int>(w.direction);
+        if (!opened[d]) {
+            logs[d] = files::Descriptor(files::open_append_regular(log_name(w.direction)));
+            opened[d] = true;
+        }
+        if (logs[d].get() >= 0) files::append_once(logs[d].get(), w.entry.data(), w.entry.size());
+    };
     for (Waiting& w : waiting_) {
         EndSignalsHeld held;
         if (w.settled_already) {
-            if (!w.result.log_failed) {
-                const files::Descriptor log_file(files::open_append_regular(log_name(w.direction)));
-                if (log_file.get() >= 0) files::append_once(log_file.get(), w.entry.data(), w.entry.size());
-            }
+            append_entry(w);
             settled(w.tag, w.result);
             continue;
         }
@@ -373,10 +382,7 @@ void InstallBatch::commit(const std::function<void(std::size_t tag, const FileRe
             r.incomplete = true;
             r.reason = incomplete_reason(w.direction);
         }
-        if (!r.log_failed) {
-            const files::Descriptor log_file(files::open_append_regular(log_name(w.direction)));
-            if (log_file.get() >= 0) files::append_once(log_file.get(), w.entry.data(), w.entry.size());
-        }
+        append_entry(w);
         settled(w.tag, r);
     }
     waiting_.clear();

@@ -250,17 +250,21 @@ std::string path_in_current(const std::string& name) {
 bool read_directory() {
     PanelState& p = g_panel;
     p.entries.clear();
-    // Names and kinds first (most cost no stat), filtered and sorted; then
-    // the details. Every entry is listed, however many there are.
+    // Every entry is listed, however many there are. A filter that takes
+    // every name has the details read with the names, in one pass; any other
+    // has the names and kinds read first (most cost no stat), filtered and
+    // sorted, and then the details of those it takes.
     std::vector<platform::DirEntry> found;
-    const bool ok = platform::list_directory(".", found, false);
-    std::erase_if(found, [&](const platform::DirEntry& d) { return !d.is_dir && !filter_matches(p.filter, d.name); });
+    const bool every_name = filter_matches(p.filter, "");
+    const bool ok = platform::list_directory(".", found, every_name);
+    if (!every_name)
+        std::erase_if(found, [&](const platform::DirEntry& d) { return !d.is_dir && !filter_matches(p.filter, d.name); });
     sort_listing(found);
     const bool tagged_dir = find_directory(p.dir);
     std::vector<Entry> entries;
     entries.reserve(found.size());
     for (platform::DirEntry& d : found) {
-        if (!platform::entry_details(".", d)) continue;  // vanished meanwhile
+        if (!every_name && !platform::entry_details(".", d)) continue;  // vanished meanwhile
         Entry e = make_entry(d);
         if (tagged_dir && !e.is_dir() && find_name(p.dir, e.name)) e.flags |= kTagFlag;
         entries.push_back(std::move(e));

@@ -33,7 +33,7 @@ void clear_pending() { g_pending_set = 0; }
 
 // Temporaries that are finished but wait to be put in place (hold_temporary),
 // for unlink_pending_temporary too.
-constexpr int kHeld = 256;
+constexpr int kHeld = 512;
 char g_held[kHeld][PATH_MAX + 1];
 volatile std::sig_atomic_t g_held_set[kHeld] = {};
 

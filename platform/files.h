@@ -272,7 +272,7 @@ void record_file_events_for_testing(std::vector<std::string>* events);
 // unlink_pending_temporary too, until installed or abandoned); then one
 // sync_file_systems makes them all durable before they are installed, so no
 // output is renamed into place before its data is on disk. hold_temporary is
-// false when its table (256) is full.
+// false when its table (512) is full.
 bool close_temporary(Replacement& r);
 bool hold_temporary(Replacement& r);
 // syncfs(2) of the file system of each path, once per file system; false when

@@ -62,9 +62,9 @@ struct Term {
     short pairs[16][16] = {};  // allocated colour pair per (fg, bg), 0 none
     int next_pair = 1;
     std::string keypad_on, keypad_off;
-    std::string leave_clear;  // after leaving full-screen mode where no alternate screen takes the page away
-    std::string restore_seq;  // written from signal handlers: keypad off, normal attributes, cursor, leave
-    std::string enter_seq;    // after a stop signal: enter, keypad on
+    std::string leave_clear;    // after leaving full-screen mode where no alternate screen takes the page away
+    std::string restore_seq;    // written from signal handlers: keypad off, normal attributes, cursor, leave
+    std::string enter_seq;      // after a stop signal: enter, keypad on
     detail::Shown shown;        // what the terminal shows
     detail::TerminalCaps caps;  // what the screen writer may send
     int rows = kRows;
@@ -239,7 +239,8 @@ void load_caps() {
     c.ech = param1("ech");
     c.il = param1("il");
     c.dl = param1("dl");
-    c.ich1 = cap("ich1");
+    // On a terminal with an insert mode, ich1 may only be meant inside it.
+    if (cap("smir").empty()) c.ich1 = cap("ich1");
     c.dch1 = cap("dch1");
     c.setaf = param1("setaf");
     c.setab = param1("setab");

@@ -13,9 +13,9 @@ for bin in "$build"/fuzz/fuzz_*; do
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
   # Inputs that once failed start the run too (they are also replayed by ctest).
   [ -d "$top/fuzz/regressions/$name" ] && cp "$top/fuzz/regressions/$name"/* "$work"/ 2>/dev/null || true
-  # The Lotus reader and the listing also start from the shared real worksheets, when present.
+  # The Lotus reader, the listing and the export also start from the shared real worksheets, when present.
   shared="$top/../shared/testdata/lotus"
-  if { [ "$name" = lotus_reader ] || [ "$name" = listing ]; } && [ -d "$shared" ]; then cp "$shared"/*.[wW][kK]* "$work"/ 2>/dev/null || true; fi
+  if { [ "$name" = lotus_reader ] || [ "$name" = listing ] || [ "$name" = export ]; } && [ -d "$shared" ]; then cp "$shared"/*.[wW][kK]* "$work"/ 2>/dev/null || true; fi
   echo "fuzz $name: ${secs}s"
   if ! (cd "$work" && "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 \
           -print_final_stats=0 "$work" >"$work.log" 2>&1); then

@@ -38,8 +38,8 @@ void two(std::string& out, unsigned v) {
 
 class Printer {
 public:
-    Printer(const SheetReading& sheet, CsvSink& sink, std::vector<std::string>& notes)
-        : sheet_(sheet), sink_(sink), notes_(notes) {}
+    Printer(const SheetReading& sheet, CsvSink& sink, Notes& notes)
+        : sheet_(sheet), sink_(sink), notes_(notes), formats_(sheet.default_format()) {}
 
     bool print() {
         // The rectangle: the last row and column of a cell that shows something.
@@ -100,7 +100,7 @@ private:
             out_ += "#VALUE!";
             return;
         }
-        const Shown shown = number_format(c.format, sheet_.default_format()).shown;
+        const Shown shown = formats_[c.format].shown;
         text_.clear();
         if ((shown == Shown::Date && iso_date(v, text_)) || (shown == Shown::Time && iso_time(v, text_))) {
             out_ += text_;
@@ -118,7 +118,7 @@ private:
             if (c.flags & kTextResult) {
                 quoted(sheet_.result(c));
             } else if (c.flags & kValueMissing) {
-                notes_.push_back(cell_name(c.column, c.row) + ": the file keeps no value for this formula; left empty");
+                notes_.add(cell_name(c.column, c.row) + ": the file keeps no value for this formula; left empty");
             } else {
                 value(c, c.value);
             }
@@ -128,7 +128,8 @@ private:
 
     const SheetReading& sheet_;
     CsvSink& sink_;
-    std::vector<std::string>& notes_;
+    Notes& notes_;
+    const FormatTable formats_;
     std::string out_, text_;
 };
 
@@ -163,7 +164,7 @@ bool iso_time(double serial, std::string& out) {
     return true;
 }
 
-bool write_csv(const SheetReading& sheet, CsvSink& sink, std::vector<std::string>& notes) {
+bool write_csv(const SheetReading& sheet, CsvSink& sink, Notes& notes) {
     Printer p(sheet, sink, notes);
     return p.print();
 }

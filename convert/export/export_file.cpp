@@ -29,7 +29,7 @@ private:
 
 // Writes the reading into the replacement's temporary; false with `reason`.
 bool write_temporary(const SheetReading& sheet, const files::Replacement& r, const std::string& input,
-                     const std::string& output, Sheet kind, std::vector<std::string>& notes, std::string& reason) {
+                     const std::string& output, Sheet kind, Notes& notes, std::string& reason) {
     if (kind == Sheet::Xlsx) {
         std::string error;
         if (write_xlsx(sheet, r.temp, sheet_name(input), notes, error)) return true;
@@ -72,8 +72,6 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
         if (sheet.empty()) return result;
     }
     sheet.sort_cells();
-    result.notes = std::move(sheet.notes);
-    sheet.notes.clear();
 
     files::Replacement r;
     files::ReplaceOptions options;
@@ -84,7 +82,9 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
         return result;
     }
     std::string reason;
-    if (!write_temporary(sheet, r, input, output, sheet_kind, result.notes, reason)) {
+    const bool wrote = write_temporary(sheet, r, input, output, sheet_kind, sheet.notes, reason);
+    result.notes = sheet.notes.take();
+    if (!wrote) {
         files::abandon_replace(r);
         result.reason = reason;
         return result;
@@ -96,7 +96,7 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
         return result;
     }
     result.written = true;
-    if (!whole) result.reason = error;
+    if (!whole) result.reason = error + "; converted what could be read before it";
     return result;
 }
 

@@ -17,12 +17,16 @@ struct Special {
 };
 // clang-format off
 constexpr std::array<Special, 16> kSpecials = {{
-    {"General", "+/- bar format", Shown::Number},                 // 0
+    // A bar of n signs has no equal: the sign and the number stand for it.
+    {"\"+\"General;\"-\"General;\".\"", "+/- bar format has no xlsx equal; shown as the number with its sign",
+     Shown::Number},                                              // 0
     {"General", "", Shown::Number},                               // 1 general
     {"dd-mmm-yy", "", Shown::Date},                               // 2 day-month-year
     {"dd-mmm", "", Shown::Date},                                  // 3 day-month
     {"mmm-yy", "", Shown::Date},                                  // 4 month-year
-    {"General", "text format (formula shown as its text)", Shown::Number},  // 5
+    // Showing a formula's text has no equal: the text format shows the value.
+    {"@", "text format (formula shown as its text) has no xlsx equal; the value is shown in the text format",
+     Shown::Number},                                              // 5
     {";;;", "", Shown::Number},                                   // 6 hidden
     {"hh:mm:ss AM/PM", "", Shown::Time},                          // 7 time with seconds
     {"hh:mm AM/PM", "", Shown::Time},                             // 8 time
@@ -30,8 +34,8 @@ constexpr std::array<Special, 16> kSpecials = {{
     {"mm/dd", "", Shown::Date},                                   // 10 month/day
     {"hh:mm:ss", "", Shown::Time},                                // 11 24-hour time with seconds
     {"hh:mm", "", Shown::Time},                                   // 12 24-hour time
-    {"General", "special format 13", Shown::Number},              // 13
-    {"General", "special format 14", Shown::Number},              // 14
+    {"General", "special format 13 has no xlsx equal; general format used", Shown::Number},  // 13
+    {"General", "special format 14 has no xlsx equal; general format used", Shown::Number},  // 14
     {"General", "", Shown::Number},                               // 15 default (resolved before)
 }};
 // clang-format on
@@ -65,7 +69,11 @@ NumberFormat number_format(std::uint8_t cell, std::uint8_t worksheet_default) {
         const Special& s = kSpecials[d];
         return {std::string(s.code), s.lost, s.shown};
     }
-    default: return {"General", type == 5 ? "format type 5" : "format type 6", Shown::Number};
+    default:
+        return {"General",
+                type == 5 ? "format type 5 has no xlsx equal; general format used"
+                          : "format type 6 has no xlsx equal; general format used",
+                Shown::Number};
     }
 }
 

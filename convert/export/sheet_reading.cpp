@@ -28,6 +28,12 @@ constexpr Prefix kPrefixes[] = {
     {static_cast<char>(lotus::kPrefixRepeat), Align::Fill},
 };
 
+const Prefix* prefix_of(char ch) {
+    for (const Prefix& p : kPrefixes)
+        if (ch == p.prefix) return &p;
+    return nullptr;
+}
+
 // Which addresses hold a cell, and which of them a label: two bits per
 // address of the worksheet's 256 columns, grown by rows as cells come.
 class CellMap {
@@ -78,7 +84,7 @@ public:
     void cell(const CellRead& c) override {
         const std::uint32_t ordinal = calls_++;
         if (c.column > kLastColumn) {
-            sheet_.notes.push_back(cell_name(c.column, c.row) + ": past the last column, IV; left out");
+            sheet_.notes.add(cell_name(c.column, c.row) + ": past the last column, IV; left out");
             return;
         }
         HeldCell h;
@@ -164,25 +170,23 @@ private:
 
     void label(const CellRead& c, HeldCell& h) {
         std::string_view t = c.text;
-        if (!t.empty()) {
-            for (const Prefix& p : kPrefixes)
-                if (t.front() == p.prefix) {
-                    h.align = p.align;
-                    t.remove_prefix(1);
-                    break;
-                }
+        if (const Prefix* p = t.empty() ? nullptr : prefix_of(t.front())) {
+            h.align = p->align;
+            t.remove_prefix(1);
+        } else {
+            h.flags |= kNoPrefix;
         }
         bool cut = false;
         append_utf8_capped(sheet_.arena, t, cut);
         h.text_size = static_cast<std::uint32_t>(sheet_.arena.size() - h.text_at);
-        if (cut) sheet_.notes.push_back(cell_name(c.column, c.row) + ": label cut to 32767 characters");
+        if (cut) sheet_.notes.add(cell_name(c.column, c.row) + ": label cut to 32767 characters");
     }
 
     // Translates the formula into the arena; false (with a note) when it has
     // no exact xlsx form. `first` asks about cells not yet read.
     bool formula(const CellRead& c, HeldCell& h, std::uint32_t index, bool first) {
         if (!c.formula) {
-            sheet_.notes.push_back(cell_name(c.column, c.row) + ": formula kept as its value (" +
+            sheet_.notes.add(cell_name(c.column, c.row) + ": formula kept as its value (" +
                                    std::string(c.problem) + ")");
             return false;
         }
@@ -194,7 +198,7 @@ private:
         text_.clear();
         why_.clear();
         if (!xlsx_formula(*c.formula, holds, text_, why_)) {
-            sheet_.notes.push_back(cell_name(c.column, c.row) + ": formula kept as its value (" + why_ + ")");
+            sheet_.notes.add(cell_name(c.column, c.row) + ": formula kept as its value (" + why_ + ")");
             return false;
         }
         h.text_at = static_cast<std::uint32_t>(sheet_.arena.size());
@@ -250,7 +254,7 @@ void SheetReading::sort_cells() {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (kept > 0 && cells[kept - 1].row == cells[i].row && cells[kept - 1].column == cells[i].column) {
-            notes.push_back(cell_name(cells[i].column, cells[i].row) + ": the file holds this cell twice; the later one kept");
+            notes.add(cell_name(cells[i].column, cells[i].row) + ": the file holds this cell twice; the later one kept");
             cells[kept - 1] = cells[i];
             continue;
         }
@@ -272,6 +276,13 @@ bool read_sheet(listing::Kind kind, const listing::Input& in, SheetReading& shee
         std::string ignored;
         read_with(kind, in, again, ignored);
     }
+    // A label without a prefix of its own is aligned as the worksheet's labels are by default.
+    const Prefix* fallback = nullptr;
+    if (sheet.settings && sheet.settings->label_prefix)
+        fallback = prefix_of(static_cast<char>(*sheet.settings->label_prefix));
+    if (fallback)
+        for (HeldCell& c : sheet.cells)
+            if (c.flags & kNoPrefix) c.align = fallback->align;
     return whole;
 }
 

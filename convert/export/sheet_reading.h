@@ -42,10 +42,36 @@ constexpr std::uint8_t kTextResult = 0x02;     // a STRING record gave its resul
 constexpr std::uint8_t kValueMissing = 0x04;   // the file keeps no value for it
 constexpr std::uint8_t kIntegerValue = 0x08;   // a Lotus INTEGER record
 constexpr std::uint8_t kRedo = 0x10;           // translate again once all labels are known
+constexpr std::uint8_t kNoPrefix = 0x20;       // a label without a prefix: the worksheet's default alignment
 
 struct HeldName {
     std::string name;  // file bytes
     std::uint16_t first_column, first_row, last_column, last_row;
+};
+
+// What could not be carried exactly, one line each ("CELL: what changed").
+// Past kMaxNotes lines they are only counted, so that a file of a million
+// such cells floods neither memory nor the terminal.
+class Notes {
+public:
+    static constexpr std::size_t kMaxNotes = 1000;
+    void add(std::string line) {
+        if (lines_.size() < kMaxNotes) lines_.push_back(std::move(line));
+        else ++more_;
+    }
+    std::size_t size() const { return lines_.size() + more_; }
+    // The lines, and one that counts those left out.
+    std::vector<std::string> take() {
+        std::vector<std::string> v = std::move(lines_);
+        if (more_ > 0) v.push_back(std::to_string(more_) + " more cells or settings not carried exactly");
+        lines_.clear();
+        more_ = 0;
+        return v;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t more_ = 0;
 };
 
 struct SheetReading {
@@ -53,8 +79,8 @@ struct SheetReading {
     std::string arena;
     std::vector<HeldName> names;
     std::optional<listing::Settings> settings;
-    // What the reading itself could not carry ("CELL: ..." lines).
-    std::vector<std::string> notes;
+    // What the reading could not carry, and then what the printers could not.
+    Notes notes;
 
     std::string_view text(const HeldCell& c) const { return std::string_view(arena).substr(c.text_at, c.text_size); }
     std::string_view result(const HeldCell& c) const {

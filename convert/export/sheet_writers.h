@@ -13,7 +13,7 @@ namespace convert::exporting {
 // not be carried exactly is added to `notes`. False with `error` set when
 // the workbook could not be written.
 bool write_xlsx(const SheetReading& sheet, const std::string& path, const std::string& sheet_title,
-                std::vector<std::string>& notes, std::string& error);
+                Notes& notes, std::string& error);
 
 // The CSV text of a sorted reading, handed on in pieces.
 class CsvSink {
@@ -24,7 +24,7 @@ public:
 };
 
 // False when the sink refused a piece.
-bool write_csv(const SheetReading& sheet, CsvSink& sink, std::vector<std::string>& notes);
+bool write_csv(const SheetReading& sheet, CsvSink& sink, Notes& notes);
 
 // An ISO 8601 date (2014-02-19) for a serial day number of a worksheet
 // (1 is 1 January 1900; 60 is the 29 February 1900 that worksheets count),

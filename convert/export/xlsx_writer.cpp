@@ -38,7 +38,8 @@ constexpr unsigned kMaxSideMargin = 240, kMaxTopBottomMargin = 32;
 
 class Writer {
 public:
-    Writer(const SheetReading& sheet, std::vector<std::string>& notes) : sheet_(sheet), notes_(notes) {}
+    Writer(const SheetReading& sheet, Notes& notes)
+        : sheet_(sheet), notes_(notes), table_(sheet.default_format()) {}
     ~Writer() {
         if (book_) lxw_workbook_free(book_);  // only after a failure: nothing more is written
     }
@@ -70,7 +71,7 @@ private:
         return false;
     }
 
-    void note(std::string text) { notes_.push_back(std::move(text)); }
+    void note(std::string text) { notes_.add(std::move(text)); }
 
     // One format per combination of number format, alignment and lock.
     lxw_format* format_of(const HeldCell& c) {
@@ -80,7 +81,7 @@ private:
         const unsigned key = f | (static_cast<unsigned>(align) << 8) | (locked ? 0x1000u : 0u);
         const auto found = formats_.find(key);
         if (found != formats_.end()) return found->second;
-        const NumberFormat n = number_format(f, sheet_.default_format());
+        const NumberFormat& n = table_[f];
         lxw_format* x = nullptr;
         if (n.code != "General" || align != Align::Left || !locked) {
             x = workbook_add_format(book_);
@@ -95,9 +96,9 @@ private:
 
     void format_note(const HeldCell& c) {
         if (c.kind != CellKind::Number && c.kind != CellKind::Formula) return;
-        const NumberFormat n = number_format(c.format, sheet_.default_format());
+        const NumberFormat& n = table_[c.format];
         if (!n.lost.empty())
-            note(cell_name(c.column, c.row) + ": " + std::string(n.lost) + " has no xlsx equal; general format used");
+            note(cell_name(c.column, c.row) + ": " + std::string(n.lost));
     }
 
     lxw_error error_cell(const HeldCell& c, const char* formula, const ErrorValue& e, lxw_format* f) {
@@ -257,7 +258,8 @@ private:
     }
 
     const SheetReading& sheet_;
-    std::vector<std::string>& notes_;
+    Notes& notes_;
+    const FormatTable table_;
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* ws_ = nullptr;
     std::string title_;
@@ -267,7 +269,7 @@ private:
 }  // namespace
 
 bool write_xlsx(const SheetReading& sheet, const std::string& path, const std::string& sheet_title,
-                std::vector<std::string>& notes, std::string& error) {
+                Notes& notes, std::string& error) {
     Writer w(sheet, notes);
     return w.write(path, sheet_title, error);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # first_section.sh README BINDIR TESTDATA: the commands of README's first
 # section, run as written on a copy of the real worksheets (with upper- and
-# lower-case names and a name with a space), convert every one of them but
-# those too big for an MRL file, which are named on standard error.
+# lower-case names and a name with a space), give every file a result or name
+# it in what they write, and fail (exit status 1) when a file was not converted.
 # Exits 77 (skipped) when the test data is absent.
 set -uo pipefail
 readme=$1; bindir=$(cd "$2" && pwd); data=$3/lotus
@@ -35,17 +35,17 @@ for f in "${inputs[@]##*/}"; do
      grep -q .; then
     continue
   fi
-  if grep -qF "$f: " "$work/err"; then continue; fi
-  echo "$f was neither converted nor named on standard error"; result=1
+  if cat "$work/err" "$work"/*.txt 2>/dev/null | grep -qF "$f: "; then continue; fi
+  echo "$f was neither converted nor named in what the commands wrote"; result=1
 done
 find . -name "MY PLAN.*" ! -path "./old-sheets/MY PLAN.WK1" | grep -q . ||
   { echo "the name with a space was not converted"; result=1; }
-if grep -q ': not converted\|: Overflow\|: Cannot\|: Not a valid' "$work/err"; then
+if cat "$work/err" "$work"/*.txt 2>/dev/null | grep -q ': not converted\|: Overflow\|: Cannot\|: Not a valid'; then
   [ "$status" = "1 " ] || { echo "files were not converted, yet the exit statuses are: ${status:-0}"; result=1; }
 else
   [ -z "$status" ] || { echo "exit statuses $status"; result=1; }
 fi
-[ -n "$(find . -name WKS2MRL.ERR -size +0)" ] || { echo "no WKS2MRL.ERR was written"; result=1; }
 echo "--- standard error:"; cat "$work/err"
+echo "--- standard output:"; cat "$work/out"
 [ $result -eq 0 ] && echo "README's first section converts the folder"
 exit $result

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST(HelpPages, LayoutRules) {
-    const int heights[] = {21, 20, 18, 22, 17};
+    const int heights[] = {21, 21, 18, 22, 17};
     for (int p = 1; p <= panel::kHelpPages; ++p) {
         auto lines = panel::help_page(p);
         EXPECT_EQ(static_cast<int>(lines.size()), heights[p - 1]) << "page " << p;
@@ -51,8 +51,8 @@ struct Fixed {
 // clang-format off
 const Fixed kFixed[] = {
     {1, 0, " F1 - Help"}, {1, 6, " F2 - Path"}, {1, 10, " F3 - MkDir"}, {1, 13, " F4 - Copy"},
-    {2, 0, " F5 - Kill"}, {2, 4, " F6 - Name"}, {2, 7, " F7 - Tag"}, {2, 13, " Shift F7 - Invert Tags"},
-    {2, 16, " F8 - Sheet "}, {3, 0, " F9 - Convrt"}, {3, 7, "                   cellbrg filename"},
+    {2, 0, " F5 - Kill"}, {2, 4, " F6 - Name"}, {2, 8, " F7 - Tag"}, {2, 14, " Shift F7 - Invert Tags"},
+    {2, 17, " F8 - Sheet "}, {3, 0, " F9 - Convrt"}, {3, 7, "                   cellbrg filename"},
     {3, 11, " F10 - Exit"}, {4, 7, " Format:"}, {4, 8, "                   Ext:(what to do with this file)"},
 };
 // clang-format on

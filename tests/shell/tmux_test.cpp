@@ -179,6 +179,16 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
     s = wait_for_screen(t, "CELLBRG 1.04");
     EXPECT_NE(s.find("started"), std::string::npos) << s;
 
+    // A character the screen's code page lacks is refused aloud, not dropped.
+    t.send_only("-l 'ls \xE6\x96\xB0'");
+    s = wait_for_screen(t, "That character can't be typed here");
+    EXPECT_NE(s.find("That character can't be typed here"), std::string::npos) << s;
+    t.send_only("x");
+    s = wait_for_screen(t, "ls x");
+    EXPECT_NE(s.find("ls x"), std::string::npos) << s;
+    t.send("Escape");  // one at a time: an Esc right before F10 would make it Alt-F10
+    t.send("Escape");
+
     t.send_only("F10");
     EXPECT_EQ(wait_for_line(d / "status.txt"), "0\n");
     EXPECT_EQ(read_file(d / "messages.txt"), "");

@@ -22,8 +22,8 @@ TEST(NumberFormat, EveryLotusFormatHasItsCodeOrSaysWhatIsLost) {
         {0xF1, 0xFF, "General", false},    {0xF2, 0xFF, "dd-mmm-yy", false},
         {0xF3, 0xFF, "dd-mmm", false},     {0xF4, 0xFF, "mmm-yy", false},
         {0xF6, 0xFF, ";;;", false},        {0xF9, 0xFF, "mm/dd/yy", false},
-        {0xFB, 0xFF, "hh:mm:ss", false},   {0xF0, 0xFF, "General", true},  // +/- bar
-        {0xF5, 0xFF, "General", true},     // text: the formula shown
+        {0xFB, 0xFF, "hh:mm:ss", false},   {0xF0, 0xFF, "\"+\"General;\"-\"General;\".\"", true},  // +/- bar
+        {0xF5, 0xFF, "@", true},           // text: the formula shown
         {0xFD, 0xFF, "General", true},     // not a format
         {0x5F, 0xFF, "General", true},     // type 5
         {0xFF, 0xC2, "#,##0.00_);(#,##0.00)", false},  // default: the worksheet's

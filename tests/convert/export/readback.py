@@ -43,7 +43,7 @@ def places(d):
 
 
 SPECIAL = {"general": "General", "date dmy": "dd-mmm-yy", "date dm": "dd-mmm", "date my": "mmm-yy",
-           "special 0": "General", "special 5": "General", "special 6": ";;;",
+           "special 0": "\"+\"General;\"-\"General;\".\"", "special 5": "@", "special 6": ";;;",
            "special 7": "hh:mm:ss AM/PM", "special 8": "hh:mm AM/PM", "special 9": "mm/dd/yy",
            "special 10": "mm/dd", "special 11": "hh:mm:ss", "special 12": "hh:mm"}
 DATES = {"date dmy", "date dm", "date my", "special 9", "special 10"}
