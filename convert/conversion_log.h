@@ -5,6 +5,11 @@
 // entries of conversions running side by side never interleave. The error
 // flag is set by every message that reports a problem and decides
 // "No errors.".
+//
+// Every text a conversion writes to a log stands in a table of texts, a
+// `namespace text { ... }  // namespace text` block, never as a literal at
+// the call: the manual page's LOG MESSAGES section is checked against those
+// tables (tests/docs), so a new message needs its entry there.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -17,7 +17,7 @@ constexpr std::uint8_t kTagFlag = 0x80;
 constexpr int kNameCells = 12;
 constexpr int kInfoCells = 24;
 constexpr std::uint8_t kGoesOnMarker = 0xAF;  // "»": the name goes on
-constexpr int kKeptExtensionCells = 4;         // a cut name keeps an extension this short
+constexpr int kKeptExtensionCells = 4;        // a cut name keeps an extension this short
 
 struct Entry {
     std::uint8_t flags = 0;  // kDirFlag for a directory, kTagFlag when tagged

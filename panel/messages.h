@@ -12,8 +12,8 @@ inline constexpr const char* kFileNotFound = "File not found";
 inline constexpr const char* kFileAlreadyExists = "File already exists";
 inline constexpr const char* kCantAccess = "Can't access ";  // followed by the name
 inline constexpr const char* kBadPathName = "Bad path name";
-inline constexpr const char* kCantCreate = "Can't create ";          // followed by the name
-inline constexpr const char* kIsReadOnly = " is read-only";          // after the name
+inline constexpr const char* kCantCreate = "Can't create ";  // followed by the name
+inline constexpr const char* kIsReadOnly = " is read-only";  // after the name
 inline constexpr const char* kCantCopyDirectory = "Can't copy a directory";
 inline constexpr const char* kDirectoryGone = "Directory removed; now in ";  // followed by the path
 

@@ -73,7 +73,8 @@ bool confirm_tags_elsewhere() {
     if (outside == 0) return true;
     const int all = tag_count();
     const std::string text = std::to_string(all) + (all == 1 ? " tagged file, " : " tagged files, ") +
-                             std::to_string(outside) + (outside == 1 ? " in another folder: go on" : " in other folders: go on");
+                             std::to_string(outside) +
+                             (outside == 1 ? " in another folder: go on" : " in other folders: go on");
     screen::show_message(text);
     const bool yes = screen::yes_no_prompt();
     if (screen::abandoned()) return false;

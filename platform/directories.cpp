@@ -111,7 +111,8 @@ bool is_directory(const std::string& path) {
 }
 
 bool same_entry(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb{};
+    struct stat sa {
+    }, sb{};
     return lstat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -62,9 +62,9 @@ struct Term {
     short pairs[16][16] = {};  // allocated colour pair per (fg, bg), 0 none
     int next_pair = 1;
     std::string keypad_on, keypad_off;
-    std::string leave_clear;  // after leaving full-screen mode where no alternate screen takes the page away
-    std::string restore_seq;  // written from signal handlers: keypad off, normal attributes, cursor, leave
-    std::string enter_seq;    // after a stop signal: enter, keypad on
+    std::string leave_clear;    // after leaving full-screen mode where no alternate screen takes the page away
+    std::string restore_seq;    // written from signal handlers: keypad off, normal attributes, cursor, leave
+    std::string enter_seq;      // after a stop signal: enter, keypad on
     detail::Shown shown;        // what the terminal shows
     detail::TerminalCaps caps;  // what the screen writer may send
     int rows = kRows;

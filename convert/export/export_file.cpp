@@ -96,7 +96,7 @@ ExportResult export_file(const std::string& input, const std::string& output, Sh
         return result;
     }
     result.written = true;
-    if (!whole) result.reason = error;
+    if (!whole) result.reason = error + "; converted what could be read before it";
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "convert/mrl_to_lotus/decimal_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -40,6 +41,36 @@ double out_of_range(const char* p, const char* last) {
     return magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short text (digits, an optional point and digits, and then the
+// text's end or a byte that ends the shape other than an exponent mark) whose
+// digits make an integer below 2^53 with at most 22 after the point: that
+// integer and the power of ten are exact, so one correctly rounded division
+// gives the same double as the full conversion. False for anything else.
+bool short_value(const char* p, const char* end, double& value) {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int after_point = -1;
+    for (; p != end; ++p) {
+        if (is_digit(*p)) {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            if (after_point >= 0) ++after_point;
+        } else if (*p == '.' && after_point < 0) {
+            after_point = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || (p != end && (*p == 'E' || *p == 'e'))) return false;
+    value = static_cast<double>(digits);
+    if (after_point > 0) value /= kExactTens[after_point];
+    return true;
+}
+
 }  // namespace
 
 double decimal_text_value(const char* text, std::size_t size) {
@@ -53,6 +84,7 @@ double decimal_text_value(const char* text, std::size_t size) {
     // or a point. The library takes the longest prefix of that shape.
     if (p == end || !(is_digit(*p) || *p == '.')) return 0.0;
     double value = 0.0;
+    if (short_value(p, end, value)) return negative ? -value : value;
     const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) value = out_of_range(p, r.ptr);
     else if (r.ec != std::errc()) return 0.0;  // no digits: no sign either

@@ -1,9 +1,10 @@
-// README's table of what a conversion changes is complete: each real
-// worksheet is converted, both files are listed as `cellbrg --list` lists
-// them, and every difference between the two listings is one of the table's
-// rows (each kind of change below names the row that tells it).
+// README's tables of what a conversion changes are complete: each real
+// worksheet (and each sample MRL file) is converted, both files are listed as
+// `cellbrg --list` lists them, and every difference between the two listings
+// is one of the table's rows (each kind of change below names its row).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,11 @@ const char* const kRowNames[kKinds] = {
     "columns IU and IV", "refused formulas", "range names",   "default format", "calculation order",
     "header and footer", "missing settings", "large margins",
 };
+
+// The rows of README's table of the MRL to Lotus direction.
+enum MrlKind { kRowsBeyond2048, kLongLabels, kMrlRefusedFormulas, kMrlRangeNames, kMrlCalculationOrder, kMrlKinds };
+const char* const kMrlRowNames[kMrlKinds] = {"rows beyond 2048", "long labels", "refused formulas", "range names",
+                                             "calculation order"};
 
 // What an MRL file holds for a setting the worksheet did not carry.
 const std::map<std::string, std::string> kMrlDefaults = {
@@ -189,6 +195,90 @@ void compare(const Parts& w, const Parts& m, std::set<int>& seen, std::vector<st
         else if (d != kMrlDefaults.end() && d->second == got) seen.insert(kMissingSettings);
         else unlisted.push_back("setting added: " + what + " " + got);
     }
+}
+
+// The row of a cell address ("A3000" is 3000).
+long row_of(const std::string& address) {
+    const std::size_t digits = address.find_first_of("0123456789");
+    return digits == std::string::npos ? 0 : std::strtol(address.c_str() + digits, nullptr, 10);
+}
+
+// The same for an MRL file and the worksheet made of it.
+void compare_mrl(const Parts& m, const Parts& w, std::set<int>& seen, std::vector<std::string>& unlisted) {
+    for (const auto& [address, mf] : m.cells) {
+        const auto it = w.cells.find(address);
+        if (it == w.cells.end()) {
+            if (row_of(address) > 2048) seen.insert(kRowsBeyond2048);
+            else unlisted.push_back("cell left out: " + address);
+            continue;
+        }
+        const std::vector<std::string>& got = it->second;
+        if (mf[1] == "formula" && got[1] == "label" && got[3] == "'CANNOT CONVERT") {
+            const bool beyond = mf[3].find("row greater than 2048") != std::string::npos;
+            seen.insert(beyond ? kRowsBeyond2048 : kMrlRefusedFormulas);
+            continue;
+        }
+        if (mf[1] == "label" && got[1] == "label" && mf[3].size() > got[3].size() && got[3].size() == 1 + 238 &&
+            mf[3].compare(0, got[3].size(), got[3]) == 0) {
+            seen.insert(kLongLabels);
+            continue;
+        }
+        if (mf != got) unlisted.push_back("cell changed: " + address);
+    }
+    for (const auto& [address, f] : w.cells)
+        if (!m.cells.count(address)) unlisted.push_back("cell added: " + address);
+    // Names keep 15 characters and rows to 2048.
+    std::set<std::string> names;
+    for (const std::string& n : m.names) {
+        const std::size_t blank = n.find(' ');
+        std::string name = n.substr(0, std::min<std::size_t>(blank, 15)), range = n.substr(blank + 1);
+        for (std::size_t at = 0; (at = range.find_first_of("0123456789", at)) != std::string::npos;) {
+            const std::size_t end = range.find_first_not_of("0123456789", at);
+            const long row = std::strtol(range.c_str() + at, nullptr, 10);
+            if (row > 2048) range.replace(at, end - at, "2048");
+            at = range.find_first_not_of("0123456789", at);
+            if (at == std::string::npos) break;
+        }
+        names.insert(name + " " + range);
+    }
+    if (names != w.names) unlisted.push_back("range names differ beyond the cuts");
+    if (m.names != w.names) seen.insert(kMrlRangeNames);
+    for (const auto& [what, value] : m.settings) {
+        const auto it = w.settings.find(what);
+        if (it == w.settings.end()) unlisted.push_back("setting left out: " + what);
+        else if (it->second != value)
+            unlisted.push_back("setting changed: " + what + " " + value + " to " + it->second);
+    }
+    for (const auto& [what, got] : w.settings) {
+        if (m.settings.count(what)) continue;
+        if (what == "calculation order" && got == "natural") seen.insert(kMrlCalculationOrder);
+        else unlisted.push_back("setting added: " + what + " " + got);
+    }
+}
+
+// The sample MRL files, one of them damaged on purpose, and their worksheets.
+TEST(ConversionChanges, SampleMrlFilesChangeOnlyAsTheReadmeTableSays) {
+    const std::string readme = testsupport::read_text(fs::path(CELLBRG_SOURCE_DIR) / "README.md");
+    for (const char* row : kMrlRowNames)
+        EXPECT_NE(readme.find("| " + std::string(row) + " |"), std::string::npos) << "README has no row " << row;
+    testsupport::ScratchDir scratch;
+    const testsupport::InDirectory here(scratch.path());
+    std::set<int> seen;
+    for (const auto& entry : fs::directory_iterator(fs::path(CELLBRG_SOURCE_DIR) / "examples")) {
+        if (entry.path().extension() != ".MRL") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const fs::path copy = scratch.path() / entry.path().filename();
+        fs::copy_file(entry.path(), copy);
+        ASSERT_TRUE(convert::convert_one_file(copy.filename().string()).converted);
+        const Parts m = parse(listing_of(copy));
+        const Parts w = parse(
+            listing_of(fs::path(convert::output_name_for(copy.string(), convert::Direction::MrlToLotus))));
+        EXPECT_EQ(w.error, "");
+        std::vector<std::string> unlisted;
+        compare_mrl(m, w, seen, unlisted);
+        for (const std::string& u : unlisted) ADD_FAILURE() << "a change README does not list: " << u;
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kMrlKinds)) << "the samples show every row";
 }
 
 TEST(ConversionChanges, SharedDataWorksheetsChangeOnlyAsTheReadmeTableSays) {

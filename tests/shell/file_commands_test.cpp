@@ -252,7 +252,9 @@ TEST(Kill, AReadOnlyFileIsSaid) {
     fs::permissions(d / "RO.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     // The user nobody may delete the other files.
     fs::permissions(d.path(), fs::perms::all);
-    for (const char* f : {"A.TXT", "B.TXT"}) fs::permissions(d / f, fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    for (const char* f : {"A.TXT", "B.TXT"})
+        fs::permissions(d / f,
+                        fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
     // slots: <PARENT>, SUB, A.TXT, B.TXT, RO.TXT
     auto got = message_in_child(testsupport::become_nobody, d.path(), "Down Down F5 Y");
     if (!got) GTEST_SKIP() << "cannot drop privileges";

@@ -89,7 +89,8 @@ TEST(Convert, TaggedFilesInTagStoreOrder) {
     ScratchDir d;
     two_dirs(d);
     // b1 in B first, then a2 and a1 in A: A's path sorts first.
-    const std::string tag_in_both = "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter ";
+    const std::string tag_in_both =
+        "Right Right Enter Right F7 Left Enter Right Enter Right Right F7 Left F7 Left Enter ";
     run_shell(d.path(), tag_in_both + "F9");
     EXPECT_EQ(message_line(), "3 tagged files, 3 in other folders: go on (Yes/No) ?");
     run_shell(d.path(), tag_in_both + "F9 N");
@@ -165,6 +166,13 @@ TEST(Convert, AnOutputOrALogThatCannotBeWrittenIsSaid) {
     }
     EXPECT_FALSE(fs::exists(d / "BUDGET.WKS"));
     EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
+}
+
+TEST(Convert, TheAccountNamesOnlyLogsThatHoldTheReasons) {
+    EXPECT_EQ(shell::conversion_summary(3, 0, false, false, false), "3 converted");
+    EXPECT_EQ(shell::conversion_summary(0, 2, false, true, false), "0 converted, 2 not: see WKS2MRL.ERR");
+    EXPECT_EQ(shell::conversion_summary(1, 1, false, false, true), "1 converted, 1 not: the log could not be written");
+    EXPECT_EQ(shell::conversion_summary(1, 2, true, false, true), "1 converted, 2 not: see MRL2WKS.ERR");
 }
 
 TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {
