@@ -28,6 +28,12 @@ constexpr Prefix kPrefixes[] = {
     {static_cast<char>(lotus::kPrefixRepeat), Align::Fill},
 };
 
+const Prefix* prefix_of(char ch) {
+    for (const Prefix& p : kPrefixes)
+        if (ch == p.prefix) return &p;
+    return nullptr;
+}
+
 // Which addresses hold a cell, and which of them a label: two bits per
 // address of the worksheet's 256 columns, grown by rows as cells come.
 class CellMap {
@@ -164,13 +170,11 @@ private:
 
     void label(const CellRead& c, HeldCell& h) {
         std::string_view t = c.text;
-        if (!t.empty()) {
-            for (const Prefix& p : kPrefixes)
-                if (t.front() == p.prefix) {
-                    h.align = p.align;
-                    t.remove_prefix(1);
-                    break;
-                }
+        if (const Prefix* p = t.empty() ? nullptr : prefix_of(t.front())) {
+            h.align = p->align;
+            t.remove_prefix(1);
+        } else {
+            h.flags |= kNoPrefix;
         }
         bool cut = false;
         append_utf8_capped(sheet_.arena, t, cut);
@@ -272,6 +276,13 @@ bool read_sheet(listing::Kind kind, const listing::Input& in, SheetReading& shee
         std::string ignored;
         read_with(kind, in, again, ignored);
     }
+    // A label without a prefix of its own is aligned as the worksheet's labels are by default.
+    const Prefix* fallback = nullptr;
+    if (sheet.settings && sheet.settings->label_prefix)
+        fallback = prefix_of(static_cast<char>(*sheet.settings->label_prefix));
+    if (fallback)
+        for (HeldCell& c : sheet.cells)
+            if (c.flags & kNoPrefix) c.align = fallback->align;
     return whole;
 }
 

@@ -42,6 +42,7 @@ constexpr std::uint8_t kTextResult = 0x02;     // a STRING record gave its resul
 constexpr std::uint8_t kValueMissing = 0x04;   // the file keeps no value for it
 constexpr std::uint8_t kIntegerValue = 0x08;   // a Lotus INTEGER record
 constexpr std::uint8_t kRedo = 0x10;           // translate again once all labels are known
+constexpr std::uint8_t kNoPrefix = 0x20;       // a label without a prefix: the worksheet's default alignment
 
 struct HeldName {
     std::string name;  // file bytes

@@ -14,6 +14,7 @@
 #include "tests/convert/export/run_support.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/lotus_builder.h"
+#include "tests/support/mrl_builder.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ namespace op = lotustest::op;
 
 namespace {
 
-constexpr std::uint16_t kWindow1 = 7, kColW1 = 8, kProtec = 36, kFooter = 37, kHeader = 38, kMargins = 40,
+constexpr std::uint16_t kWindow1 = 7, kColW1 = 8, kProtec = 36, kLabelFmt = 41, kFooter = 37, kHeader = 38, kMargins = 40,
                         kString = 51;
 
 Bytes window1(std::uint8_t default_format, std::uint16_t width, std::uint16_t title_columns,
@@ -65,10 +66,12 @@ Bytes everything() {
     w.formula(0, 5, lotustest::cat({op::cell(3, 4)}), std::numeric_limits<double>::quiet_NaN());
     w.record(kString, lotustest::cat({Worksheet::cell_head(0xFF, 0, 5), lotustest::text_bytes("text"), Bytes{0}}));
     w.formula(0, 6, op::code({0x4A}), 7);
+    w.label(3, 6, "plain");  // no prefix: aligned as the worksheet's labels are
     w.name("TOTALS", 1, 3, 3, 3).name("TAX1", 0, 1, 0, 1).name("MY RANGE", 0, 0, 3, 6);
     w.record(kWindow1, window1(0xF1, 10, 1, 2));
     w.record(kColW1, Bytes{0, 0, 12});
     w.record(kProtec, Bytes{1});
+    w.record(kLabelFmt, Bytes{'"'});
     w.page_text(kHeader, "Budget|@|Page #");
     w.page_text(kFooter, "R&D");
     w.record(kMargins, words({4, 76, 66, 2, 2}));
@@ -105,7 +108,7 @@ TEST_F(Export, CsvHoldsTheValuesOfTheRectangle) {
               "42.3,1,,\r\n"
               "0,,,x\r\n"
               "text,,,\r\n"
-              "7,,,\r\n");
+              "7,,,plain\r\n");
 }
 
 // A new output is as private as its input (umask 022): 0600 stays 0600.
@@ -147,6 +150,7 @@ TEST_F(Export, WorkbookReadBackHoldsCellsFormatsNamesAndSettings) {
         "cell\tB4\tstr\t=N($C$1)+1\tGeneral\tNone\t1",
         "cell\tA5\tstr\t=N($D$5)*2\tGeneral\tNone\t1",  // the label comes after the formula
         "cell\tA7\tint\t7\tGeneral\tNone\t1",     // no xlsx form: its value
+        "cell\tD7\tstr\tplain\tGeneral\tright\t1",
         "name\tTOTALS\t'ALL'!$B$4:$D$4",
         "name\t_TAX1\t'ALL'!$A$2",
         "name\tMY_RANGE\t'ALL'!$A$1:$D$7",
@@ -255,6 +259,36 @@ TEST_F(Export, NamesTooLongAndDirectoriesThatMayNotBeWrittenAreRefusedCleanly) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& f : fs::directory_iterator(dir_ / "ro")) ++entries;
     EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(Export, MrlRowsPastAWorksheetsAreKept) {
+    mrltest::MrlBuilder b;
+    b.number(4000, 2, "21");
+    b.formula(5000, 1, mrltest::f::cat({mrltest::f::cell(0, 4000, 2, 3), mrltest::f::number(1, "1")}), 22);
+    dir_.make("WIDE.MRL", b.build());
+    ASSERT_TRUE(ex::export_file(path("WIDE.MRL"), path("WIDE.csv"), ex::Sheet::Csv).written);
+    const std::string csv = testsupport::read_text(dir_ / "WIDE.csv");
+    std::string want;
+    for (int row = 1; row <= 5000; ++row) want += row == 4000 ? ",21\r\n" : row == 5000 ? "22,\r\n" : ",\r\n";
+    EXPECT_EQ(csv, want);
+    if (!exporttest::have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed: no workbook read back";
+    ASSERT_TRUE(ex::export_file(path("WIDE.MRL"), path("WIDE.xlsx"), ex::Sheet::Xlsx).written);
+    const exporttest::Ran cell = exporttest::run(
+        std::string(exporttest::kPython) + " -c \"import openpyxl,sys; ws=openpyxl.load_workbook(sys.argv[1]).active; "
+        "print(ws['A5000'].value, ws['B4000'].value)\" " + path("WIDE.xlsx"));
+    EXPECT_EQ(cell.out, "=$B$4000+1 21\n");
+}
+
+TEST_F(Export, NotesPastAThousandAreCounted) {
+    Worksheet w;
+    for (std::uint16_t row = 0; row < 1500; ++row) w.number(0, row, row, 0xF0);  // +/- bar: a note each
+    w.eof();
+    dir_.make("BARS.WK1", w.bytes);
+    const ex::ExportResult r = ex::export_file(path("BARS.WK1"), path("BARS.xlsx"), ex::Sheet::Xlsx);
+    ASSERT_TRUE(r.written);
+    ASSERT_EQ(r.notes.size(), 1001u);
+    EXPECT_EQ(r.notes.front(), "A1: +/- bar format has no xlsx equal; shown as the number with its sign");
+    EXPECT_EQ(r.notes.back(), "500 more cells or settings not carried exactly");
 }
 
 TEST_F(Export, AnInputThatCannotBeOpenedSaysSo) {
