@@ -3,6 +3,7 @@
 #include "formats/mac_format.h"
 #include "macro_editor/keystroke_names.h"
 #include "macro_editor/screen.h"
+#include "platform/invariant.h"
 
 namespace keymix {
 
@@ -25,7 +26,18 @@ int current_desc_length(const Editor& ed) {
 int current_record_length(const Editor& ed) { return word_at(ed, ed.macro_head + mac::kLength); }
 int first_key_pos(const Editor& ed) { return ed.macro_head + mac::first_keystroke(current_desc_length(ed)); }
 
+namespace {
+
+// The gap lies inside the buffer, on word boundaries.
+bool gap_inside(const Editor& ed) {
+    return ed.gap_start >= 0 && ed.gap_start <= ed.gap_end && ed.gap_end <= kBufferSize && ed.gap_start % 2 == 0 &&
+           ed.gap_end % 2 == 0;
+}
+
+}  // namespace
+
 bool gap_right(Editor& ed) {
+    CELLBRG_INVARIANT(gap_inside(ed));
     if (ed.gap_end > kBufferSize - 2) return true;  // never walks off the text
     const std::uint16_t w = word_at(ed, ed.gap_end);
     set_word(ed, ed.gap_start, w);
@@ -36,6 +48,7 @@ bool gap_right(Editor& ed) {
 }
 
 bool gap_left(Editor& ed) {
+    CELLBRG_INVARIANT(gap_inside(ed));
     if (ed.gap_start < 2) return true;
     ed.gap_start -= 2;
     ed.gap_end -= 2;
@@ -86,6 +99,7 @@ bool enter_macro(Editor& ed) {
 bool at_first_keystroke(const Editor& ed) { return ed.gap_start == first_key_pos(ed); }
 
 bool store_key(Editor& ed, std::uint16_t w) {
+    CELLBRG_INVARIANT(gap_inside(ed));
     if (free_space(ed) < 2 || w == 0) return false;
     set_word(ed, ed.gap_start, w);
     ed.gap_start += 2;
@@ -96,6 +110,7 @@ bool store_key(Editor& ed, std::uint16_t w) {
 }
 
 bool remove_key(Editor& ed) {
+    CELLBRG_INVARIANT(gap_inside(ed));
     if (ed.gap_end >= ed.macro_end) return false;
     set_word(ed, ed.macro_head + mac::kLength, static_cast<std::uint16_t>(current_record_length(ed) - mac::kWordSize));
     const std::uint16_t w = word_at(ed, ed.gap_end);

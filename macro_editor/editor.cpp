@@ -1,7 +1,5 @@
 #include "macro_editor/editor.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -220,10 +218,9 @@ std::optional<std::string> macro_file_to_open(std::string_view tail) {
     if (!name) return name;
     constexpr std::string_view kAdded = ".MAC";
     const bool added = static_cast<unsigned char>(tail[0]) <= '0' && name->size() == tail.size() - 1 + kAdded.size();
-    struct stat st {};
-    if (added && ::stat(name->c_str(), &st) != 0) {
+    if (added && !platform::files::exists(*name)) {
         const std::string lower = name->substr(0, name->size() - kAdded.size()) + ".mac";
-        if (::stat(lower.c_str(), &st) == 0) return lower;
+        if (platform::files::exists(lower)) return lower;
     }
     return name;
 }

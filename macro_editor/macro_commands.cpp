@@ -1,7 +1,5 @@
 #include "macro_editor/macro_commands.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>

@@ -1,7 +1,6 @@
 #include "macro_editor/macro_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,22 +32,8 @@ bool check_record(const mac::SpanReader& r, std::size_t pos, std::size_t& next) 
     return true;
 }
 
-// A file the user may not write is read-only; deleting it fails silently.
-bool read_only(const std::string& path, const struct stat& st) {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
-
 std::string_view as_text(const std::vector<std::uint8_t>& data) {
     return {reinterpret_cast<const char*>(data.data()), data.size()};
-}
-
-// Renaming a read-only file keeps its bits, so the backup of a read-only
-// macro file would itself be read-only, and the next save could not delete
-// it. The backup gets the owner's write bit, as the saved file does.
-void backup_owner_writable(const std::string& backup) {
-    struct stat st {};
-    if (::stat(backup.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
-        ::chmod(backup.c_str(), (st.st_mode & 07777) | S_IWUSR);
 }
 
 }  // namespace
@@ -169,11 +154,16 @@ SaveError save_macro_file(const Editor& ed, const std::string& path) {
     const std::string backup = backup_name(real);
     bool moved_old = false;
     if (backup != real) {
-        struct stat bst {};
-        if (::lstat(backup.c_str(), &bst) == 0 && !read_only(backup, bst)) files::delete_file(backup);
+        // An old backup the user may not write is read-only: it stays, and
+        // the rename below then fails.
+        if (files::writable_entry(backup)) files::delete_file(backup);
         if (files::rename_without_replacing(real, backup)) {
             moved_old = true;
-            backup_owner_writable(backup);
+            // Renaming a read-only file keeps its bits, so the backup of a
+            // read-only macro file would itself be read-only, and the next
+            // save could not delete it. The backup gets the owner's write
+            // bit, as the saved file does.
+            files::add_owner_write(backup);
         } else if (errno != ENOENT) {
             files::abandon_replace(r);
             return SaveError::Rename;

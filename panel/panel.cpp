@@ -7,6 +7,7 @@
 #include "panel/tags.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/invariant.h"
 #include "platform/terminal.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -299,11 +300,15 @@ void re_read() {
 int shown_count() { return std::min(kSlots, count() - g_panel.top); }
 
 Entry* highlighted() {
+    CELLBRG_INVARIANT(g_panel.slot >= 0 && g_panel.slot < kSlots);
+    CELLBRG_INVARIANT(g_panel.top >= 0 && g_panel.top % 2 == 0);
     const int i = g_panel.top + g_panel.slot;
     return exists(i) ? &g_panel.entries[static_cast<std::size_t>(i)] : nullptr;
 }
 
 void draw_slot(int slot, bool widebar) {
+    CELLBRG_INVARIANT(slot >= 0 && slot < kSlots);
+    CELLBRG_INVARIANT(g_panel.top >= 0 && g_panel.top % 2 == 0);
     const AttrPair base = widebar ? kBarPair : kEntryPair;
     set_attr_pair(base);
     set_write_pos(slot_row(slot), slot_col(slot));

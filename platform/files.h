@@ -157,6 +157,16 @@ bool read_file(const std::string& path, std::size_t limit, std::string& out, boo
 // is not taken for a vanished file.
 bool vanished(const std::string& path);
 
+// True when something of that name is there, links followed (stat).
+bool exists(const std::string& path);
+
+// True when an entry of that name is there (lstat: a link counts itself) and
+// the user may write the file: it has a write bit and access(W_OK) allows it.
+bool writable_entry(const std::string& path);
+
+// Gives a file the owner's write bit when it lacks it; a failure is ignored.
+void add_owner_write(const std::string& path);
+
 // read(2) that retries on EINTR: bytes read, 0 at the end, -1 on an error.
 long read_some(int fd, void* buffer, std::size_t size);
 

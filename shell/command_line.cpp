@@ -3,11 +3,6 @@
 // the default command lines, help and the path edit.
 #include "shell/command_line.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +14,7 @@
 #include "panel/text_edit.h"
 #include "platform/directories.h"
 #include "platform/files.h"
+#include "platform/interpreter.h"
 #include "screen/keys.h"
 #include "screen/line_editor.h"
 #include "screen/prompts.h"
@@ -26,8 +22,6 @@
 #include "shell/commands.h"
 #include "shell/default_commands.h"
 #include "shell/shell.h"
-
-extern char** environ;
 
 namespace shell {
 
@@ -101,48 +95,6 @@ bool literal_word(std::string_view w, const char* home, std::string& out) {
     return !out.empty();
 }
 
-// Runs `line` with SIGINT and SIGQUIT ignored here and at their defaults in
-// the child.
-bool spawn_and_wait(const char* program, const std::string& line) {
-    struct sigaction ignore {
-    }, old_int{}, old_quit{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &old_int);
-    sigaction(SIGQUIT, &ignore, &old_quit);
-
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM}) sigaddset(&defaults, sig);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    std::string prog(program);
-    std::string dash_c = "-c";
-    // "--" ends the interpreter's options: a line that begins with "-" is a
-    // command, never an option.
-    std::string end_of_options = "--";
-    std::string text = line;
-    char* argv[] = {prog.data(), dash_c.data(), end_of_options.data(), text.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, program, nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) errno = rc;
-    if (rc == 0) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    }
-    const int e = errno;
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    errno = e;
-    return rc == 0;
-}
-
 }  // namespace
 
 std::string interpreter() {
@@ -208,7 +160,7 @@ bool run_interpreter(const std::string& line) {
     std::fflush(stderr);
     const std::string program = interpreter();
     errno = 0;
-    if (spawn_and_wait(program.c_str(), line)) return true;
+    if (platform::run_and_wait(program.c_str(), line)) return true;
     // Said on the terminal's own screen, above the pause that follows.
     std::fprintf(stderr, "cellbrg: cannot run %s: %s\n", program.c_str(), std::strerror(errno));
     std::fflush(stderr);

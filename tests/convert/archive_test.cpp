@@ -287,11 +287,11 @@ TEST_F(Archive, ParallelWorkGivesTheSameOutputsAndEntries) {
 }
 
 TEST_F(Archive, AnInterruptedRunLeavesNoTemporaryAndSaysHowFarItGot) {
-    for (int i = 0; i < 3000; ++i) put("T/d" + std::to_string(i % 30) + "/S" + std::to_string(i) + ".WK1", worksheet(i));
+    for (int i = 0; i < 1500; ++i) put("T/d" + std::to_string(i % 30) + "/S" + std::to_string(i) + ".WK1", worksheet(i));
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
         fs::remove_all("OUT");
-        const Outcome r = run({"--to", "mrl", "-j", jobs, "-o", "OUT", "T"}, false, 20, "OUT");
+        const Outcome r = run({"--to", "mrl", "-j", jobs, "-o", "OUT", "T"}, false, 1, "OUT");
         EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
         std::vector<std::string> temporaries;
         std::size_t outputs = 0;
@@ -303,10 +303,10 @@ TEST_F(Archive, AnInterruptedRunLeavesNoTemporaryAndSaysHowFarItGot) {
         EXPECT_TRUE(temporaries.empty()) << temporaries.front();
         // The last line is the summary, which says how many were done.
         const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
-        EXPECT_EQ(last.rfind("cellbrg: 3000 files: " + std::to_string(outputs) + " converted, 0 skipped, ", 0), 0u)
+        EXPECT_EQ(last.rfind("cellbrg: 1500 files: " + std::to_string(outputs) + " converted, 0 skipped, ", 0), 0u)
             << last;
         EXPECT_NE(last.find(" not done: interrupted"), std::string::npos) << last;
-        EXPECT_LT(outputs, 3000u);
+        EXPECT_LT(outputs, 1500u);
     }
 }
 

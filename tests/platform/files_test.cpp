@@ -130,6 +130,24 @@ TEST_F(Scratch, OnlyAMissingNameHasVanished) {
     EXPECT_FALSE(files::vanished(at("dangling"))) << "the link itself is still there";
 }
 
+TEST_F(Scratch, ReadOnlyFilesAndTheOwnersWriteBit) {
+    put("rw", "x");
+    put("ro", "x");
+    ASSERT_EQ(::chmod(at("ro").c_str(), 0444), 0);
+    ASSERT_EQ(::symlink("nowhere", at("dangling").c_str()), 0);
+    EXPECT_TRUE(files::exists(at("ro")));
+    EXPECT_FALSE(files::exists(at("dangling"))) << "links are followed";
+    EXPECT_TRUE(files::writable_entry(at("rw")));
+    EXPECT_FALSE(files::writable_entry(at("ro"))) << "no write bit, even for root";
+    EXPECT_FALSE(files::writable_entry(at("dangling")));
+    EXPECT_FALSE(files::writable_entry(at("gone")));
+    files::add_owner_write(at("ro"));
+    struct stat st {};
+    ASSERT_EQ(::stat(at("ro").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_TRUE(files::writable_entry(at("ro")));
+}
+
 TEST_F(Scratch, OnlyRegularFilesOpenForReadingAndNothingWaits) {
     put("plain", "abc");
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
