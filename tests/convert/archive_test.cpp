@@ -180,6 +180,9 @@ TEST_F(Archive, FoldersOutputsAndFilesLeftAlone) {
          {"cellbrg: 3 files: 3 converted, 0 skipped, 0 not converted (see WKS2MRL.ERR)"}},
         {"a tree into a fresh folder", {"--output-dir=OUT", "--to=mrl", "-q", "T/b", "T/c d"}, false, 0,
          {"OUT/lower.MRL", "OUT/link.MRL", "OUT/with space.MRL"}, {"T/b/lower.MRL"}, {}},
+        {"csv of both kinds", {"--to", "csv", "T/b"}, false, 0,
+         {"T/b/lower.csv", "T/b/Mixed.csv", "T/b/link.csv", "T/b/up.csv"}, {"T/b/notes.csv"},
+         {"cellbrg: 4 files: 4 converted, 0 skipped, 0 not converted"}},
         {"xlsx names collide too", {"--to", "xlsx", "-q", "T/a"}, false, 1, {}, {"T/a/X.xlsx"},
          {"cellbrg: T/a/X.WK1: not converted: T/a/X.WKS would write the same output T/a/X.xlsx",
           "cellbrg: T/a/X.WKS: not converted: T/a/X.WK1 would write the same output T/a/X.xlsx"}},
@@ -217,6 +220,11 @@ TEST_F(Archive, FoldersOutputsAndFilesLeftAlone) {
         for (const std::string& o : c.outputs) EXPECT_TRUE(fs::exists(o)) << o;
         for (const std::string& o : c.absent) EXPECT_FALSE(fs::exists(o)) << o;
         std::set<std::string> lines = r.lines();
+        if (std::string(c.label) == "csv of both kinds") {
+            // The notes of what CSV cannot carry, each on a line of the file's own.
+            for (auto it = lines.begin(); it != lines.end();)
+                it = it->rfind("cellbrg: T/b/up.MRL: ", 0) == 0 ? lines.erase(it) : std::next(it);
+        }
         // The link to a folder was not followed: one entry for each file.
         if (c.as_nobody) {
             EXPECT_EQ(entries(testsupport::read_text("WKS2MRL.ERR"), "\r\nT/").size(), 5u);
