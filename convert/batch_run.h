@@ -6,7 +6,7 @@
 // progress line on a terminal and a summary at the end.
 //
 // Planning:
-// - A folder is walked (convert/.. platform/directory_tree.h) and every file
+// - A folder is walked (platform/directory_tree.h) and every file
 //   whose extension is MRL, WKS or WK1 in any case and of a kind the target
 //   reads is taken, in sorted path order; other files are passed over without
 //   a word. A folder needs an explicit target.
@@ -18,6 +18,13 @@
 //   gets a line naming the other, and counts as not converted.
 // - With keep_existing an output that exists is kept and the input counted
 //   as skipped.
+//
+// Converting: a run of more than one file writes its outputs in batches
+// (convert_file.h, InstallBatch): each batch is made durable by one sync of
+// its file system before any of it is renamed into place, and each folder is
+// synced once at the end. With more than one job at a time, each worker
+// process keeps its own batch; the results come back to this process, which
+// alone writes to standard error.
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -344,10 +344,10 @@ int run_worker_pool(std::size_t count, int workers, const WorkerPool& pool) {
             close_fd(w.to);
             while (w.from >= 0 && receive(w, pool)) {}
             const long job = w.job;
-            const std::set<long> waiting = std::move(w.waiting);
             reap(w);
+            // Jobs whose results were to come later are not done, as the
+            // jobs never given out are not: only the one in progress is lost.
             if (job >= 0) pool.lost(static_cast<std::size_t>(job), sig);
-            for (long later : waiting) pool.lost(static_cast<std::size_t>(later), sig);
         }
     }
     // Jobs never given to a worker (no worker could be made again) are lost too.

@@ -48,8 +48,9 @@ bool send_result_for(std::size_t job, const std::string& result);
 // is replaced while jobs remain). SIGINT, SIGTERM and SIGHUP that the program
 // does not ignore are passed on to the workers; the pool then waits for them
 // to end, takes the results already sent, gives the jobs in progress to
-// `lost`, puts the signals' default actions back and returns the signal's
-// number (leaving the caller to end by it). Returns 0 when every job ran;
+// `lost` (not those whose results were to come later: like the jobs never
+// given out, they are simply not done), puts the signals' default actions
+// back and returns the signal's number (leaving the caller to end by it). Returns 0 when every job ran;
 // -1 with errno set when no worker could be made (no job ran).
 int run_worker_pool(std::size_t count, int workers, const WorkerPool& pool);
 

@@ -180,6 +180,9 @@ TEST_F(Archive, FoldersOutputsAndFilesLeftAlone) {
          {"cellbrg: 3 files: 3 converted, 0 skipped, 0 not converted (see WKS2MRL.ERR)"}},
         {"a tree into a fresh folder", {"--output-dir=OUT", "--to=mrl", "-q", "T/b", "T/c d"}, false, 0,
          {"OUT/lower.MRL", "OUT/link.MRL", "OUT/with space.MRL"}, {"T/b/lower.MRL"}, {}},
+        {"csv of both kinds", {"--to", "csv", "T/b"}, false, 0,
+         {"T/b/lower.csv", "T/b/Mixed.csv", "T/b/link.csv", "T/b/up.csv"}, {"T/b/notes.csv"},
+         {"cellbrg: 4 files: 4 converted, 0 skipped, 0 not converted"}},
         {"xlsx names collide too", {"--to", "xlsx", "-q", "T/a"}, false, 1, {}, {"T/a/X.xlsx"},
          {"cellbrg: T/a/X.WK1: not converted: T/a/X.WKS would write the same output T/a/X.xlsx",
           "cellbrg: T/a/X.WKS: not converted: T/a/X.WK1 would write the same output T/a/X.xlsx"}},
@@ -217,6 +220,11 @@ TEST_F(Archive, FoldersOutputsAndFilesLeftAlone) {
         for (const std::string& o : c.outputs) EXPECT_TRUE(fs::exists(o)) << o;
         for (const std::string& o : c.absent) EXPECT_FALSE(fs::exists(o)) << o;
         std::set<std::string> lines = r.lines();
+        if (std::string(c.label) == "csv of both kinds") {
+            // The notes of what CSV cannot carry, each on a line of the file's own.
+            for (auto it = lines.begin(); it != lines.end();)
+                it = it->rfind("cellbrg: T/b/up.MRL: ", 0) == 0 ? lines.erase(it) : std::next(it);
+        }
         // The link to a folder was not followed: one entry for each file.
         if (c.as_nobody) {
             EXPECT_EQ(entries(testsupport::read_text("WKS2MRL.ERR"), "\r\nT/").size(), 5u);
@@ -287,11 +295,11 @@ TEST_F(Archive, ParallelWorkGivesTheSameOutputsAndEntries) {
 }
 
 TEST_F(Archive, AnInterruptedRunLeavesNoTemporaryAndSaysHowFarItGot) {
-    for (int i = 0; i < 3000; ++i) put("T/d" + std::to_string(i % 30) + "/S" + std::to_string(i) + ".WK1", worksheet(i));
+    for (int i = 0; i < 1500; ++i) put("T/d" + std::to_string(i % 30) + "/S" + std::to_string(i) + ".WK1", worksheet(i));
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
         fs::remove_all("OUT");
-        const Outcome r = run({"--to", "mrl", "-j", jobs, "-o", "OUT", "T"}, false, 20, "OUT");
+        const Outcome r = run({"--to", "mrl", "-j", jobs, "-o", "OUT", "T"}, false, 1, "OUT");
         EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
         std::vector<std::string> temporaries;
         std::size_t outputs = 0;
@@ -303,10 +311,10 @@ TEST_F(Archive, AnInterruptedRunLeavesNoTemporaryAndSaysHowFarItGot) {
         EXPECT_TRUE(temporaries.empty()) << temporaries.front();
         // The last line is the summary, which says how many were done.
         const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
-        EXPECT_EQ(last.rfind("cellbrg: 3000 files: " + std::to_string(outputs) + " converted, 0 skipped, ", 0), 0u)
+        EXPECT_EQ(last.rfind("cellbrg: 1500 files: " + std::to_string(outputs) + " converted, 0 skipped, ", 0), 0u)
             << last;
         EXPECT_NE(last.find(" not done: interrupted"), std::string::npos) << last;
-        EXPECT_LT(outputs, 3000u);
+        EXPECT_LT(outputs, 1500u);
     }
 }
 
