@@ -367,7 +367,7 @@ int panel_loop() {
         case kPgDn:
             if (n > 0) key_pgdn();
             break;
-        case kEnter: {
+        case kEnterCode: {
             const Entry* e = highlighted();
             if (!e || !e->is_dir()) return k;
             if (!enter_directory(*e)) return 0;
