@@ -131,7 +131,7 @@ void cmd_help(Editor& ed) {
     show_page(ed, Template::Help1);
     set_cursor(ed, platform::kRows, 0);
     const std::uint16_t k = read_prompt_key(ed);
-    if (k != 0 && k != kEsc) {
+    if (k != 0 && k != kEscWord) {
         show_page(ed, Template::Help2);
         read_prompt_key(ed);
     }

@@ -57,7 +57,7 @@ void cmd_rename(Editor& ed) {
         if (growth > free_space(ed)) {
             beep();
         } else {
-            if (*key != kEnter) {
+            if (*key != kEnterWord) {
                 set_word(ed, ed.macro_head, *key);
                 ed.modified = true;
             }

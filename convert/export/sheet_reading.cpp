@@ -182,12 +182,17 @@ private:
         if (cut) sheet_.notes.add(cell_name(c.column, c.row) + ": label cut to 32767 characters");
     }
 
+    // The start of the note on a formula without an xlsx form.
+    static const char* kept(const CellRead& c) {
+        return c.value_missing ? ": formula left empty, as the file keeps no value for it ("
+                               : ": formula kept as its value (";
+    }
+
     // Translates the formula into the arena; false (with a note) when it has
     // no exact xlsx form. `first` asks about cells not yet read.
     bool formula(const CellRead& c, HeldCell& h, std::uint32_t index, bool first) {
         if (!c.formula) {
-            sheet_.notes.add(cell_name(c.column, c.row) + ": formula kept as its value (" +
-                                   std::string(c.problem) + ")");
+            sheet_.notes.add(cell_name(c.column, c.row) + kept(c) + std::string(c.problem) + ")");
             return false;
         }
         const HoldsLabel holds = [&](std::uint16_t column, std::uint32_t row) {
@@ -198,7 +203,7 @@ private:
         text_.clear();
         why_.clear();
         if (!xlsx_formula(*c.formula, holds, text_, why_)) {
-            sheet_.notes.add(cell_name(c.column, c.row) + ": formula kept as its value (" + why_ + ")");
+            sheet_.notes.add(cell_name(c.column, c.row) + kept(c) + why_ + ")");
             return false;
         }
         h.text_at = static_cast<std::uint32_t>(sheet_.arena.size());

@@ -126,6 +126,10 @@ std::string NameMaker::make(std::string_view file_bytes, std::string& why) {
             changed_characters = true;
         }
     }
+    // A defined name holds at most 255 characters; room is kept for a "_" and a number.
+    constexpr std::size_t kLongest = 248;
+    const bool cut = name.size() > kLongest;
+    if (cut) name.resize(kLongest);
     const bool bad_start = !(ascii_letter(name.front()) || name.front() == '_');
     const bool reference = reads_as_reference(name);
     if (bad_start || reference) name.insert(name.begin(), '_');
@@ -141,7 +145,8 @@ std::string NameMaker::make(std::string_view file_bytes, std::string& why) {
         }
     }
     used_.insert(key);
-    if (changed_characters) why = "characters a defined name may not hold became _";
+    if (cut) why = "a defined name holds at most 255 characters";
+    else if (changed_characters) why = "characters a defined name may not hold became _";
     else if (reference) why = "it reads as a cell address";
     else if (bad_start) why = "a defined name must begin with a letter or _";
     else if (clash) why = "it matches a name before it";

@@ -122,6 +122,9 @@ private:
         const std::string result(sheet_.result(c));
         if (c.flags & kFormulaKept) {
             if (c.flags & kTextResult) return worksheet_write_formula_str(ws_, c.row, c.column, text.c_str(), f, result.c_str());
+            // No value to store: an empty one, which a spreadsheet computes when it opens the
+            // workbook (a 0 would be shown as the formula's value until a recalculation).
+            if (c.flags & kValueMissing) return worksheet_write_formula_str(ws_, c.row, c.column, text.c_str(), f, "");
             if (const ErrorValue* e = error_value(c.value)) return error_cell(c, text.c_str(), *e, f);
             return worksheet_write_formula_num(ws_, c.row, c.column, text.c_str(), f, c.value);
         }
@@ -130,6 +133,7 @@ private:
             if (result.empty()) return f ? worksheet_write_blank(ws_, c.row, c.column, f) : LXW_NO_ERROR;
             return worksheet_write_string(ws_, c.row, c.column, result.c_str(), f);
         }
+        if (c.flags & kValueMissing) return f ? worksheet_write_blank(ws_, c.row, c.column, f) : LXW_NO_ERROR;
         if (const ErrorValue* e = error_value(c.value)) return error_cell(c, e->formula, *e, f);
         return worksheet_write_number(ws_, c.row, c.column, c.value, f);
     }

@@ -50,11 +50,15 @@ TEST(WorkbookNames, NamesTheWorkbookRefusesGetValidOnesOfTheSameLetters) {
         {"MY RANGE", "MY_RANGE", true}, {"1ST", "_1ST", true},     {"a.b_c", "a.b_c", false},
         {"totals", "totals_2", true},   {"MY_RANGE", "MY_RANGE_2", true}, {"", "", false},
     };
+    const std::string long_name(300, 'L');
     for (const Case& c : cases) {
         std::string why;
         EXPECT_EQ(maker.make(c.in, why), c.out) << c.in;
         EXPECT_EQ(!why.empty(), c.renamed) << c.in;
     }
+    std::string why;
+    EXPECT_EQ(maker.make(long_name, why), std::string(248, 'L'));
+    EXPECT_EQ(why, "a defined name holds at most 255 characters");
 }
 
 TEST(WorkbookNames, PageTextsInTheWorkbookNotation) {
