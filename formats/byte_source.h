@@ -28,6 +28,10 @@ public:
         v = *cur_++;
         return true;
     }
+    // Gives back the byte the last read_u8 took (it is still in the window).
+    void unread_u8() {
+        if (cur_ != window_start_) --cur_;
+    }
     bool read_u16(std::uint16_t& v) {  // little-endian
         if (end_ - cur_ >= 2) {
             v = static_cast<std::uint16_t>(cur_[0] | (cur_[1] << 8));

@@ -1,6 +1,7 @@
 #include "macro_editor/prompts.h"
 
 #include "formats/mac_format.h"
+#include "macro_editor/command_keys.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/screen.h"
 #include "platform/keyboard.h"
@@ -8,10 +9,11 @@
 namespace keymix {
 namespace {
 
-constexpr std::uint8_t kCharEsc = 0x1B;
-constexpr std::uint8_t kCharEnter = 0x0D;
-constexpr std::uint8_t kCharBackspace = 0x08;
-constexpr std::uint8_t kCharCtrlC = 0x03;
+// Bytes of console input (the character of a keystroke word).
+constexpr std::uint8_t kEscByte = 0x1B;
+constexpr std::uint8_t kEnterByte = 0x0D;
+constexpr std::uint8_t kBackspaceByte = 0x08;
+constexpr std::uint8_t kCtrlCByte = 0x03;
 
 // The word at a text position, the text read without the gap.
 std::uint16_t text_word(const Editor& ed, int t) {
@@ -48,7 +50,7 @@ bool find_key(const Editor& ed, std::uint16_t k) {
 std::optional<std::uint16_t> macro_key_prompt(Editor& ed) {
     show_prompt(ed, "Give new macro key: ");
     const std::uint16_t k = read_prompt_key(ed);
-    if (k == 0 || k == kEsc) return std::nullopt;
+    if (k == 0 || k == keys::kEsc) return std::nullopt;
     return k;
 }
 
@@ -56,7 +58,7 @@ std::optional<std::uint16_t> free_macro_key_prompt(Editor& ed, bool enter_keeps)
     for (;;) {
         const std::optional<std::uint16_t> k = macro_key_prompt(ed);
         if (!k) return std::nullopt;
-        if ((enter_keeps && *k == kEnter) || !find_key(ed, *k)) return k;
+        if ((enter_keeps && *k == keys::kEnter) || !find_key(ed, *k)) return k;
         clear_header_field(ed);
         write_text(ed, kHeaderRow, kPromptCol, "Macro already exists", kHeaderAttr);
         beep();
@@ -73,9 +75,9 @@ std::optional<std::string> description_prompt(Editor& ed) {
         const std::uint16_t k = read_prompt_key(ed);
         if (k == 0) return std::nullopt;
         const auto c = static_cast<std::uint8_t>(k & 0xFF);
-        if (c == kCharEsc) return std::nullopt;
-        if (c == kCharEnter) break;
-        if (c == kCharBackspace) {
+        if (c == kEscByte) return std::nullopt;
+        if (c == kEnterByte) break;
+        if (c == kBackspaceByte) {
             if (!text.empty()) {
                 text.pop_back();
                 --col;
@@ -103,9 +105,9 @@ std::string merge_name_prompt(Editor& ed) {
         const std::uint16_t k = read_prompt_key(ed);
         if (k == 0) return {};
         const auto c = static_cast<std::uint8_t>(k & 0xFF);
-        if (c == kCharEsc || c == kCharCtrlC) return {};
-        if (c == kCharEnter) return name;
-        if (c == kCharBackspace) {
+        if (c == kEscByte || c == kCtrlCByte) return {};
+        if (c == kEnterByte) return name;
+        if (c == kBackspaceByte) {
             if (!name.empty()) {
                 name.pop_back();
                 put_char(ed, --col, ' ', ed.attrs.index[0]);

@@ -9,8 +9,6 @@
 
 namespace keymix {
 
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kEnter = 0x1C0D;
 constexpr int kDescriptionMax = 22;
 constexpr int kMergeNameMax = 76;
 

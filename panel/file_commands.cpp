@@ -123,62 +123,45 @@ bool ask_yes_no_all(std::string_view verb, const std::string& path, bool& ask, i
     return true;
 }
 
-// The end of one pass of a tagged loop: the tag goes, Esc waiting abandons,
-// the clock is refreshed once. False when abandoned.
-bool next_tag(const std::string& dir, const std::string& name) {
-    remove_name(dir, name);
-    if (screen::esc_waiting_abandons()) return false;
-    screen::refresh_clock();
-    return true;
-}
-
 void tagged_copy() {
     screen::clear_message_line();
     const std::string here = state().dir;  // the destination directory
     bool ask = true;
     int last = 'Y';
-    std::string dir, name;
-    while (first_tagged_name(dir, name)) {
-        const std::string source = files::join(dir, name);
-        if (!files::vanished(source)) {
-            if (!ask_yes_no_all("Copy ", shown(source), ask, last)) return;
-            if (last != 'N') {
-                if (dir == here) {
-                    std::string text;
-                    const int n = screen::prompt_and_edit("Copying ", shown(name), "--new name: ", text,
-                                                          kTaggedNameWindow, name_length_limit());
-                    if (abandoned()) return;
-                    if (n > 0) copy_one_file(into_directory(on_disk(text), name), source, true);
-                } else {
-                    screen::show_message("Copying ", shown(source));
-                    copy_one_file(name, source, true);
-                }
-                if (abandoned()) return;
+    const bool done = for_each_tagged([&](const TaggedFile& f) {
+        if (!ask_yes_no_all("Copy ", shown(f.path), ask, last)) return false;
+        if (last != 'N') {
+            if (f.dir == here) {
+                std::string text;
+                const int n = screen::prompt_and_edit("Copying ", shown(f.name), "--new name: ", text,
+                                                      kTaggedNameWindow, name_length_limit());
+                if (abandoned()) return false;
+                if (n > 0) copy_one_file(into_directory(on_disk(text), f.name), f.path, true);
+            } else {
+                screen::show_message("Copying ", shown(f.path));
+                copy_one_file(f.name, f.path, true);
             }
+            if (abandoned()) return false;
         }
-        if (!next_tag(dir, name)) return;
-    }
-    screen::clear_message_line();
+        return true;
+    });
+    if (done) screen::clear_message_line();
 }
 
 void tagged_kill() {
     screen::clear_message_line();
     bool ask = true;
     int last = 'Y';
-    std::string dir, name;
-    while (first_tagged_name(dir, name)) {
-        const std::string p = files::join(dir, name);
-        if (!files::vanished(p)) {
-            if (!ask_yes_no_all("Kill ", shown(p), ask, last)) return;
-            if (last != 'N') {
-                screen::show_message("Killing ", shown(p));
-                delete_or_say(p);  // a file that stays ends the loop, its tag kept
-                if (abandoned()) return;
-            }
+    const bool done = for_each_tagged([&](const TaggedFile& f) {
+        if (!ask_yes_no_all("Kill ", shown(f.path), ask, last)) return false;
+        if (last != 'N') {
+            screen::show_message("Killing ", shown(f.path));
+            delete_or_say(f.path);  // a file that stays ends the loop, its tag kept
+            if (abandoned()) return false;
         }
-        if (!next_tag(dir, name)) return;
-    }
-    screen::clear_message_line();
+        return true;
+    });
+    if (done) screen::clear_message_line();
 }
 
 // F5 on a directory: asks, refuses one that holds files, removes an empty one.

@@ -135,6 +135,58 @@ bool enter_directory(const Entry& e) {
     return true;
 }
 
+// The keys the panel loop keeps for itself, one row each: the moves of the
+// widebar (none while the list is empty) and Enter on a directory. Every
+// other key, and Enter on a file, goes back to the main loop.
+enum class Then { Stay, ReturnKey, ReturnNothing };
+
+struct PanelKey {
+    int key;
+    Then (*act)(int shown);  // `shown`: the number of entries on the screen
+};
+
+Then bar_left(int n) {
+    if (n > 0) move_bar(g_panel.slot == 0 ? n - 1 : g_panel.slot - 1);
+    return Then::Stay;
+}
+
+Then bar_right(int n) {
+    if (n > 0) move_bar((g_panel.slot + 1) % n);
+    return Then::Stay;
+}
+
+// One of the moves above, which need a list to move in.
+template <void (*Move)()>
+Then bar_move(int n) {
+    if (n > 0) Move();
+    return Then::Stay;
+}
+
+// A directory is entered (a refusal has abandoned: nothing is returned); a
+// file goes to the main loop.
+Then enter_key(int) {
+    const Entry* e = highlighted();
+    if (!e || !e->is_dir()) return Then::ReturnKey;
+    return enter_directory(*e) ? Then::Stay : Then::ReturnNothing;
+}
+
+constexpr PanelKey kPanelKeys[] = {
+    {kLeft, bar_left},
+    {kRight, bar_right},
+    {kSpace, bar_right},
+    {kUp, bar_move<key_up>},
+    {kDown, bar_move<key_down>},
+    {kPgUp, bar_move<key_pgup>},
+    {kPgDn, bar_move<key_pgdn>},
+    {kEnterCode, enter_key},
+};
+
+const PanelKey* panel_key(int k) {
+    for (const PanelKey& r : kPanelKeys)
+        if (r.key == k) return &r;
+    return nullptr;
+}
+
 void show_command_line() {
     PanelState& p = g_panel;
     clear_message_line();
@@ -346,34 +398,12 @@ int panel_loop() {
             show_command_line();
         }
         if (k == kInputGone) return k;
-        const int n = shown_count();
-        switch (k) {
-        case kLeft:
-            if (n > 0) move_bar(g_panel.slot == 0 ? n - 1 : g_panel.slot - 1);
-            break;
-        case kRight:
-        case kSpace:
-            if (n > 0) move_bar((g_panel.slot + 1) % n);
-            break;
-        case kUp:
-            if (n > 0) key_up();
-            break;
-        case kDown:
-            if (n > 0) key_down();
-            break;
-        case kPgUp:
-            if (n > 0) key_pgup();
-            break;
-        case kPgDn:
-            if (n > 0) key_pgdn();
-            break;
-        case kEnter: {
-            const Entry* e = highlighted();
-            if (!e || !e->is_dir()) return k;
-            if (!enter_directory(*e)) return 0;
-            break;
-        }
-        default: return k;
+        const PanelKey* row = panel_key(k);
+        if (!row) return k;
+        switch (row->act(shown_count())) {
+        case Then::Stay: break;
+        case Then::ReturnKey: return k;
+        case Then::ReturnNothing: return 0;
         }
     }
 }

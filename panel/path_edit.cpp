@@ -89,7 +89,7 @@ void path_edit() {
     std::string text = state().path;
     const int key = edit_bytes(text, kPathCells, kPathTextMax);
     if (screen::abandoned()) return;
-    apply_path_text(key == screen::kEnter ? text : state().path);
+    apply_path_text(key == screen::kEnterCode ? text : state().path);
 }
 
 }  // namespace panel

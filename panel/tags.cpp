@@ -5,6 +5,7 @@
 #include <set>
 
 #include "panel/panel.h"
+#include "platform/files.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
 
@@ -67,6 +68,18 @@ int tags_outside(const std::string& path) {
 }
 
 void clear_tags() { g_store.clear(); }
+
+bool for_each_tagged(const std::function<bool(const TaggedFile&)>& handle) {
+    TaggedFile file;
+    while (first_tagged_name(file.dir, file.name)) {
+        file.path = platform::files::join(file.dir, file.name);
+        if (!platform::files::vanished(file.path) && !handle(file)) return false;
+        remove_name(file.dir, file.name);
+        if (screen::esc_waiting_abandons()) return false;
+        screen::refresh_clock();
+    }
+    return true;
+}
 
 bool confirm_tags_elsewhere() {
     const int outside = tags_outside(state().dir);

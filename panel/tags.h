@@ -7,6 +7,7 @@
 //
 // F7 and Shift-F7, the key actions on the panel, are here too. The reading of
 // the directory marks the entries of the current directory from the store.
+#include <functional>
 #include <string>
 
 namespace panel {
@@ -24,6 +25,22 @@ int tag_count();
 int tags_outside(const std::string& path);
 // Empties the store (start-up, tests).
 void clear_tags();
+
+// One tagged file of a tagged-file loop: its directory, its name, and the
+// two joined.
+struct TaggedFile {
+    std::string dir;
+    std::string name;
+    std::string path;
+};
+
+// The tagged-file loop of F4, F5 and F9: takes the first tagged name until
+// the store is empty. A file that vanished since it was tagged is dropped
+// without a word; any other is handed to `handle`, which answers false to
+// stop at once (abandoned: the file keeps its tag, and so do all after it).
+// After each file its tag goes, a waiting Esc abandons and the clock is
+// refreshed once. True when the store ran empty, false when stopped.
+bool for_each_tagged(const std::function<bool(const TaggedFile&)>& handle);
 
 // Before F5 and F9 act on the tags: when some lie outside the shown
 // directory, nothing on the screen shows them, so the user is asked first

@@ -4,7 +4,8 @@
 // gap lies inside the buffer), never of outside input, which every reader
 // checks and reports. The sanitizer and fuzzing builds turn it on
 // (CELLBRG_CHECK_INVARIANTS): a broken invariant then ends the program at once
-// with its place on standard error. Elsewhere the condition is not evaluated.
+// with its place on standard error. Elsewhere the condition is compiled but
+// never evaluated.
 #if defined(CELLBRG_CHECK_INVARIANTS)
 #include <cstdio>
 #include <cstdlib>
@@ -19,5 +20,5 @@ namespace platform {
 #define CELLBRG_INVARIANT(condition) \
     ((condition) ? static_cast<void>(0) : ::platform::invariant_broken(#condition, __FILE__, __LINE__))
 #else
-#define CELLBRG_INVARIANT(condition) static_cast<void>(sizeof(condition))
+#define CELLBRG_INVARIANT(condition) static_cast<void>(false && (condition))
 #endif

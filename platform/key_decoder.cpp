@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-constexpr char kEsc = 0x1B;
+constexpr char kEscByte = 0x1B;           // the byte that begins an escape sequence
 constexpr std::size_t kMaxSequence = 40;  // a longer CSI is swallowed as junk
 constexpr int kMaxParams = 4;
 
@@ -256,7 +256,7 @@ Decoded decode_plain(std::string_view b, bool more_may_come) {
 }
 
 // A sequence introduced by ESC [ or ESC O, or nothing.
-bool is_introducer(std::string_view b) { return b.size() >= 2 && b[0] == kEsc && (b[1] == '[' || b[1] == 'O'); }
+bool is_introducer(std::string_view b) { return b.size() >= 2 && b[0] == kEscByte && (b[1] == '[' || b[1] == 'O'); }
 
 Parsed parse_sequence(std::string_view b) { return b[1] == '[' ? parse_csi(b) : parse_ss3(b); }
 
@@ -266,7 +266,7 @@ void set_console_keypad(bool on) { g_console_keypad = on; }
 
 Decoded decode_key(std::string_view b, bool more_may_come) {
     if (b.empty()) return make(Decoded::Kind::NeedMore, 0);
-    if (b[0] != kEsc) return decode_plain(b, more_may_come);
+    if (b[0] != kEscByte) return decode_plain(b, more_may_come);
     if (b.size() == 1) {
         return more_may_come ? make(Decoded::Kind::NeedMore, 0) : from_sym(key_sym(PcKey::Esc), 1);
     }
@@ -282,7 +282,7 @@ Decoded decode_key(std::string_view b, bool more_may_come) {
         return from_sym(p.sym, p.length);
     }
     std::string_view rest = b.substr(1);
-    if (rest[0] == kEsc) {
+    if (rest[0] == kEscByte) {
         // ESC before a sequence is Alt with that key; ESC ESC alone is one Esc
         // followed by another.
         if (rest.size() == 1) {

@@ -63,7 +63,7 @@ bool esc_waiting_abandons() {
     if (!key_waiting()) return false;
     const int k = read_key();
     if (k == kInputGone) return true;  // read_key has abandoned
-    if (k != kEsc) return false;
+    if (k != kEscCode) return false;
     abandon();
     return true;
 }

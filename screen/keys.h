@@ -21,8 +21,10 @@ namespace screen {
 
 constexpr int kBackspace = 8;
 constexpr int kTab = 9;
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
+// Enter and Esc as key codes (the bytes and keystroke words have names of
+// their own where they are read).
+constexpr int kEnterCode = 13;
+constexpr int kEscCode = 27;
 constexpr int kSpace = 32;
 constexpr int kF1 = -59, kF2 = -60, kF3 = -61, kF4 = -62, kF5 = -63;
 constexpr int kF6 = -64, kF7 = -65, kF8 = -66, kF9 = -67, kF10 = -68;

@@ -99,7 +99,7 @@ bool act(LineEdit& e, int k) {
                 e.r = e.c;
             }
             return false;
-        case kEsc:
+        case kEscCode:
             if (len(e) == 0) return true;
             e.text.clear();
             e.c = 0;
@@ -147,14 +147,14 @@ int prompt_and_edit(std::string_view head, std::string_view name, std::string_vi
     show_fitted_message(head, name, tail, prompt_room);
     int room = kMessageLastCol + 1 - write_col();
     int k = line_editor(text, std::clamp(width, 1, std::max(room, 1)), static_cast<int>(text.size()), max_len);
-    return k == kEnter ? static_cast<int>(text.size()) : 0;
+    return k == kEnterCode ? static_cast<int>(text.size()) : 0;
 }
 
 int edit_copy(std::string& text, int width, int cursor) {
     set_upper_casing(false);  // paths keep their case
     std::string copy = text;
     int k = line_editor(copy, width, cursor, width);
-    if (k == kEnter) text = copy;
+    if (k == kEnterCode) text = copy;
     return k;
 }
 

@@ -102,7 +102,7 @@ int key_prompt(std::string_view prompt, std::string_view accepted) {
         show_cursor();
         int k = read_key();
         if (k == kUnheld) k = refuse_unheld(false);
-        if (k == kInputGone || k == kEsc) {
+        if (k == kInputGone || k == kEscCode) {
             abandon();
             return 0;
         }

@@ -206,7 +206,7 @@ int edit_command_line(int k, EditStart how) {
     screen::set_upper_casing(false);
     std::string& line = panel::state().command_line;
     const int e = panel::edit_bytes(line, kCommandWindow, kCommandLineMax);
-    if (e == screen::kEnter && !line.empty()) run_command_line();
+    if (e == screen::kEnterCode && !line.empty()) run_command_line();
     return e;
 }
 

@@ -11,9 +11,7 @@
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
-#include "platform/files.h"
 #include "platform/terminal.h"
-#include "screen/keys.h"
 #include "screen/prompts.h"
 #include "shell/commands.h"
 
@@ -80,15 +78,11 @@ void convert_command() {
         show_and_convert(e->name, tally);
     } else {
         if (!panel::confirm_tags_elsewhere()) return;
-        std::string dir, name;
-        while (panel::first_tagged_name(dir, name)) {
-            const std::string path = platform::files::join(dir, name);
-            // A file that vanished since it was tagged is dropped silently.
-            if (!platform::files::vanished(path)) show_and_convert(path, tally);
-            panel::remove_name(dir, name);
-            if (screen::esc_waiting_abandons()) return;
-            screen::refresh_clock();
-        }
+        const bool done = panel::for_each_tagged([&](const panel::TaggedFile& f) {
+            show_and_convert(f.path, tally);
+            return true;
+        });
+        if (!done) return;  // Esc between files: the rest stay tagged
     }
     panel::re_read();
     if (tally.converted + tally.not_converted > 0)

@@ -57,7 +57,7 @@ const Row kTable[] = {
     {kF8, Kind::Command, panel::f8_sheet, After::ReRead},
     {kF9, Kind::Command, convert_command, After::Nothing},
     {kF10, Kind::Command, exit_command, After::Nothing},
-    {kEnter, Kind::Command, run_command_line, After::Nothing},
+    {kEnterCode, Kind::Command, run_command_line, After::Nothing},
     {kHome, Kind::EditWithKey, nullptr, After::Nothing},
     {kDel, Kind::EditWithKey, nullptr, After::Nothing},
     {kEnd, Kind::EditAtEnd, nullptr, After::Nothing},
@@ -72,7 +72,7 @@ const Row& row_of(int k) {
 
 void edit(int k, EditStart how, bool any_key_row) {
     const int e = edit_command_line(k, how);
-    if (abandoned() || e == kEnter || e == kInputGone) return;
+    if (abandoned() || e == kEnterCode || e == kInputGone) return;
     push_back_key(e);  // the panel loop receives it first in the next pass
     if (any_key_row) g_loop.last_ending_key = e;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-using platform::Cell;
 using platform::kCols;
 using platform::kRows;
 using platform::Page;

@@ -47,45 +47,45 @@ const std::string k60 = digits(60);
 
 // clang-format off
 const Case kCases[] = {
-    {"typing appends", "abc", 3, 10, 20, "\"de\" Enter", "abcde", 5, "abcde     ", kEnter},
-    {"typing keeps lower case", "", 0, 10, 20, "\"a/b C\" Enter", "a/b C", 5, "a/b C     ", kEnter},
-    {"insert inside", "abc", 1, 10, 20, "x Enter", "axbc", 2, "axbc      ", kEnter},
-    {"cursor limited to the text", "abc", 9, 10, 20, "Enter", "abc", 3, "", kEnter},
-    {"Home End Left Right", "abcdef", 3, 10, 20, "Home Right End Left Left Enter", "abcdef", 4, "", kEnter},
-    {"Left at 0, Right at end", "ab", 0, 10, 20, "Left Left End Right Enter", "ab", 2, "", kEnter},
-    {"Del", "abcd", 1, 10, 20, "Del Enter", "acd", 1, "acd       ", kEnter},
-    {"Del at end does nothing", "ab", 2, 10, 20, "Del Enter", "ab", 2, "", kEnter},
-    {"Backspace", "abcd", 2, 10, 20, "Backspace Enter", "acd", 1, "acd       ", kEnter},
-    {"Backspace at 0 does nothing", "ab", 0, 10, 20, "Backspace Enter", "ab", 0, "", kEnter},
-    {"Ctrl-Home removes before the cursor", "abcdef", 4, 10, 20, "Ctrl-Home Enter", "ef", 0, "ef        ", kEnter},
-    {"Ctrl-End cuts at the cursor", "abcdef", 2, 10, 20, "Ctrl-End Enter", "ab", 2, "ab        ", kEnter},
-    {"Ctrl-Left to the previous word", "abc  def gh", 11, 20, 20, "Ctrl-Left Ctrl-Left Enter", "abc  def gh", 5, "", kEnter},
-    {"Ctrl-Left inside the first word", "abc def", 2, 20, 20, "Ctrl-Left Enter", "abc def", 0, "", kEnter},
-    {"Ctrl-Left at the start of the text", "abc def", 0, 20, 20, "Ctrl-Left Enter", "abc def", 0, "", kEnter},
-    {"Ctrl-Right to the next word", "abc  def gh", 0, 20, 20, "Ctrl-Right Ctrl-Right Enter", "abc  def gh", 9, "", kEnter},
-    {"Ctrl-Right to the end", "abc  ", 0, 20, 20, "Ctrl-Right Enter", "abc  ", 5, "", kEnter},
-    {"Esc empties, then ends", "abc", 3, 10, 20, "Esc Esc", "", 0, "          ", kEsc},
-    {"Esc on an empty text ends", "", 0, 10, 20, "Esc", "", 0, "", kEsc},
+    {"typing appends", "abc", 3, 10, 20, "\"de\" Enter", "abcde", 5, "abcde     ", kEnterCode},
+    {"typing keeps lower case", "", 0, 10, 20, "\"a/b C\" Enter", "a/b C", 5, "a/b C     ", kEnterCode},
+    {"insert inside", "abc", 1, 10, 20, "x Enter", "axbc", 2, "axbc      ", kEnterCode},
+    {"cursor limited to the text", "abc", 9, 10, 20, "Enter", "abc", 3, "", kEnterCode},
+    {"Home End Left Right", "abcdef", 3, 10, 20, "Home Right End Left Left Enter", "abcdef", 4, "", kEnterCode},
+    {"Left at 0, Right at end", "ab", 0, 10, 20, "Left Left End Right Enter", "ab", 2, "", kEnterCode},
+    {"Del", "abcd", 1, 10, 20, "Del Enter", "acd", 1, "acd       ", kEnterCode},
+    {"Del at end does nothing", "ab", 2, 10, 20, "Del Enter", "ab", 2, "", kEnterCode},
+    {"Backspace", "abcd", 2, 10, 20, "Backspace Enter", "acd", 1, "acd       ", kEnterCode},
+    {"Backspace at 0 does nothing", "ab", 0, 10, 20, "Backspace Enter", "ab", 0, "", kEnterCode},
+    {"Ctrl-Home removes before the cursor", "abcdef", 4, 10, 20, "Ctrl-Home Enter", "ef", 0, "ef        ", kEnterCode},
+    {"Ctrl-End cuts at the cursor", "abcdef", 2, 10, 20, "Ctrl-End Enter", "ab", 2, "ab        ", kEnterCode},
+    {"Ctrl-Left to the previous word", "abc  def gh", 11, 20, 20, "Ctrl-Left Ctrl-Left Enter", "abc  def gh", 5, "", kEnterCode},
+    {"Ctrl-Left inside the first word", "abc def", 2, 20, 20, "Ctrl-Left Enter", "abc def", 0, "", kEnterCode},
+    {"Ctrl-Left at the start of the text", "abc def", 0, 20, 20, "Ctrl-Left Enter", "abc def", 0, "", kEnterCode},
+    {"Ctrl-Right to the next word", "abc  def gh", 0, 20, 20, "Ctrl-Right Ctrl-Right Enter", "abc  def gh", 9, "", kEnterCode},
+    {"Ctrl-Right to the end", "abc  ", 0, 20, 20, "Ctrl-Right Enter", "abc  ", 5, "", kEnterCode},
+    {"Esc empties, then ends", "abc", 3, 10, 20, "Esc Esc", "", 0, "          ", kEscCode},
+    {"Esc on an empty text ends", "", 0, 10, 20, "Esc", "", 0, "", kEscCode},
     {"Tab ends", "ab", 1, 10, 20, "Tab", "ab", 1, "", kTab},
     {"a control character ends", "ab", 1, 10, 20, "Ctrl-A", "ab", 1, "", 1},
     {"F1 ends", "ab", 1, 10, 20, "F1", "ab", 1, "", kF1},
     {"Up ends", "ab", 1, 10, 20, "Up", "ab", 1, "", kUp},
     {"PgDn ends", "ab", 1, 10, 20, "PgDn", "ab", 1, "", kPgDn},
     {"the input gone ends with 0", "ab", 2, 10, 20, "c", "abc", 3, "", kInputGone},
-    {"a character from 128 up is inserted", "", 0, 10, 20, "\"\u00e9\" Enter", "\x82", 1, "", kEnter},
+    {"a character from 128 up is inserted", "", 0, 10, 20, "\"\u00e9\" Enter", "\x82", 1, "", kEnterCode},
     // A window narrower than the text scrolls to keep the cursor in view.
     {"End on a 60-character text in 52 cells", k60, 0, 52, 80, "End Enter", k60, 51,
-     k60.substr(9) + " ", kEnter},
-    {"Home after scrolling", "abcdefgh", 8, 5, 20, "Home Enter", "abcdefgh", 0, "abcde", kEnter},
-    {"typing past the window edge", "abcd", 4, 5, 20, "\"xyz\" Enter", "abcdxyz", 4, "dxyz ", kEnter},
-    {"deleting while scrolled", "abcdefgh", 8, 5, 20, "Backspace Backspace Enter", "abcdef", 2, "ef   ", kEnter},
+     k60.substr(9) + " ", kEnterCode},
+    {"Home after scrolling", "abcdefgh", 8, 5, 20, "Home Enter", "abcdefgh", 0, "abcde", kEnterCode},
+    {"typing past the window edge", "abcd", 4, 5, 20, "\"xyz\" Enter", "abcdxyz", 4, "dxyz ", kEnterCode},
+    {"deleting while scrolled", "abcdefgh", 8, 5, 20, "Backspace Backspace Enter", "abcdef", 2, "ef   ", kEnterCode},
     // The maximum length.
-    {"full text, cursor at the end: ignored", k45, 45, 52, 45, "x Enter", k45, 45, "", kEnter},
+    {"full text, cursor at the end: ignored", k45, 45, 52, 45, "x Enter", k45, 45, "", kEnterCode},
     {"full text, cursor inside: the last character drops", k45, 10, 52, 45, "x Enter",
-     k45.substr(0, 10) + "x" + k45.substr(10, 34), 11, "", kEnter},
-    {"text over the maximum is cut when inserting", digits(50), 0, 52, 45, "x Enter", "x" + digits(44), 1, "", kEnter},
-    {"text over the maximum is kept otherwise", digits(50), 0, 52, 45, "Del Enter", digits(50).substr(1), 0, "", kEnter},
-    {"maximum 1", "", 0, 5, 1, "a b Enter", "a", 1, "a    ", kEnter},
+     k45.substr(0, 10) + "x" + k45.substr(10, 34), 11, "", kEnterCode},
+    {"text over the maximum is cut when inserting", digits(50), 0, 52, 45, "x Enter", "x" + digits(44), 1, "", kEnterCode},
+    {"text over the maximum is kept otherwise", digits(50), 0, 52, 45, "Del Enter", digits(50).substr(1), 0, "", kEnterCode},
+    {"maximum 1", "", 0, 5, 1, "a b Enter", "a", 1, "a    ", kEnterCode},
 };
 // clang-format on
 
@@ -121,7 +121,7 @@ TEST_F(LineEditor, UpperCasingSwitch) {
     set_upper_casing(true);
     std::string text;
     set_write_pos(2, 2);
-    EXPECT_EQ(line_editor(text, 10, 0, 10), kEnter);
+    EXPECT_EQ(line_editor(text, 10, 0, 10), kEnterCode);
     EXPECT_EQ(text, "AB");
 }
 
@@ -172,7 +172,7 @@ TEST_F(LineEditor, EditACopyWritesBackOnlyOnEnter) {
     EXPECT_EQ(path, "/tmp/*.*");
     ASSERT_TRUE(platform::headless::set_script("End \"x\" Enter"));
     set_write_pos(4, 8);
-    EXPECT_EQ(edit_copy(path, 10, 0), kEnter);
+    EXPECT_EQ(edit_copy(path, 10, 0), kEnterCode);
     EXPECT_EQ(path, "/tmp/*.*x");
 }
 
@@ -181,7 +181,7 @@ TEST_F(LineEditor, EditACopyKeepsTypedCase) {
     set_upper_casing(true);
     std::string path = "/home/*.*";
     set_write_pos(1, 33);
-    EXPECT_EQ(edit_copy(path, 45, 0), kEnter);
+    EXPECT_EQ(edit_copy(path, 45, 0), kEnterCode);
     EXPECT_EQ(path, "/home/*.*/ann");
 }
 

@@ -38,7 +38,7 @@ TEST_F(Prompts, KeyCodesFromWords) {
                         {0x4800, kUp},      {0x4900, kPgUp},    {0x4B00, kLeft},    {0x4D00, kRight},
                         {0x4F00, kEnd},     {0x5000, kDown},    {0x5100, kPgDn},    {0x5300, kDel},
                         {0x7300, kCtrlLeft}, {0x7400, kCtrlRight}, {0x7500, kCtrlEnd}, {0x7700, kCtrlHome},
-                        {0x0E08, kBackspace}, {0x1C0D, kEnter}, {0x011B, kEsc},     {0x3920, kSpace},
+                        {0x0E08, kBackspace}, {0x1C0D, kEnterCode}, {0x011B, kEscCode},     {0x3920, kSpace},
                         {0x1E61, 'a'},      {0x0082, 0x82},     {0x0300, -3},       {0x0000, kInputGone}};
     // clang-format on
     for (const Row& r : rows) EXPECT_EQ(key_code({r.word, 0}), r.code) << std::hex << r.word;
