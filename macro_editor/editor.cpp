@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "macro_editor/command_keys.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/keystroke_names.h"
 #include "macro_editor/macro_commands.h"
@@ -17,7 +18,6 @@
 namespace keymix {
 namespace {
 
-constexpr std::uint16_t kAltF7 = 0x6E00;
 constexpr std::uint8_t kNormalAttr = 0x07;
 
 struct Command {
@@ -29,31 +29,31 @@ struct Command {
 // looked up after the Shift + keypad recoding, so Shift + keypad keys are
 // never commands.
 constexpr std::array<Command, 25> kCommands = {{
-    {0x011B, cmd_exit_dialog},     // Esc
-    {0x0E08, cmd_backspace},       // Backspace
-    {0x1749, cmd_paste_deleted},   // I
-    {0x1769, cmd_paste_deleted},   // i
-    {0x3B00, cmd_help},            // F1
-    {0x3C00, cmd_rename},          // F2
-    {0x3D00, cmd_split},           // F3
-    {0x3E00, cmd_join},            // F4
-    {0x3F00, cmd_cut},             // F5
-    {0x4000, cmd_paste},           // F6
-    {0x4100, cmd_switch_mode},     // F7
-    {0x4200, cmd_merge},           // F8
-    {0x4300, cmd_copy},            // F9
-    {0x4400, cmd_exit_dialog},     // F10
-    {0x4800, cmd_cursor_up},       // Up
-    {0x4A2D, cmd_previous_macro},  // Grey -
-    {0x4B00, cmd_cursor_left},     // Left
-    {0x4D00, cmd_cursor_right},    // Right
-    {0x4E2B, cmd_next_macro},      // Grey +
-    {0x5000, cmd_cursor_down},     // Down
-    {0x5200, cmd_paste_deleted},   // INS
-    {0x5300, cmd_delete},          // DEL
-    {kAltF7, cmd_switch_mode},     // Alt F7
-    {0x7600, cmd_next_macro},      // Ctrl PgDn
-    {0x8400, cmd_previous_macro},  // Ctrl PgUp
+    {keys::kEsc, cmd_exit_dialog},
+    {keys::kBackspace, cmd_backspace},
+    {keys::kUpperI, cmd_paste_deleted},
+    {keys::kLowerI, cmd_paste_deleted},
+    {keys::kF1, cmd_help},
+    {keys::kF2, cmd_rename},
+    {keys::kF3, cmd_split},
+    {keys::kF4, cmd_join},
+    {keys::kF5, cmd_cut},
+    {keys::kF6, cmd_paste},
+    {keys::kF7, cmd_switch_mode},
+    {keys::kF8, cmd_merge},
+    {keys::kF9, cmd_copy},
+    {keys::kF10, cmd_exit_dialog},
+    {keys::kUp, cmd_cursor_up},
+    {keys::kGreyMinus, cmd_previous_macro},
+    {keys::kLeft, cmd_cursor_left},
+    {keys::kRight, cmd_cursor_right},
+    {keys::kGreyPlus, cmd_next_macro},
+    {keys::kDown, cmd_cursor_down},
+    {keys::kIns, cmd_paste_deleted},
+    {keys::kDel, cmd_delete},
+    {keys::kAltF7, cmd_switch_mode},
+    {keys::kCtrlPgDn, cmd_next_macro},
+    {keys::kCtrlPgUp, cmd_previous_macro},
 }};
 
 constexpr bool sorted_by_word() {
@@ -131,7 +131,7 @@ void cmd_help(Editor& ed) {
     show_page(ed, Template::Help1);
     set_cursor(ed, platform::kRows, 0);
     const std::uint16_t k = read_prompt_key(ed);
-    if (k != 0 && k != kEscWord) {
+    if (k != 0 && k != keys::kEsc) {
         show_page(ed, Template::Help2);
         read_prompt_key(ed);
     }
@@ -180,7 +180,7 @@ bool step(Editor& ed) {
     }
     const std::uint16_t w = recode_key(key);
     if (ed.mode == Mode::Type) {
-        if (w == kAltF7) cmd_switch_mode(ed);
+        if (w == keys::kAltF7) cmd_switch_mode(ed);
         else if (!insert_key(ed, w)) beep();
     } else if (const Command* c = find_command(w)) {
         c->run(ed);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/mac_format.h"
+#include "macro_editor/command_keys.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/prompts.h"
 #include "macro_editor/screen.h"
@@ -57,7 +58,7 @@ void cmd_rename(Editor& ed) {
         if (growth > free_space(ed)) {
             beep();
         } else {
-            if (*key != kEnterWord) {
+            if (*key != keys::kEnter) {
                 set_word(ed, ed.macro_head, *key);
                 ed.modified = true;
             }

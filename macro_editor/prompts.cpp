@@ -1,6 +1,7 @@
 #include "macro_editor/prompts.h"
 
 #include "formats/mac_format.h"
+#include "macro_editor/command_keys.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/screen.h"
 #include "platform/keyboard.h"
@@ -49,7 +50,7 @@ bool find_key(const Editor& ed, std::uint16_t k) {
 std::optional<std::uint16_t> macro_key_prompt(Editor& ed) {
     show_prompt(ed, "Give new macro key: ");
     const std::uint16_t k = read_prompt_key(ed);
-    if (k == 0 || k == kEscWord) return std::nullopt;
+    if (k == 0 || k == keys::kEsc) return std::nullopt;
     return k;
 }
 
@@ -57,7 +58,7 @@ std::optional<std::uint16_t> free_macro_key_prompt(Editor& ed, bool enter_keeps)
     for (;;) {
         const std::optional<std::uint16_t> k = macro_key_prompt(ed);
         if (!k) return std::nullopt;
-        if ((enter_keeps && *k == kEnterWord) || !find_key(ed, *k)) return k;
+        if ((enter_keeps && *k == keys::kEnter) || !find_key(ed, *k)) return k;
         clear_header_field(ed);
         write_text(ed, kHeaderRow, kPromptCol, "Macro already exists", kHeaderAttr);
         beep();

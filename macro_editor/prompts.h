@@ -9,9 +9,6 @@
 
 namespace keymix {
 
-// Esc and Enter as keystroke words (scan code high, character low).
-constexpr std::uint16_t kEscWord = 0x011B;
-constexpr std::uint16_t kEnterWord = 0x1C0D;
 constexpr int kDescriptionMax = 22;
 constexpr int kMergeNameMax = 76;
 

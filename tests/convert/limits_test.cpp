@@ -67,4 +67,20 @@ TEST_F(Limits, TheWholeNeedOfATooBigWorksheetIsTold) {
     EXPECT_FALSE(std::filesystem::exists("BIG.MRL"));
 }
 
+// The other fixed limits are told in words too, with what an MRL file holds.
+TEST_F(Limits, TooManyRangeNamesAreToldInWords) {
+    Worksheet w;
+    for (int i = 0; i < 200; ++i) w.name("N" + std::to_string(i), 0, 0, 0, 0);
+    w.number(0, 0, 1.0);
+    const Bytes bytes = w.eof().bytes;
+    std::ofstream("NAMES.WK1", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const convert::FileResult r = convert::convert_one_file("NAMES.WK1");
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.reason, "Overflow in Range Names Stack . . . Fatal Error");
+    EXPECT_EQ(r.limit_explained,
+              "too big for an MRL file: its range names need more than the 1,024 bytes of name table it holds; "
+              "--to xlsx or --to csv carry it whole");
+}
+
 }  // namespace
