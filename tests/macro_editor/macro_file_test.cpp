@@ -24,13 +24,38 @@ const std::vector<std::uint8_t> kGoOnAltM = {0x6D, 0x6D, 0x00, 0x32, 0x0A, 0x00,
                                              0x20, 0x41, 0x1E, 0x0D, 0x1C, 0x00, 0x00, 0x00, 0x00};
 
 TEST(MacroFile, OneMacroOnAltMIsItsLayoutLoadedAndSaved) {
-    EXPECT_EQ(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kGoOnAltM);
+    EXPECT_TRUE(same_macro_file(macro_file({{0x3200, "Go", {0x1E41, 0x1C0D}}}), kGoOnAltM));
     auto ed = std::make_unique<Editor>();
     ASSERT_EQ(load_macro_bytes(*ed, kGoOnAltM), LoadError::None);
     EXPECT_EQ(ed->gap_start, 0);
     EXPECT_EQ(ed->gap_end, kBufferSize - 18);
     EXPECT_EQ(word_at(*ed, ed->gap_end), 0);  // the signature became the separator
-    EXPECT_EQ(macro_file_bytes(*ed), kGoOnAltM);
+    EXPECT_TRUE(same_macro_file(macro_file_bytes(*ed), kGoOnAltM));
+}
+
+// A failed comparison of two macro files says where in the layout they part.
+TEST(MacroFile, AComparisonNamesTheRecordAndItsField) {
+    const struct {
+        std::size_t offset;
+        const char* where;
+    } cases[] = {
+        {1, "the signature"},
+        {2, "macro record 0 (key 3200h, length 10) at offset 2, byte 0, in its key"},
+        {5, "macro record 0 (key 3200h, length 10) at offset 2, byte 3, in its record length"},
+        {6, "macro record 0 (key 3200h, length 10) at offset 2, byte 4, in its description length"},
+        {9, "macro record 0 (key 3200h, length 10) at offset 2, byte 7, in its description"},
+        {13, "macro record 0 (key 3200h, length 10) at offset 2, byte 11, in its keystrokes"},
+        {14, "macro record 0 (key 3200h, length 10) at offset 2, byte 12, in its end word"},
+        {16, "the end-of-list word at offset 16"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(testsupport::locate(kGoOnAltM, c.offset, testsupport::Layout::Mac), c.where) << c.offset;
+    }
+    auto other = kGoOnAltM;
+    other[10] = 0x42;
+    const auto result = same_macro_file(other, kGoOnAltM);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("in its keystrokes"), std::string::npos) << result.message();
 }
 
 std::vector<std::uint8_t> patched(std::vector<std::uint8_t> v, std::size_t at, std::uint8_t b) {
@@ -143,16 +168,16 @@ protected:
 TEST_F(SaveTest, UnchangedRoundTripIsByteIdentical) {
     ASSERT_EQ(load_macro_file(*ed, path.string()), LoadError::None);
     ASSERT_EQ(save_macro_file(*ed, path.string()), SaveError::None);
-    EXPECT_EQ(read_file(path), original);
-    EXPECT_EQ(read_file(dir / "PLAN.BAK"), original);
+    EXPECT_TRUE(same_macro_file(read_file(path), original));
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.BAK"), original));
 }
 
 TEST_F(SaveTest, OldBackupIsReplacedAndPermissionsKept) {
     write_file(dir / "PLAN.BAK", {1, 2, 3});
     ::chmod(path.c_str(), 0640);
     ASSERT_EQ(save_macro_file(*ed, path.string()), SaveError::None);
-    EXPECT_EQ(read_file(path), changed);
-    EXPECT_EQ(read_file(dir / "PLAN.BAK"), original);
+    EXPECT_TRUE(same_macro_file(read_file(path), changed));
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.BAK"), original));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -165,8 +190,8 @@ TEST_F(SaveTest, ReadOnlyBackupStopsTheSaveAndKeepsTheFile) {
     ::chmod((dir / "PLAN.BAK").c_str(), 0444);
     EXPECT_EQ(save_macro_file(*ed, path.string()), SaveError::Rename);
     EXPECT_EQ(save_message(SaveError::Rename), "Strange delete error on old file!");
-    EXPECT_EQ(read_file(path), original);
-    EXPECT_EQ(read_file(dir / "PLAN.BAK"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(same_macro_file(read_file(path), original));
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.BAK"), (std::vector<std::uint8_t>{1, 2, 3})));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
@@ -177,7 +202,7 @@ TEST_F(SaveTest, AFailedFinalRenameGivesTheOldFileBackAndLeavesNoBackup) {
     const SaveError e = save_macro_file(*ed, path.string());
     platform::files::set_install_fault_for_testing(0);
     EXPECT_EQ(e, SaveError::Create);
-    EXPECT_EQ(read_file(path), original);
+    EXPECT_TRUE(same_macro_file(read_file(path), original));
     EXPECT_FALSE(fs::exists(dir / "PLAN.BAK"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
@@ -185,7 +210,7 @@ TEST_F(SaveTest, AFailedFinalRenameGivesTheOldFileBackAndLeavesNoBackup) {
 TEST_F(SaveTest, DeletedMacroFileIsWrittenAnew) {
     fs::remove(path);
     ASSERT_EQ(save_macro_file(*ed, path.string()), SaveError::None);
-    EXPECT_EQ(read_file(path), changed);
+    EXPECT_TRUE(same_macro_file(read_file(path), changed));
     EXPECT_FALSE(fs::exists(dir / "PLAN.BAK"));
 }
 
@@ -194,7 +219,7 @@ TEST_F(SaveTest, UncreatableFileKeepsEverything) {
     const fs::path gone = dir / "missing" / "PLAN.MAC";
     EXPECT_EQ(save_macro_file(*ed, gone.string()), SaveError::Create);
     EXPECT_EQ(save_message(SaveError::Create), "Couldn't create output file");
-    EXPECT_EQ(read_file(path), original);
+    EXPECT_TRUE(same_macro_file(read_file(path), original));
 }
 
 // A link is followed only as the protected-symlinks rule allows: another
@@ -221,7 +246,7 @@ TEST(MacroFileSave, PlantedAndDanglingLinksAreNotFollowed) {
     auto loaded = std::make_unique<Editor>();
     EXPECT_EQ(load_macro_file(*loaded, (dir / "shared/PLAN.MAC").string()), LoadError::NotFound);
     EXPECT_EQ(save_macro_file(*ed, (dir / "shared/PLAN.MAC").string()), SaveError::Create);
-    EXPECT_EQ(read_file(dir / "victim.MAC"), victim);
+    EXPECT_TRUE(same_macro_file(read_file(dir / "victim.MAC"), victim));
     EXPECT_TRUE(fs::is_symlink(dir / "shared/PLAN.MAC"));
 }
 
@@ -272,10 +297,10 @@ TEST(MacroFileSave, ThroughLinksLongNamesReadOnlyAndOtherUsersFiles) {
                 saved = macro_file({{0x3200, "Go", text_keys(std::string(1, static_cast<char>('B' + i)))}});
                 ASSERT_EQ(load_macro_bytes(*ed, saved), LoadError::None);
                 ASSERT_EQ(save_macro_file(*ed, ed->real_file), SaveError::None) << "save " << i + 1;
-                EXPECT_EQ(read_file(dir / c.backup), previous);
+                EXPECT_TRUE(same_macro_file(read_file(dir / c.backup), previous));
                 previous = saved;
             }
-            EXPECT_EQ(read_file(dir / c.real), saved);
+            EXPECT_TRUE(same_macro_file(read_file(dir / c.real), saved));
             if (!c.link_target.empty()) {
                 EXPECT_TRUE(fs::is_symlink(dir / c.given));
                 EXPECT_FALSE(fs::exists(fs::symlink_status(dir / backup_name(c.given))));
@@ -301,8 +326,8 @@ TEST_F(SaveTest, RescueCopyNeverTakesTheFileOrItsBackup) {
     const std::string second = save_rescue_copy(*ed, path.string());
     EXPECT_EQ(first, path.string() + ".save");
     EXPECT_EQ(second, path.string() + ".save1");
-    EXPECT_EQ(read_file(first), changed);
-    EXPECT_EQ(read_file(path), original);
+    EXPECT_TRUE(same_macro_file(read_file(first), changed));
+    EXPECT_TRUE(same_macro_file(read_file(path), original));
 }
 
 // Sets HOME and TMPDIR for one case ("" unsets) and gives them back after.
@@ -361,7 +386,7 @@ TEST_F(SaveTest, RescueCopyLandsInHomeThenTmpdirWhenTheDirectoryTakesNoFile) {
         const std::string got = save_rescue_copy(*ed, c.file);
         EXPECT_EQ(got, c.expected);
         if (!got.empty()) {
-            EXPECT_EQ(read_file(got), changed);
+            EXPECT_TRUE(same_macro_file(read_file(got), changed));
             fs::remove(got);
         }
     }
@@ -383,7 +408,7 @@ TEST_F(SaveTest, RescueCopyOfAnUnprivilegedUserLeavesAReadOnlyDirectoryForHome) 
     });
     if (code == testsupport::kCannotBecomeNobody) GTEST_SKIP() << "cannot act as another user here";
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(read_file(dir / "home" / "PLAN.MAC.save"), changed);
+    EXPECT_TRUE(same_macro_file(read_file(dir / "home" / "PLAN.MAC.save"), changed));
     EXPECT_FALSE(fs::exists(path.string() + ".save"));
 }
 

@@ -122,11 +122,11 @@ TEST(Ending, SaveThroughTheExitDialog) {
     const Ending end = finish_editor(s.ed());
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(end.message, "");
-    EXPECT_EQ(read_file(s.dir() / "TEST.BAK"), before);
+    EXPECT_TRUE(same_macro_file(read_file(s.dir() / "TEST.BAK"), before));
     auto expected = kMacros;
     expected[0].keys = {0x2D78, 0x61, 0x62};  // x as typed on its key
     expected[0].description = "Go ";
-    EXPECT_EQ(read_file(s.file()), macro_file(expected));
+    EXPECT_TRUE(same_macro_file(read_file(s.file()), macro_file(expected)));
 }
 
 TEST(Ending, FailedSaveKeepsFileAndEditsAndCanBeRetried) {
@@ -138,11 +138,11 @@ TEST(Ending, FailedSaveKeepsFileAndEditsAndCanBeRetried) {
     EXPECT_EQ(s.ed().stop, Stop::None);
     EXPECT_EQ(s.row(6).substr(33, 33), "Strange delete error on old file!");
     EXPECT_EQ(platform::headless::bell_count(), 1);
-    EXPECT_EQ(read_file(s.file()), before);
+    EXPECT_TRUE(same_macro_file(read_file(s.file()), before));
     EXPECT_EQ(current_names(s.ed()), "b");
     ::chmod((s.dir() / "TEST.BAK").c_str(), 0644);
     EXPECT_EQ(s.keys_until_stop("F10 y"), Stop::Saved);
-    EXPECT_EQ(read_file(s.dir() / "TEST.BAK"), before);
+    EXPECT_TRUE(same_macro_file(read_file(s.dir() / "TEST.BAK"), before));
     EXPECT_EQ(buffer_macros(s.ed())[0].keys, text_keys("b"));
 }
 
@@ -153,7 +153,7 @@ TEST(Ending, InputGoneWithUnsavedChangesWritesARescueCopy) {
     const Ending end = finish_editor(s.ed());
     EXPECT_EQ(end.exit_code, 1);
     EXPECT_EQ(end.message, "Unsaved changes written to " + s.file().string() + ".save");
-    EXPECT_EQ(read_file(s.file()), before);
+    EXPECT_TRUE(same_macro_file(read_file(s.file()), before));
     auto* ed = new Editor;
     EXPECT_EQ(load_macro_file(*ed, s.file().string() + ".save"), LoadError::None);
     delete ed;

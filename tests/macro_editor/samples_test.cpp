@@ -51,7 +51,7 @@ TEST(MacroSamples, ExampleIsWhatTheGeneratorMakesAndLoads) {
     const fs::path path = fs::path(CELLBRG_SOURCE_DIR) / "examples" / "SAMPLE.MAC";
     const std::vector<std::uint8_t> bytes = macro_file(sample_macros());
     if (const char* w = std::getenv("CELLBRG_WRITE_SAMPLES"); w && std::string(w) == "1") write_file(path, bytes);
-    EXPECT_EQ(read_file(path), bytes);
+    EXPECT_TRUE(same_macro_file(read_file(path), bytes));
 
     Session s(bytes);
     ASSERT_EQ(s.load_error(), LoadError::None);

@@ -12,6 +12,7 @@
 
 #include "macro_editor/editor.h"
 #include "macro_editor/editor_state.h"
+#include "tests/support/byte_golden.h"
 #include "tests/support/scratch_dir.h"
 
 namespace keymix::test {
@@ -45,6 +46,13 @@ int cursor_index(const Editor& ed);
 inline std::vector<std::uint8_t> read_file(const std::filesystem::path& p) { return testsupport::read_bytes(p); }
 inline void write_file(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     testsupport::write_bytes(p, bytes);
+}
+
+// Two whole macro files compared byte for byte; a failure names the macro
+// record where they part.
+inline ::testing::AssertionResult same_macro_file(const std::vector<std::uint8_t>& actual,
+                                                  const std::vector<std::uint8_t>& expected) {
+    return testsupport::same_bytes(actual, expected, testsupport::Layout::Mac);
 }
 
 using ScratchDir = testsupport::ScratchDir;

@@ -87,8 +87,9 @@ TEST(EndToEnd, KeysInARealTerminal) {
     EXPECT_NE(s.find("Exit?    Y to save file & exit,"), std::string::npos) << s;
     t.send("y");
     EXPECT_EQ(t.wait_for_exit(), "0\n");
-    EXPECT_EQ(read_file(dir / "PLAN.MAC"), macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}}));
-    EXPECT_EQ(read_file(dir / "PLAN.BAK"), macro_file({{0x3200, "Go home", text_keys("ab")}}));
+    EXPECT_TRUE(
+        same_macro_file(read_file(dir / "PLAN.MAC"), macro_file({{0x3200, "Go home", {0x2368, 0x1769, 0x61, 0x62}}})));
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.BAK"), macro_file({{0x3200, "Go home", text_keys("ab")}})));
 }
 
 // On the Linux console, keypad + and - arrive as ESC O l and ESC O S (the
@@ -119,7 +120,7 @@ TEST(EndToEnd, TheLinuxConsolesGreyKeysPage) {
     s = t.send_and_wait("F10", "Exit?");
     t.send("n");
     EXPECT_EQ(t.wait_for_exit(), "0\n");
-    EXPECT_EQ(read_file(dir / "PLAN.MAC"), original);
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.MAC"), original));
 }
 
 TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
@@ -141,8 +142,8 @@ TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
     ASSERT_NE(s.find("\nb\n"), std::string::npos) << s;
     ASSERT_EQ(std::system(("kill -TERM " + t.program_pid()).c_str()), 0);
     EXPECT_EQ(t.wait_for_exit(), "1\n");
-    EXPECT_EQ(read_file(dir / "PLAN.MAC"), original);
-    EXPECT_EQ(read_file(dir / "PLAN.MAC.save"), macro_file({{0x3200, "Go home", text_keys("b")}}));
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.MAC"), original));
+    EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.MAC.save"), macro_file({{0x3200, "Go home", text_keys("b")}})));
     const auto messages = read_file(dir / "messages.txt");
     EXPECT_EQ(std::string(messages.begin(), messages.end()), "keymix: Unsaved changes written to PLAN.MAC.save\n");
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/lotus_format.h"
+#include "formats/mac_format.h"
 #include "formats/mrl_format.h"
 
 namespace testsupport {
@@ -39,6 +40,32 @@ std::string locate_lotus(const Bytes& b, std::size_t offset) {
                                 "h, length " + std::to_string(length) + ") at offset " + std::to_string(at);
             if (offset < at + lotus::kRecordHeadSize) return where + ", in its type and length";
             return where + ", byte " + std::to_string(offset - at - lotus::kRecordHeadSize) + " of its body";
+        }
+        at = end;
+    }
+    return "after the last whole record (offset " + std::to_string(at) + ")";
+}
+
+std::string locate_mac(const Bytes& b, std::size_t offset) {
+    if (offset < static_cast<std::size_t>(mac::kFirstRecord)) return "the signature";
+    std::size_t at = mac::kFirstRecord;
+    for (int index = 0; at + mac::kWordSize <= b.size(); ++index) {
+        const std::size_t key = word_at(b, at);
+        if (key == 0) return "the end-of-list word at offset " + std::to_string(at);
+        const std::size_t length = word_at(b, at + mac::kLength);
+        const std::size_t end = at + static_cast<std::size_t>(mac::record_size(static_cast<int>(length)));
+        if (offset < end || end > b.size()) {
+            const std::size_t in = offset - at;
+            const std::size_t n = at + mac::kDescLength < b.size() ? b[at + mac::kDescLength] : 0;
+            const char* field = in < static_cast<std::size_t>(mac::kLength)        ? "its key"
+                                : in < static_cast<std::size_t>(mac::kDescLength)  ? "its record length"
+                                : in < static_cast<std::size_t>(mac::kDescription) ? "its description length"
+                                : in < mac::kDescription + n                       ? "its description"
+                                : in + mac::kWordSize < end - at                   ? "its keystrokes"
+                                                                                   : "its end word";
+            return "macro record " + std::to_string(index) + " (key " + hex(key, 4) + "h, length " +
+                   std::to_string(length) + ") at offset " + std::to_string(at) + ", byte " + std::to_string(in) +
+                   ", in " + field;
         }
         at = end;
     }
@@ -114,6 +141,7 @@ std::string locate(const Bytes& file, std::size_t offset, Layout layout) {
     switch (layout) {
     case Layout::Lotus: return locate_lotus(file, offset);
     case Layout::Mrl: return locate_mrl(file, offset);
+    case Layout::Mac: return locate_mac(file, offset);
     case Layout::Plain: break;
     }
     return {};

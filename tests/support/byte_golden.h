@@ -1,8 +1,8 @@
 #pragma once
 // Byte-for-byte comparison of a produced file with the expected one that says
 // where they part: the first differing offset, the bytes around it on both
-// sides, and the record (Lotus) or section and cell record (MRL) of the
-// expected file that the offset falls in.
+// sides, and the record (Lotus), section and cell record (MRL) or macro
+// record (.MAC) of the expected file that the offset falls in.
 //
 //     EXPECT_TRUE(testsupport::same_bytes(out, want, testsupport::Layout::Lotus));
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace testsupport {
 
-enum class Layout { Plain, Lotus, Mrl };
+enum class Layout { Plain, Lotus, Mrl, Mac };
 
 // Where `offset` falls in `file`, in words ("record 3 LABEL (type 000Fh) at
 // offset 24, byte 6 of its body"); empty for Layout::Plain.

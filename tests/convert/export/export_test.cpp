@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
 
 #include "convert/export/export_file.h"
+#include "platform/files.h"
 #include "tests/convert/export/run_support.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/lotus_builder.h"
@@ -289,6 +291,23 @@ TEST_F(Export, NotesPastAThousandAreCounted) {
     ASSERT_EQ(r.notes.size(), 1001u);
     EXPECT_EQ(r.notes.front(), "A1: +/- bar format has no xlsx equal; shown as the number with its sign");
     EXPECT_EQ(r.notes.back(), "500 more cells or settings not carried exactly");
+}
+
+TEST_F(Export, AFailureToPutTheOutputInPlaceKeepsTheOldOneAndLeavesNoTemporary) {
+    dir_.make("ALL.WK1", everything());
+    for (const char* name : {"ALL.xlsx", "ALL.csv"}) {
+        dir_.make(name, std::string("kept"));
+        platform::files::set_install_fault_for_testing(EIO);
+        const ex::ExportResult r =
+            ex::export_file(path("ALL.WK1"), path(name), name[4] == 'x' ? ex::Sheet::Xlsx : ex::Sheet::Csv);
+        platform::files::set_install_fault_for_testing(0);
+        EXPECT_FALSE(r.written);
+        EXPECT_EQ(r.reason, "Error creating " + path(name) + ": Input/output error");
+        EXPECT_EQ(testsupport::read_text(dir_ / name), "kept");
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& f : fs::directory_iterator(dir_.path())) ++entries;
+    EXPECT_EQ(entries, 3u);
 }
 
 TEST_F(Export, AnInputThatCannotBeOpenedSaysSo) {
