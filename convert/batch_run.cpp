@@ -115,13 +115,6 @@ struct JobResult {
     std::vector<std::string> lines;  // for standard error, without "cellbrg: "
 };
 
-std::string joined(const std::string& dir, std::string_view rest) {
-    std::string path = dir;
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += rest;
-    return path;
-}
-
 std::string output_for(const std::string& base, Work work, const TargetInfo& target) {
     if (!target.extension) return output_name_for(base, work == Work::ToMrl ? Direction::LotusToMrl : Direction::MrlToLotus);
     return std::string(files::without_extension(base)) + target.extension;
@@ -167,7 +160,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
             // A file argument: its kind by the extension rule; the frame tells
             // what is wrong with a name that is no readable file.
             const Kind kind = kind_by_rule(name);
-            const std::string base = s.output_dir.empty() ? name : joined(s.output_dir, files::base_of(name));
+            const std::string base = s.output_dir.empty() ? name : files::join(s.output_dir, files::base_of(name));
             add_job(plan, s, name, base, kind);
             if (!reads(target, kind))
                 plan.jobs.back().refusal = kind == Kind::Mrl
@@ -187,7 +180,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
         for (const std::string& file : walk.files) {
             Kind kind;
             if (!archive_kind(file, kind) || !reads(target, kind)) continue;
-            const std::string base = s.output_dir.empty() ? file : joined(s.output_dir, file.substr(skip));
+            const std::string base = s.output_dir.empty() ? file : files::join(s.output_dir, file.substr(skip));
             add_job(plan, s, file, base, kind);
         }
     }

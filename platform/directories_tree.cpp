@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "platform/directory_tree.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace {
-
-std::string joined(const std::string& dir, const char* name) {
-    std::string path = dir;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + name;
-}
 
 // Reads the names of one folder, opened without following a link; the
 // subfolders go to `dirs`, the files to `out`.
@@ -37,11 +32,11 @@ bool read_folder(const std::string& dir, bool follow, TreeWalk& out, std::vector
         struct stat st {};
         if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
         if (S_ISDIR(st.st_mode)) {
-            dirs.push_back(joined(dir, name));
+            dirs.push_back(files::join(dir, name));
         } else if (S_ISREG(st.st_mode)) {
-            out.files.push_back(joined(dir, name));
+            out.files.push_back(files::join(dir, name));
         } else if (S_ISLNK(st.st_mode) && ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
-            out.files.push_back(joined(dir, name));
+            out.files.push_back(files::join(dir, name));
         }
         errno = 0;
     }
