@@ -408,11 +408,4 @@ int panel_loop() {
     }
 }
 
-void f8_sheet() {
-    PanelState& p = g_panel;
-    p.filter = p.f8_toggle ? "*.WK*" : "*.MRL";
-    p.f8_toggle = !p.f8_toggle;
-    build_path_string();
-}
-
 }  // namespace panel

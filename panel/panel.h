@@ -88,8 +88,4 @@ void draw_all_slots();
 // screen::abandoned()).
 int panel_loop();
 
-// F8: the filter the toggle names, the toggle flipped, the path string built.
-// The caller re-reads.
-void f8_sheet();
-
 }  // namespace panel

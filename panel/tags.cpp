@@ -1,10 +1,9 @@
-// The tag store and the tag keys.
+// The tag store and the tagged-file loop.
 #include "panel/tags.h"
 
 #include <map>
 #include <set>
 
-#include "panel/panel.h"
 #include "platform/files.h"
 #include "screen/keys.h"
 #include "screen/prompts.h"
@@ -15,17 +14,6 @@ namespace {
 // std::string compares through char_traits<char>, which orders bytes as
 // unsigned: ascending byte order.
 std::map<std::string, std::set<std::string>> g_store;
-
-void toggle(Entry& e) {
-    const std::string& dir = state().dir;
-    if (find_name(dir, e.name)) {
-        remove_name(dir, e.name);
-        e.flags = static_cast<std::uint8_t>(e.flags & ~kTagFlag);
-    } else {
-        add_name(dir, e.name);
-        e.flags = static_cast<std::uint8_t>(e.flags | kTagFlag);
-    }
-}
 
 }  // namespace
 
@@ -79,36 +67,6 @@ bool for_each_tagged(const std::function<bool(const TaggedFile&)>& handle) {
         screen::refresh_clock();
     }
     return true;
-}
-
-bool confirm_tags_elsewhere() {
-    const int outside = tags_outside(state().dir);
-    if (outside == 0) return true;
-    const int all = tag_count();
-    const std::string text = std::to_string(all) + (all == 1 ? " tagged file, " : " tagged files, ") +
-                             std::to_string(outside) +
-                             (outside == 1 ? " in another folder: go on" : " in other folders: go on");
-    screen::show_message(text);
-    const bool yes = screen::yes_no_prompt();
-    if (screen::abandoned()) return false;
-    if (!yes) screen::clear_message_line();
-    return yes;
-}
-
-void tag_command() {
-    Entry* e = highlighted();
-    // A current directory that cannot be named (removed) cannot hold tags.
-    if (!e || e->is_dir() || state().dir.empty()) return;
-    toggle(*e);
-    draw_slot(state().slot, true);
-}
-
-void invert_tags_command() {
-    PanelState& p = state();
-    if (p.entries.empty() || p.dir.empty()) return;
-    for (auto it = p.entries.rbegin(); it != p.entries.rend(); ++it)
-        if (!it->is_dir()) toggle(*it);
-    draw_all_slots();
 }
 
 }  // namespace panel

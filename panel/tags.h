@@ -5,8 +5,8 @@
 // path of a tagged directory is the current directory as the system names
 // it; names are the files' real bytes.
 //
-// F7 and Shift-F7, the key actions on the panel, are here too. The reading of
-// the directory marks the entries of the current directory from the store.
+// The reading of the directory marks the entries of the current directory
+// from the store; F7 and Shift-F7 are commands/tag.cpp.
 #include <functional>
 #include <string>
 
@@ -41,19 +41,5 @@ struct TaggedFile {
 // After each file its tag goes, a waiting Esc abandons and the clock is
 // refreshed once. True when the store ran empty, false when stopped.
 bool for_each_tagged(const std::function<bool(const TaggedFile&)>& handle);
-
-// Before F5 and F9 act on the tags: when some lie outside the shown
-// directory, nothing on the screen shows them, so the user is asked first
-// ("3 tagged files, 2 in other folders: go on (Yes/No) ?"). True to go on;
-// false on No (the tags stay as they are, the message line is cleared) or on
-// Esc (abandoned).
-bool confirm_tags_elsewhere();
-
-// F7: tags or untags the highlighted file (a directory, or an empty list:
-// nothing); the highlighted slot is drawn again with the widebar.
-void tag_command();
-// Shift-F7: every file of the list, from the last to the first, toggled as
-// by F7; then all slots are redrawn and the widebar drawn again.
-void invert_tags_command();
 
 }  // namespace panel

@@ -16,7 +16,7 @@ bash "$top/scripts/check-install.sh" "$top/build"
 # names the checks; every finding stops the test command).
 if command -v run-clang-tidy >/dev/null 2>&1; then
   run-clang-tidy -p "$top/build" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
-    "$top/(formats|convert|platform|screen|panel|shell|macro_editor|tests|bench|fuzz)/" \
+    "$top/(formats|convert|platform|screen|panel|commands|shell|macro_editor|tests|bench|fuzz)/" \
     >"$top/build/clang-tidy.log" 2>&1 || { grep -E "(warning|error):" "$top/build/clang-tidy.log"; exit 1; }
 fi
 bash "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,6 @@
 // The command line: editing, running through the interpreter, the built-in
-// cd, and the rebuild afterwards. Also the hooks of the main loop's table for
-// the default command lines, help and the path edit.
+// cd, and the rebuild afterwards. Also the main loop's hook for the default
+// command lines.
 #include "shell/command_line.h"
 
 #include <cerrno>
@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "panel/help.h"
 #include "panel/panel.h"
-#include "panel/path_edit.h"
 #include "panel/text_edit.h"
 #include "platform/directories.h"
 #include "platform/files.h"
@@ -219,9 +217,5 @@ std::string default_command_line(const panel::Entry& highlighted) {
     return build_default_command_line(default_commands(), highlighted.name,
                                       !highlighted.is_dir() && platform::files::is_runnable_file(highlighted.name));
 }
-
-void help_command() { panel::show_help(); }
-
-void path_command() { panel::path_edit(); }
 
 }  // namespace shell

@@ -1,25 +1,12 @@
 #pragma once
-// The commands the main loop's table calls. Defined here: Convert (F9,
-// convert_command.cpp); the default command lines, F1 help, F2 path edit and
-// the command line (command_line.cpp). F3 to F6 are the panel's
-// (panel/file_commands.h).
+// The shell's own hooks of the main loop's table: the default command lines
+// and the command line (command_line.cpp). The function keys' commands are
+// in commands/.
 #include <string>
 
 #include "panel/entries.h"
 
 namespace shell {
-
-// F9: the highlighted file or every tagged file, then the re-read; the
-// message line then tells, until the next key, what became of them.
-void convert_command();
-// That text: "3 converted", "2 converted, 1 not: see WKS2MRL.ERR" (the logs
-// that hold the entries of files not converted).
-std::string conversion_summary(int converted, int not_converted, bool mrl_log, bool lotus_log, bool unlogged);
-
-// F1: the help screens (the main loop then paints the frame and re-reads).
-void help_command();
-// F2: the path edit (the main loop then re-reads).
-void path_command();
 
 // Reads the default command lines (at start-up, and again after each command,
 // which may have changed CELLBRG.DEF).

@@ -7,7 +7,9 @@
 #include <new>
 #include <string>
 
-#include "panel/file_commands.h"
+#include "commands/commands.h"
+#include "commands/help.h"
+#include "commands/path_edit.h"
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
@@ -46,16 +48,16 @@ void exit_command() { g_loop.ended = true; }
 constexpr int kAnyKey = 0;
 
 const Row kTable[] = {
-    {kF1, Kind::Command, help_command, After::FrameAndReRead},
-    {kF2, Kind::Command, path_command, After::ReRead},
-    {kF3, Kind::Command, panel::mkdir_command, After::Nothing},
-    {kF4, Kind::Command, panel::copy_command, After::Nothing},
-    {kF5, Kind::Command, panel::kill_command, After::Nothing},
-    {kF6, Kind::Command, panel::name_command, After::Nothing},
-    {kF7, Kind::Command, panel::tag_command, After::Nothing},
-    {kShiftF7, Kind::Command, panel::invert_tags_command, After::Nothing},
-    {kF8, Kind::Command, panel::f8_sheet, After::ReRead},
-    {kF9, Kind::Command, convert_command, After::Nothing},
+    {kF1, Kind::Command, commands::show_help, After::FrameAndReRead},
+    {kF2, Kind::Command, commands::path_edit, After::ReRead},
+    {kF3, Kind::Command, commands::mkdir_command, After::Nothing},
+    {kF4, Kind::Command, commands::copy_command, After::Nothing},
+    {kF5, Kind::Command, commands::kill_command, After::Nothing},
+    {kF6, Kind::Command, commands::name_command, After::Nothing},
+    {kF7, Kind::Command, commands::tag_command, After::Nothing},
+    {kShiftF7, Kind::Command, commands::invert_tags_command, After::Nothing},
+    {kF8, Kind::Command, commands::sheet_command, After::ReRead},
+    {kF9, Kind::Command, commands::convert_command, After::Nothing},
     {kF10, Kind::Command, exit_command, After::Nothing},
     {kEnterCode, Kind::Command, run_command_line, After::Nothing},
     {kHome, Kind::EditWithKey, nullptr, After::Nothing},

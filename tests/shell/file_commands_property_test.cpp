@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/file_commands.h"
+#include "commands/commands.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
 #include "platform/headless.h"
@@ -77,10 +77,10 @@ struct Command {
 // Copy, the command with the most ways to go wrong, comes most often.
 // clang-format off
 const Command kCommands[] = {
-    {"F3", panel::mkdir_command}, {"F4", panel::copy_command}, {"F4", panel::copy_command},
-    {"F4", panel::copy_command},  {"F5", panel::kill_command}, {"F6", panel::name_command},
-    {"F6", panel::name_command},  {"F7", panel::tag_command},  {"F7", panel::tag_command},
-    {"Shift-F7", panel::invert_tags_command},
+    {"F3", commands::mkdir_command}, {"F4", commands::copy_command}, {"F4", commands::copy_command},
+    {"F4", commands::copy_command},  {"F5", commands::kill_command}, {"F6", commands::name_command},
+    {"F6", commands::name_command},  {"F7", commands::tag_command},  {"F7", commands::tag_command},
+    {"Shift-F7", commands::invert_tags_command},
 };
 // clang-format on
 

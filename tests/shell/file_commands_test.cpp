@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "panel/file_commands.h"
+#include "commands/commands.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
 #include "platform/headless.h"
@@ -577,8 +577,8 @@ TEST(Name, ARenamedFileLosesItsTagAndNamesAreBytes) {
     EXPECT_TRUE(fs::exists(d / "Z.TXT"));
     EXPECT_TRUE(panel::tags_empty());
 
-    EXPECT_EQ(panel::initial_name_text("caf\xC3\xA9"), "caf\x82");
-    EXPECT_EQ(panel::initial_name_text("bad\xFF"), "") << "a name shown with ? does not map back";
+    EXPECT_EQ(commands::initial_name_text("caf\xC3\xA9"), "caf\x82");
+    EXPECT_EQ(commands::initial_name_text("bad\xFF"), "") << "a name shown with ? does not map back";
 
     ScratchDir u;
     u.make("caf\xC3\xA9.txt", "x");

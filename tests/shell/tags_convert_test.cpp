@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "commands/commands.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
-#include "shell/commands.h"
 #include "support.h"
 #include "tests/support/as_nobody.h"
 
@@ -169,10 +169,10 @@ TEST(Convert, AnOutputOrALogThatCannotBeWrittenIsSaid) {
 }
 
 TEST(Convert, TheAccountNamesOnlyLogsThatHoldTheReasons) {
-    EXPECT_EQ(shell::conversion_summary(3, 0, false, false, false), "3 converted");
-    EXPECT_EQ(shell::conversion_summary(0, 2, false, true, false), "0 converted, 2 not: see WKS2MRL.ERR");
-    EXPECT_EQ(shell::conversion_summary(1, 1, false, false, true), "1 converted, 1 not: the log could not be written");
-    EXPECT_EQ(shell::conversion_summary(1, 2, true, false, true), "1 converted, 2 not: see MRL2WKS.ERR");
+    EXPECT_EQ(commands::conversion_summary(3, 0, false, false, false), "3 converted");
+    EXPECT_EQ(commands::conversion_summary(0, 2, false, true, false), "0 converted, 2 not: see WKS2MRL.ERR");
+    EXPECT_EQ(commands::conversion_summary(1, 1, false, false, true), "1 converted, 1 not: the log could not be written");
+    EXPECT_EQ(commands::conversion_summary(1, 2, true, false, true), "1 converted, 2 not: see MRL2WKS.ERR");
 }
 
 TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {
@@ -210,7 +210,7 @@ TEST(Convert, AVanishedTaggedFileIsDroppedSilently) {
     ASSERT_EQ(panel::tag_count(), 2);
     fs::remove(d / "A/a1.MRL");
     fs::current_path(d / "A");
-    shell::convert_command();
+    commands::convert_command();
     fs::current_path(d.path());
     EXPECT_TRUE(panel::tags_empty());
     EXPECT_TRUE(fs::exists(d / "A/a2.WKS"));

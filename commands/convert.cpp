@@ -7,15 +7,15 @@
 // pause ("Can't access BUDGET.WKS").
 #include <string>
 
+#include "commands/commands.h"
 #include "convert/convert_file.h"
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
 #include "platform/terminal.h"
 #include "screen/prompts.h"
-#include "shell/commands.h"
 
-namespace shell {
+namespace commands {
 namespace {
 
 // What the files of one F9 came to.
@@ -77,7 +77,7 @@ void convert_command() {
         }
         show_and_convert(e->name, tally);
     } else {
-        if (!panel::confirm_tags_elsewhere()) return;
+        if (!confirm_tags_elsewhere()) return;
         const bool done = panel::for_each_tagged([&](const panel::TaggedFile& f) {
             show_and_convert(f.path, tally);
             return true;
@@ -97,4 +97,4 @@ void convert_command() {
     }
 }
 
-}  // namespace shell
+}  // namespace commands

@@ -1,4 +1,4 @@
-#include "panel/path_edit.h"
+#include "commands/path_edit.h"
 
 #include <climits>
 #include <string>
@@ -13,7 +13,7 @@
 #include "screen/prompts.h"
 #include "screen/writer.h"
 
-namespace panel {
+namespace commands {
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kPathTextMax = PATH_MAX - 1;
 // The readability probe: the directory must open for listing once it is
 // current; otherwise the previous one is current again.
 bool change_to_readable(const std::string& dir) {
-    const std::string before = state().dir;
+    const std::string before = panel::state().dir;
     if (!platform::change_directory(dir)) return false;
     if (platform::directory_readable(".")) return true;
     platform::change_directory(before);
@@ -56,9 +56,9 @@ std::string home_expanded(std::string_view text) {
 }
 
 void bad_path_name() {
-    build_path_string();
+    panel::build_path_string();
     screen::set_attr_pair(screen::kEntryPair);
-    screen::show_message(messages::kBadPathName);
+    screen::show_message(panel::messages::kBadPathName);
     screen::error_pause();
 }
 
@@ -76,20 +76,20 @@ void apply_path_text(std::string_view typed) {
                 bad_path_name();
                 return;
             }
-            state().filter = std::string(platform::files::base_of(text));
+            panel::state().filter = std::string(platform::files::base_of(text));
         }
     }
-    build_path_string();
+    panel::build_path_string();
 }
 
 void path_edit() {
     screen::set_attr_pair(screen::kPathPair);
-    screen::place_cursor(kPathRow, kPathCol);
+    screen::place_cursor(panel::kPathRow, panel::kPathCol);
     screen::set_upper_casing(false);
-    std::string text = state().path;
-    const int key = edit_bytes(text, kPathCells, kPathTextMax);
+    std::string text = panel::state().path;
+    const int key = panel::edit_bytes(text, panel::kPathCells, kPathTextMax);
     if (screen::abandoned()) return;
-    apply_path_text(key == screen::kEnterCode ? text : state().path);
+    apply_path_text(key == screen::kEnterCode ? text : panel::state().path);
 }
 
-}  // namespace panel
+}  // namespace commands

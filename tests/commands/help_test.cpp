@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "panel/help.h"
+#include "commands/help.h"
 #include "platform/headless.h"
 #include "platform/page.h"
 #include "screen/keys.h"
@@ -26,8 +26,8 @@ protected:
 
 TEST(HelpPages, LayoutRules) {
     const int heights[] = {21, 21, 18, 22, 17};
-    for (int p = 1; p <= panel::kHelpPages; ++p) {
-        auto lines = panel::help_page(p);
+    for (int p = 1; p <= commands::kHelpPages; ++p) {
+        auto lines = commands::help_page(p);
         EXPECT_EQ(static_cast<int>(lines.size()), heights[p - 1]) << "page " << p;
         for (std::string_view line : lines) {
             EXPECT_LE(line.size(), 79u) << line;
@@ -58,9 +58,9 @@ const Fixed kFixed[] = {
 // clang-format on
 
 TEST(HelpPages, HeadingsAndKeyLines) {
-    for (const auto& f : kFixed) EXPECT_EQ(panel::help_page(f.page)[f.line], f.text);
+    for (const auto& f : kFixed) EXPECT_EQ(commands::help_page(f.page)[f.line], f.text);
     auto contains = [](int page, std::string_view s) {
-        for (std::string_view line : panel::help_page(page))
+        for (std::string_view line : commands::help_page(page))
             if (line.find(s) != std::string_view::npos) return true;
         return false;
     };
@@ -69,21 +69,21 @@ TEST(HelpPages, HeadingsAndKeyLines) {
         EXPECT_TRUE(contains(5, s)) << s;
     // The commands shown are the ones typed here: lower-case program names,
     // export for the environment.
-    for (int p = 1; p <= panel::kHelpPages; ++p)
+    for (int p = 1; p <= commands::kHelpPages; ++p)
         for (std::string_view bad : {"KEYMIX ", "MIREL ?", "CELLBRG file", "SET SNOW"})
             EXPECT_FALSE(contains(p, bad)) << "page " << p << ": " << bad;
     EXPECT_TRUE(contains(1, "\"A\" to \"Yes/No/All\""));
 }
 
 TEST_F(Help, FrameAndPageOnTheScreen) {
-    panel::draw_help_page(1);
+    commands::draw_help_page(1);
     EXPECT_EQ(row_text(0), "\xDA" + std::string(78, '\xC4') + "\xBF");
     // clang-format off
     EXPECT_EQ(row_text(1), "\xB3" "F1 - Help" + std::string(69, ' ') + "\xB3");
     // clang-format on
     EXPECT_EQ(row_text(23), "\xB3" + std::string(78, ' ') + "\xB3");
-    EXPECT_EQ(row_text(24), "\xC0\xC4    " + std::string(panel::kHelpKeyLine) +
-                                std::string(72 - panel::kHelpKeyLine.size(), ' ') + "\xC4\xD9");
+    EXPECT_EQ(row_text(24), "\xC0\xC4    " + std::string(commands::kHelpKeyLine) +
+                                std::string(72 - commands::kHelpKeyLine.size(), ' ') + "\xC4\xD9");
     for (int col = 0; col < 80; col += 13) EXPECT_EQ(platform::headless::attr_at(12, col), 0x71) << col;
     EXPECT_FALSE(platform::headless::cursor_visible());
 }
@@ -106,7 +106,7 @@ TEST_F(Help, PagesTurnAndAnyOtherKeyLeaves) {
     // clang-format on
     for (const auto& c : cases) {
         platform::headless::set_script(c.keys);
-        panel::show_help();
+        commands::show_help();
         EXPECT_EQ(first_heading(), (c.want_row1 + std::string(20, ' ')).substr(0, 20)) << c.keys;
         EXPECT_EQ(platform::headless::keys_left(), c.keys_left) << c.keys;
     }

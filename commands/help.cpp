@@ -1,11 +1,11 @@
-#include "panel/help.h"
+#include "commands/help.h"
 
 #include <string>
 
 #include "screen/keys.h"
 #include "screen/writer.h"
 
-namespace panel {
+namespace commands {
 
 namespace {
 
@@ -193,4 +193,4 @@ void show_help() {
     }
 }
 
-}  // namespace panel
+}  // namespace commands

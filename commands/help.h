@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace panel {
+namespace commands {
 
 constexpr int kHelpPages = 5;
 
@@ -21,4 +21,4 @@ void show_help();
 // Draws page `page` with its frame (for tests and show_help).
 void draw_help_page(int page);
 
-}  // namespace panel
+}  // namespace commands

@@ -16,11 +16,11 @@
 // then abandoned). The path string is built again in every case.
 #include <string_view>
 
-namespace panel {
+namespace commands {
 
 void path_edit();
 
 // The applying half, on a text as if Enter had ended the editing.
 void apply_path_text(std::string_view text);
 
-}  // namespace panel
+}  // namespace commands

@@ -1,0 +1,14 @@
+// F8 Sheet: the panel shows Lotus worksheets or MRL files, in turn.
+#include "commands/commands.h"
+#include "panel/panel.h"
+
+namespace commands {
+
+void sheet_command() {
+    panel::PanelState& p = panel::state();
+    p.filter = p.f8_toggle ? "*.WK*" : "*.MRL";
+    p.f8_toggle = !p.f8_toggle;
+    panel::build_path_string();
+}
+
+}  // namespace commands
