@@ -38,6 +38,12 @@ public:
         }
         return s;
     }
+    // The pane with its colours and attributes (capture-pane -e).
+    std::string cells() const { return session_.tmux("capture-pane -e -p"); }
+    // Waits (at most about 10 s) for the program's next idle announcement.
+    void wait_next_idle(long after) const { session_.wait_idle("keymix", after); }
+    long idle_count() const { return session_.idle_count("keymix"); }
+    void tmux(const std::string& args) const { session_.tmux(args); }
     // The program's exit code as text with its line end ("still running"
     // when it has not ended within about 10 s).
     std::string wait_for_exit() const {
@@ -146,6 +152,47 @@ TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
     EXPECT_TRUE(same_macro_file(read_file(dir / "PLAN.MAC.save"), macro_file({{0x3200, "Go home", text_keys("b")}})));
     const auto messages = read_file(dir / "messages.txt");
     EXPECT_EQ(std::string(messages.begin(), messages.end()), "keymix: Unsaved changes written to PLAN.MAC.save\n");
+}
+
+// Keystrokes inserted and deleted in the middle of a page of a long macro
+// move every row below them; after each such edit the terminal, sent only
+// what changed, must show what a repaint from scratch shows (a resize
+// repaints every cell), colours and attributes included.
+TEST(EndToEnd, EditsInALongMacroShowAsARepaintWould) {
+    if (!testsupport::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "macro_editor" / "keymix";
+    if (!fs::exists(program)) GTEST_SKIP() << "keymix is not built";
+    std::string text;
+    for (int i = 0; text.size() < 990; ++i) text += std::string(1 + i % 7, static_cast<char>('a' + i % 26)) + ' ';
+    for (const char* term : {"xterm-256color", "linux"}) {
+        if (!testsupport::TmuxSession::available(term)) continue;
+        ScratchDir dir;
+        write_file(dir / "PLAN.MAC", macro_file({{0x3200, "Page", text_keys(text)}}));
+        Tmux t;
+        ASSERT_TRUE(t.start(keymix_command(dir, program, term), dir));
+        t.wait_next_idle(0);  // the first screen
+        auto keys = [&t](const std::string& names) {
+            const long before = t.idle_count();
+            t.send(names);
+            t.wait_next_idle(before);
+        };
+        keys("Down Down Down Down Down Down Down Down Down Down Down Down Down Down");
+        keys("Up Up Up Up Up Up Left Left Left");
+        keys("F7");
+        for (const char* edit : {"x", "y z", "M-F7 DC", "Up Up DC DC"}) {
+            keys(edit);
+            const std::string updated = t.cells();
+            long before = t.idle_count();
+            t.tmux("resize-window -x 100 -y 30");
+            t.wait_next_idle(before);
+            before = t.idle_count();
+            t.tmux("resize-window -x 80 -y 25");
+            t.wait_next_idle(before);
+            ASSERT_EQ(updated, t.cells()) << term << ", after " << edit;
+        }
+        t.send("F10 n");
+        EXPECT_EQ(t.wait_for_exit(), "0\n") << term;
+    }
 }
 
 }  // namespace
