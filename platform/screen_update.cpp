@@ -106,8 +106,11 @@ void put_cell(Shown& s, const TerminalCaps& caps, int row, int col, const Cell& 
     }
 }
 
+// Erased cells take the terminal's default foreground (and, with bce, the
+// current background): only on a monochrome terminal, in a style without
+// reverse or underline, is that the same cell as a written blank.
 bool erasable(const Style& st, const TerminalCaps& caps) {
-    return !st.reverse && !st.underline && (caps.bce || !caps.colour);
+    return !st.reverse && !st.underline && !caps.colour;
 }
 
 // Length of the run of blanks of one erasable style starting at next[col].

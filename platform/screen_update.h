@@ -14,8 +14,8 @@
 //    is shorter than moving the cursor over them; moves use the shortest of
 //    the motions the terminal has; colours and attributes are sent only when
 //    they change, and stay in force from one update to the next;
-//  - blanks to a row's end are erased where the terminal erases in the
-//    current background colour.
+//  - on a monochrome terminal, blanks to a row's end and long runs of them
+//    are erased instead of written.
 #include <cstdint>
 #include <functional>
 #include <string>

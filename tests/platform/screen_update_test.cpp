@@ -155,18 +155,16 @@ struct Terminal {
     }
 };
 
-// The page as that terminal must show it: blanks only by their background
-// and the attributes that show on a blank.
+// The page as that terminal must show it: in colour every cell with its own
+// colours (a cursor on a blank shows its foreground), on a monochrome
+// terminal blanks without the bold that shows nothing there.
 void expect_shows(const Terminal& t, const Page& p, const TerminalCaps& caps, const std::string& step) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
             const char32_t want = platform::detail::glyph_of(p.cells[r][c], caps);
             Style ws = platform::detail::style_of(p.cells[r][c].attr, caps);
             Style got = t.cells[r][c].style;
-            if (want == U' ') {
-                ws.fg = got.fg = -1;
-                ws.bold = got.bold = false;
-            }
+            if (want == U' ' && !caps.colour) ws.bold = got.bold = false;  // erased: bold shows nothing there
             ASSERT_TRUE(t.cells[r][c].ch == want && got == ws) << step << ": cell (" << r << ", " << c << ")";
         }
     if (p.cursor_row < kRows) {
@@ -266,11 +264,12 @@ TEST(ScreenUpdate, MovedCellsAndRowsAreMovedByTheTerminal) {
         // one key inserted or deleted near the top of text that runs over 12 rows
         {"insert", [](Page& p, std::string& t) { t.insert(85, "Q"); fill_text(p, 10, t, 0x1F); }, 12 * 14},
         {"delete", [](Page& p, std::string& t) { t.erase(85, 1); fill_text(p, 10, t, 0x1F); }, 12 * 14},
-        // rows 1 to 8 move up by one, a new row 8
+        // rows 2 to 8 move up by one, a new row 8: the new row is written, not the
+        // 7 rows moved (560 cells)
         {"scroll", [](Page& p, std::string&) {
              for (int r = 1; r < 8; ++r) std::copy(p.cells[r + 1], p.cells[r + 1] + kCols, p.cells[r]);
              fill_text(p, 8, "new row" + std::string(73, ' '), 0x71);
-         }, 60},
+         }, 150},
     };
     for (const Case& k : cases) {
         k.change(page, text);
