@@ -1,5 +1,5 @@
 // F9, the Convert command: the highlighted file or each tagged file in the
-// order of the tag store, through the one-file conversion; "Converting " and
+// order of the tag store, as one run of conversions; "Converting " and
 // the name on the message line meanwhile; Esc between files stops with the
 // rest still tagged; the re-read at the end, and then, until the next key,
 // what became of the files ("2 converted, 1 not: see WKS2MRL.ERR"). An
@@ -30,11 +30,11 @@ struct Tally {
 
 constexpr convert::Direction kDirections[] = {convert::Direction::MrlToLotus, convert::Direction::LotusToMrl};
 
-void show_and_convert(const std::string& name, Tally& tally) {
+void show_and_convert(convert::ConversionRun& run, const std::string& name, Tally& tally) {
     screen::clear_message_line();
     screen::show_message("Converting ", panel::display_text(name));
     platform::present();  // the conversion may take a while: show it now
-    const convert::FileResult r = convert::convert_one_file(name);
+    const convert::FileResult r = run.convert(name);
     screen::clear_message_line();
     if (tally.unwritable.empty() && r.output_failed)
         tally.unwritable = convert::output_name_for(name, convert::direction_of(name));
@@ -75,11 +75,16 @@ void convert_command() {
             screen::error_pause();
             return;
         }
-        show_and_convert(e->name, tally);
+        convert::ConversionRun run({e->name});
+        show_and_convert(run, e->name, tally);
     } else {
         if (!confirm_tags_elsewhere()) return;
+        // The files of one F9 are one run: an output never replaces another
+        // of its inputs, nor a file it wrote (a tagged BUDGET.MRL and an
+        // earlier BUDGET.WKS are both left alone, each with its log line).
+        convert::ConversionRun run(panel::tagged_paths());
         const bool done = panel::for_each_tagged([&](const panel::TaggedFile& f) {
-            show_and_convert(f.path, tally);
+            show_and_convert(run, f.path, tally);
             return true;
         });
         if (!done) return;  // Esc between files: the rest stay tagged

@@ -21,7 +21,6 @@ namespace {
 namespace files = platform::files;
 using screen::abandoned;
 
-constexpr int kNewNameWindow = 43;
 constexpr int kTaggedNameWindow = 15;
 
 // The source of a copy, closed on every way out.

@@ -1,6 +1,9 @@
 // What the file commands share.
 #include "commands/file_support.h"
 
+#include <climits>
+
+#include "commands/commands.h"
 #include "panel/entries.h"
 #include "panel/messages.h"
 #include "platform/cp437.h"
@@ -18,6 +21,9 @@ namespace files = platform::files;
 constexpr const char* kYesNoAll = " (Yes/No/All) ? ";
 
 }  // namespace
+
+int path_length_limit() { return PATH_MAX - 1; }
+int name_length_limit() { return NAME_MAX; }
 
 std::string shown(const std::string& bytes) { return panel::display_text(bytes); }
 

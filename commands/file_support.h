@@ -12,6 +12,9 @@
 
 namespace commands {
 
+// The window of the "New Name:  " prompt of Copy and Name.
+constexpr int kNewNameWindow = 43;
+
 // A name or path as the message line shows it.
 std::string shown(const std::string& bytes);
 

@@ -1,6 +1,4 @@
 // F6 Name: the highlighted entry renamed, or moved into a directory.
-#include <climits>
-
 #include "commands/commands.h"
 #include "commands/file_support.h"
 #include "panel/entries.h"
@@ -20,12 +18,7 @@ namespace {
 namespace files = platform::files;
 using screen::abandoned;
 
-constexpr int kNewNameWindow = 43;
-
 }  // namespace
-
-int path_length_limit() { return PATH_MAX - 1; }
-int name_length_limit() { return NAME_MAX; }
 
 std::string initial_name_text(const std::string& name) {
     std::string text = panel::display_text(name);

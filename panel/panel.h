@@ -2,7 +2,8 @@
 // The directory panel: the frame, the one panel state of the run (entries,
 // top index, widebar slot, filter, path string, free bytes, the F8 toggle and
 // the command line shown on the message line), reading the directory, the
-// slots, the widebar and the panel loop, and F8.
+// slots, the widebar and the panel loop. F8, which flips the toggle, is
+// commands/sheet.cpp.
 //
 // Hooks for the commands built elsewhere: `default_line` builds the default
 // command line of the highlighted file (empty while it is not set). The

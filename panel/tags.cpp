@@ -57,6 +57,13 @@ int tags_outside(const std::string& path) {
 
 void clear_tags() { g_store.clear(); }
 
+std::vector<std::string> tagged_paths() {
+    std::vector<std::string> paths;
+    for (const auto& d : g_store)
+        for (const auto& name : d.second) paths.push_back(platform::files::join(d.first, name));
+    return paths;
+}
+
 bool for_each_tagged(const std::function<bool(const TaggedFile&)>& handle) {
     TaggedFile file;
     while (first_tagged_name(file.dir, file.name)) {

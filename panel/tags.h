@@ -9,6 +9,7 @@
 // from the store; F7 and Shift-F7 are commands/tag.cpp.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace panel {
 
@@ -25,6 +26,8 @@ int tag_count();
 int tags_outside(const std::string& path);
 // Empties the store (start-up, tests).
 void clear_tags();
+// Every tagged file as directory and name joined, in the store's order.
+std::vector<std::string> tagged_paths();
 
 // One tagged file of a tagged-file loop: its directory, its name, and the
 // two joined.

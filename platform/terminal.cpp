@@ -79,7 +79,7 @@ struct Term {
     long updates = 0;
 };
 
-Term g;
+Term g_terminal;  // the one terminal this process drives
 volatile std::sig_atomic_t g_end_signal = 0;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
@@ -135,7 +135,7 @@ void wake() {
 
 void on_end_signal(int sig) {
     // While a command runs with the screen suspended, Ctrl-C is for the command.
-    if (sig == SIGINT && g.suspended) return;
+    if (sig == SIGINT && g_terminal.suspended) return;
     g_end_signal = sig;
     wake();
 }
@@ -148,12 +148,12 @@ void on_resize(int) {
 // Gives the terminal back from inside a signal handler: only write() and
 // tcsetattr(), which are safe there.
 void restore_from_handler() {
-    write_all(g.out_fd, g.restore_seq.data(), g.restore_seq.size());
-    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+    write_all(g_terminal.out_fd, g_terminal.restore_seq.data(), g_terminal.restore_seq.size());
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.saved);
 }
 
 void on_fatal(int sig) {
-    if (g.active && !g.suspended) restore_from_handler();
+    if (g_terminal.active && !g_terminal.suspended) restore_from_handler();
     // The handler in force before (the default, or a sanitizer's) takes over.
     sigaction(sig, &g_old_actions[sig], nullptr);
     std::raise(sig);
@@ -161,7 +161,7 @@ void on_fatal(int sig) {
 
 void on_stop(int) {
     int saved_errno = errno;
-    bool shown = g.active && !g.suspended;
+    bool shown = g_terminal.active && !g_terminal.suspended;
     if (shown) restore_from_handler();
     // Stop for real: the default action, with the signal let through (it is
     // blocked while its handler runs).
@@ -177,8 +177,8 @@ void on_stop(int) {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
     if (shown) {
-        tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
-        write_all(g.out_fd, g.enter_seq.data(), g.enter_seq.size());
+        tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.raw);
+        write_all(g_terminal.out_fd, g_terminal.enter_seq.data(), g_terminal.enter_seq.size());
     }
     g_continued = 1;
     wake();
@@ -226,7 +226,7 @@ detail::TerminalCaps::Param1 param1(const char* name) {
 
 // The capabilities the screen writer uses, from the terminal's entry.
 void load_caps() {
-    detail::TerminalCaps& c = g.caps;
+    detail::TerminalCaps& c = g_terminal.caps;
     c = detail::TerminalCaps{};
     const std::string cup = cap("cup");
     c.cup = [cup](int row, int col) { return formatted(tiparm(cup.c_str(), row, col)); };
@@ -251,41 +251,42 @@ void load_caps() {
     c.smul = cap("smul");
     c.civis = cap("civis");
     c.cnorm = cap("cnorm");
-    c.colour = g.colour && c.setaf && c.setab;
-    c.colours16 = g.colours16;
+    c.colour = g_terminal.colour && c.setaf && c.setab;
+    c.colours16 = g_terminal.colours16;
     c.bce = tigetflag("bce") > 0;
     c.last_cell_safe = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-    c.newline_returns = (g.raw.c_oflag & OPOST) && (g.raw.c_oflag & ONLCR);
-    c.screen_cols = g.cols;
+    c.newline_returns = (g_terminal.raw.c_oflag & OPOST) && (g_terminal.raw.c_oflag & ONLCR);
+    c.screen_cols = g_terminal.cols;
 }
 
 // Sends the changed cells; true when anything was sent.
 bool present_page() {
-    if (!g.active || g.suspended) return false;
+    if (!g_terminal.active || g_terminal.suspended) return false;
     const Page& p = page();
-    const bool small = g.rows < kRows || g.cols < kCols;
-    const int vis_rows = std::min(kRows, small ? g.rows - 1 : g.rows);
-    const int vis_cols = std::min(kCols, g.cols);
-    const bool fresh = !g.shown.valid;
+    const bool small = g_terminal.rows < kRows || g_terminal.cols < kCols;
+    const int vis_rows = std::min(kRows, small ? g_terminal.rows - 1 : g_terminal.rows);
+    const int vis_cols = std::min(kCols, g_terminal.cols);
+    const bool fresh = !g_terminal.shown.valid;
     std::string out;
-    g.caps.screen_cols = g.cols;
-    g.caps.screen_rows = g.rows;
-    bool changed = detail::update_screen(p, g.shown, g.caps, vis_rows, vis_cols, out);
-    if (small && fresh && g.rows > 0) {
+    g_terminal.caps.screen_cols = g_terminal.cols;
+    g_terminal.caps.screen_rows = g_terminal.rows;
+    bool changed = detail::update_screen(p, g_terminal.shown, g_terminal.caps, vis_rows, vis_cols, out);
+    if (small && fresh && g_terminal.rows > 0) {
         std::string notice = out;
-        detail::move_cursor(g.shown, g.caps, g.rows - 1, 0, notice);
-        notice += g.caps.sgr0 + g.caps.rev;
-        notice.append(kSmallNotice, std::min<std::size_t>(static_cast<std::size_t>(g.cols), std::strlen(kSmallNotice)));
-        notice += g.caps.sgr0;
-        g.shown.style_known = false;
-        g.shown.row = g.shown.col = -1;
+        detail::move_cursor(g_terminal.shown, g_terminal.caps, g_terminal.rows - 1, 0, notice);
+        notice += g_terminal.caps.sgr0 + g_terminal.caps.rev;
+        notice.append(kSmallNotice,
+                      std::min<std::size_t>(static_cast<std::size_t>(g_terminal.cols), std::strlen(kSmallNotice)));
+        notice += g_terminal.caps.sgr0;
+        g_terminal.shown.style_known = false;
+        g_terminal.shown.row = g_terminal.shown.col = -1;
         if (p.cursor_row >= 0 && p.cursor_row < vis_rows && p.cursor_col >= 0 && p.cursor_col < vis_cols)
-            detail::move_cursor(g.shown, g.caps, p.cursor_row, p.cursor_col, notice);
+            detail::move_cursor(g_terminal.shown, g_terminal.caps, p.cursor_row, p.cursor_col, notice);
         out = std::move(notice);
         changed = true;
     }
-    write_str(g.out_fd, out);
-    if (changed) ++g.updates;
+    write_str(g_terminal.out_fd, out);
+    if (changed) ++g_terminal.updates;
     return changed;
 }
 
@@ -293,12 +294,12 @@ bool present_page() {
 // writes again (leaving full-screen mode), the cursor goes back where curses
 // left it, with normal attributes and a visible cursor.
 void hand_back_to_curses() {
-    std::string out = g.caps.sgr0 + g.caps.cnorm;
-    if (g.caps.cup) out += g.caps.cup(getcury(curscr), getcurx(curscr));
-    write_str(g.out_fd, out);
-    g.shown.style_known = false;
-    g.shown.row = g.shown.col = -1;
-    g.shown.cursor_on = -1;
+    std::string out = g_terminal.caps.sgr0 + g_terminal.caps.cnorm;
+    if (g_terminal.caps.cup) out += g_terminal.caps.cup(getcury(curscr), getcurx(curscr));
+    write_str(g_terminal.out_fd, out);
+    g_terminal.shown.style_known = false;
+    g_terminal.shown.row = g_terminal.shown.col = -1;
+    g_terminal.shown.cursor_on = -1;
 }
 
 // Clears the screen through curses (which also enters full-screen mode again
@@ -310,18 +311,18 @@ void repaint_all() {
     wmove(stdscr, 0, 0);
     wnoutrefresh(stdscr);
     doupdate();
-    g.shown = detail::Shown{};
+    g_terminal.shown = detail::Shown{};
 }
 
 void handle_signals() {
     if (g_resized) {
         g_resized = 0;
         winsize ws{};
-        if (ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        if (ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
             resize_term(ws.ws_row, ws.ws_col);
         }
-        g.rows = LINES;
-        g.cols = COLS;
+        g_terminal.rows = LINES;
+        g_terminal.cols = COLS;
         repaint_all();
     }
     if (g_continued) {
@@ -331,15 +332,15 @@ void handle_signals() {
 }
 
 void announce_idle() {
-    if (g.idle_prefix.empty() || g.suspended) return;
-    ++g.idle_count;
-    std::string title = "\033]2;" + g.idle_prefix + " " + std::to_string(g.idle_count) + "\007";
-    write_str(g.out_fd, title);
+    if (g_terminal.idle_prefix.empty() || g_terminal.suspended) return;
+    ++g_terminal.idle_count;
+    std::string title = "\033]2;" + g_terminal.idle_prefix + " " + std::to_string(g_terminal.idle_count) + "\007";
+    write_str(g_terminal.out_fd, title);
 }
 
 // Reads what the input holds within timeout_ms (-1: until something happens).
 void fill(int timeout_ms) {
-    pollfd fds[2] = {{g.in_fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    pollfd fds[2] = {{g_terminal.in_fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     int r = poll(fds, g_wake[0] >= 0 ? 2 : 1, timeout_ms);
     if (r <= 0) return;
     if (g_wake[0] >= 0 && (fds[1].revents & POLLIN)) {
@@ -348,38 +349,38 @@ void fill(int timeout_ms) {
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
         char buf[4096];
-        ssize_t n = ::read(g.in_fd, buf, sizeof buf);
+        ssize_t n = ::read(g_terminal.in_fd, buf, sizeof buf);
         if (n > 0) {
-            g.input.append(buf, static_cast<std::size_t>(n));
-            g.last_byte_ms = mono_ms();
+            g_terminal.input.append(buf, static_cast<std::size_t>(n));
+            g_terminal.last_byte_ms = mono_ms();
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-            g.gone = true;
+            g_terminal.gone = true;
         }
     }
 }
 
 void decode_input() {
-    while (!g.input.empty()) {
-        bool more = !g.gone && mono_ms() - g.last_byte_ms < g.esc_ms;
-        Decoded d = decode_key(g.input, more);
+    while (!g_terminal.input.empty()) {
+        bool more = !g_terminal.gone && mono_ms() - g_terminal.last_byte_ms < g_terminal.esc_ms;
+        Decoded d = decode_key(g_terminal.input, more);
         if (d.kind == Decoded::Kind::NeedMore) return;
-        if (d.kind == Decoded::Kind::Key) g.keys.push_back(d.key);
+        if (d.kind == Decoded::Kind::Key) g_terminal.keys.push_back(d.key);
         if (d.kind == Decoded::Kind::Unheld) {
-            if (unheld_as_key()) g.keys.push_back(Key{kUnheldWord, 0});
+            if (unheld_as_key()) g_terminal.keys.push_back(Key{kUnheldWord, 0});
             else if (bell_for_unheld()) detail::terminal_bell();
         }
-        g.input.erase(0, d.length);
+        g_terminal.input.erase(0, d.length);
     }
 }
 
 void set_raw_mode() {
-    termios t = g.saved;
+    termios t = g_terminal.saved;
     t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | BRKINT | PARMRK);
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    g.raw = t;
-    tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+    g_terminal.raw = t;
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.raw);
 }
 
 }  // namespace
@@ -402,35 +403,35 @@ bool terminal_start(const StartOptions& options, std::string& error) {
         error = "TERM is not set.";
         return false;
     }
-    g = Term{};
-    g.in_fd = options.in_fd;
-    g.out_fd = options.out_fd;
-    if (tcgetattr(g.in_fd, &g.saved) != 0) {
+    g_terminal = Term{};
+    g_terminal.in_fd = options.in_fd;
+    g_terminal.out_fd = options.out_fd;
+    if (tcgetattr(g_terminal.in_fd, &g_terminal.saved) != 0) {
         error = "Cannot read the terminal settings.";
         return false;
     }
     install(SIGWINCH, on_resize);  // before curses, which then keeps its own away
     // Curses' own copies of the descriptors are not passed to commands.
-    files::Stream out(files::duplicate_stream(g.out_fd, "w"));
-    files::Stream in(files::duplicate_stream(g.in_fd, "r"));
-    g.screen = (out && in) ? newterm(term, out.get(), in.get()) : nullptr;
-    if (g.screen == nullptr) {
+    files::Stream out(files::duplicate_stream(g_terminal.out_fd, "w"));
+    files::Stream in(files::duplicate_stream(g_terminal.in_fd, "r"));
+    g_terminal.screen = (out && in) ? newterm(term, out.get(), in.get()) : nullptr;
+    if (g_terminal.screen == nullptr) {
         sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
-        tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+        tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.saved);
         error = std::string("Unknown terminal type ") + term + ".";
         return false;
     }
     if (cap("cup").empty()) {
         endwin();
-        delscreen(g.screen);
+        delscreen(g_terminal.screen);
         sigaction(SIGWINCH, &g_old_actions[SIGWINCH], nullptr);
-        tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+        tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.saved);
         error = std::string("The terminal ") + term + " cannot place the cursor.";
         return false;
     }
     // The screen is up: its streams are closed when it ends (terminal_stop).
-    g.out = out.release();
-    g.in = in.release();
+    g_terminal.out = out.release();
+    g_terminal.in = in.release();
     raw();
     noecho();
     nonl();
@@ -439,26 +440,26 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     scrollok(stdscr, FALSE);
     set_raw_mode();
     def_prog_mode();
-    g.colour = has_colors() && !options.monochrome && std::getenv("NO_COLOR") == nullptr;
-    if (g.colour) {
+    g_terminal.colour = has_colors() && !options.monochrome && std::getenv("NO_COLOR") == nullptr;
+    if (g_terminal.colour) {
         start_color();
-        g.colours16 = COLORS >= 16;
+        g_terminal.colours16 = COLORS >= 16;
     }
-    g.rows = LINES;
-    g.cols = COLS;
-    g.keypad_on = cap("smkx");
+    g_terminal.rows = LINES;
+    g_terminal.cols = COLS;
+    g_terminal.keypad_on = cap("smkx");
     set_console_keypad(cap("kf1") == "\x1b[[A");
-    g.keypad_off = cap("rmkx");
+    g_terminal.keypad_off = cap("rmkx");
     // A terminal without an alternate screen (the Linux console) keeps what
     // was drawn when the program leaves: it is cleared then instead.
-    g.leave_clear = cap("rmcup").empty() ? cap("clear") : std::string();
-    g.restore_seq = g.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup") + g.leave_clear;
-    g.enter_seq = cap("smcup") + g.keypad_on;
+    g_terminal.leave_clear = cap("rmcup").empty() ? cap("clear") : std::string();
+    g_terminal.restore_seq = g_terminal.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup") + g_terminal.leave_clear;
+    g_terminal.enter_seq = cap("smcup") + g_terminal.keypad_on;
     if (const char* ms = std::getenv("CELLBRG_ESC_MS"); ms && *ms) {
-        g.esc_ms = std::clamp(std::atoi(ms), 1, 5000);
+        g_terminal.esc_ms = std::clamp(std::atoi(ms), 1, 5000);
     }
-    if (const char* idle = std::getenv("CELLBRG_TEST_IDLE"); idle && *idle) g.idle_prefix = idle;
-    g.active = true;
+    if (const char* idle = std::getenv("CELLBRG_TEST_IDLE"); idle && *idle) g_terminal.idle_prefix = idle;
+    g_terminal.active = true;
     install_signals();
     static bool hooks = false;
     if (!hooks) {
@@ -468,51 +469,51 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     }
     load_caps();
     repaint_all();
-    write_str(g.out_fd, g.keypad_on);
+    write_str(g_terminal.out_fd, g_terminal.keypad_on);
     return true;
 }
 
 void terminal_stop() {
-    if (!g.active) return;
-    if (!g.suspended) {
+    if (!g_terminal.active) return;
+    if (!g_terminal.suspended) {
         hand_back_to_curses();
-        write_str(g.out_fd, g.keypad_off);
+        write_str(g_terminal.out_fd, g_terminal.keypad_off);
         endwin();
-        write_str(g.out_fd, g.leave_clear);
+        write_str(g_terminal.out_fd, g_terminal.leave_clear);
     }
-    delscreen(g.screen);
-    g.screen = nullptr;
-    std::fclose(g.out);
-    std::fclose(g.in);
-    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+    delscreen(g_terminal.screen);
+    g_terminal.screen = nullptr;
+    std::fclose(g_terminal.out);
+    std::fclose(g_terminal.in);
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.saved);
     remove_signals();
-    g.active = false;
-    g.suspended = false;
+    g_terminal.active = false;
+    g_terminal.suspended = false;
 }
 
 bool terminal_key_waiting() {
-    if (!g.active) return false;
+    if (!g_terminal.active) return false;
     fill(0);
     decode_input();
-    return !g.keys.empty();
+    return !g_terminal.keys.empty();
 }
 
 Key terminal_read_key(int timeout_ms, bool* timed_out) {
     if (timed_out) *timed_out = false;
-    if (!g.active) return Key{};
+    if (!g_terminal.active) return Key{};
     long long deadline = timeout_ms < 0 ? -1 : mono_ms() + timeout_ms;
     bool announced = false;
     for (;;) {
         if (g_end_signal) return Key{};
-        if (!g.suspended) handle_signals();
+        if (!g_terminal.suspended) handle_signals();
         fill(0);
         decode_input();
-        if (!g.keys.empty()) {
-            Key k = g.keys.front();
-            g.keys.pop_front();
+        if (!g_terminal.keys.empty()) {
+            Key k = g_terminal.keys.front();
+            g_terminal.keys.pop_front();
             return k;
         }
-        if (g.gone) return Key{};
+        if (g_terminal.gone) return Key{};
         bool sent = present_page();
         if (sent || !announced) {
             announce_idle();
@@ -527,8 +528,8 @@ Key terminal_read_key(int timeout_ms, bool* timed_out) {
             }
             wait = static_cast<int>(deadline - now);
         }
-        if (!g.input.empty()) {
-            int esc_wait = static_cast<int>(std::max<long long>(1, g.last_byte_ms + g.esc_ms - now));
+        if (!g_terminal.input.empty()) {
+            int esc_wait = static_cast<int>(std::max<long long>(1, g_terminal.last_byte_ms + g_terminal.esc_ms - now));
             wait = wait < 0 ? esc_wait : std::min(wait, esc_wait);
         }
         fill(wait);
@@ -536,9 +537,9 @@ Key terminal_read_key(int timeout_ms, bool* timed_out) {
 }
 
 void terminal_bell() {
-    if (!g.active) return;
-    if (g.suspended) {
-        write_all(g.out_fd, "\a", 1);
+    if (!g_terminal.active) return;
+    if (g_terminal.suspended) {
+        write_all(g_terminal.out_fd, "\a", 1);
     } else {
         beep();
     }
@@ -547,64 +548,66 @@ void terminal_bell() {
 void terminal_present() { present_page(); }
 
 void terminal_suspend() {
-    if (!g.active || g.suspended) return;
+    if (!g_terminal.active || g_terminal.suspended) return;
     hand_back_to_curses();
-    write_str(g.out_fd, g.keypad_off);
+    write_str(g_terminal.out_fd, g_terminal.keypad_off);
     endwin();
-    write_str(g.out_fd, g.leave_clear);  // the command's output starts on a clear screen
-    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
-    g.suspended = true;
+    write_str(g_terminal.out_fd, g_terminal.leave_clear);  // the command's output starts on a clear screen
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.saved);
+    g_terminal.suspended = true;
 }
 
 void terminal_resume() {
-    if (!g.active || !g.suspended) return;
-    g.suspended = false;
-    tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+    if (!g_terminal.active || !g_terminal.suspended) return;
+    g_terminal.suspended = false;
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.raw);
     reset_prog_mode();
-    write_str(g.out_fd, g.keypad_on);
+    write_str(g_terminal.out_fd, g_terminal.keypad_on);
     g_resized = 1;  // the size may have changed meanwhile
     handle_signals();
     present_page();
 }
 
-bool terminal_colour() { return g.active && g.colour; }
+bool terminal_colour() { return g_terminal.active && g_terminal.colour; }
 
-long terminal_update_count() { return g.updates; }
+long terminal_update_count() { return g_terminal.updates; }
 
-bool terminal_suspended() { return g.active && g.suspended; }
+bool terminal_suspended() { return g_terminal.active && g_terminal.suspended; }
 
 Key terminal_pause_key(std::string_view text) {
-    if (!g.active) return Key{};
-    if (!g.suspended) return terminal_read_key(-1, nullptr);
+    if (!g_terminal.active) return Key{};
+    if (!g_terminal.suspended) return terminal_read_key(-1, nullptr);
     // On the terminal's own screen, below what the command wrote.
-    tcsetattr(g.in_fd, TCSADRAIN, &g.raw);
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.raw);
     winsize ws{};
-    int cols = ioctl(g.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : kCols;
+    int cols = ioctl(g_terminal.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : kCols;
     int indent = std::max(0, (cols - static_cast<int>(text.size())) / 2);
-    write_str(g.out_fd, "\r\n" + std::string(static_cast<std::size_t>(indent), ' ') + std::string(text));
-    if (!g.idle_prefix.empty()) {
-        ++g.idle_count;
-        write_str(g.out_fd, "\033]2;" + g.idle_prefix + " " + std::to_string(g.idle_count) + "\007");
+    write_str(g_terminal.out_fd, "\r\n" + std::string(static_cast<std::size_t>(indent), ' ') + std::string(text));
+    if (!g_terminal.idle_prefix.empty()) {
+        ++g_terminal.idle_count;
+        write_str(g_terminal.out_fd,
+                  "\033]2;" + g_terminal.idle_prefix + " " + std::to_string(g_terminal.idle_count) + "\007");
     }
     Key k;
     for (;;) {
         if (g_end_signal) break;
         fill(0);
         decode_input();
-        if (!g.keys.empty()) {
-            k = g.keys.front();
-            g.keys.pop_front();
+        if (!g_terminal.keys.empty()) {
+            k = g_terminal.keys.front();
+            g_terminal.keys.pop_front();
             break;
         }
-        if (g.gone) break;
+        if (g_terminal.gone) break;
         int wait = -1;
-        if (!g.input.empty()) wait = static_cast<int>(std::max<long long>(1, g.last_byte_ms + g.esc_ms - mono_ms()));
+        if (!g_terminal.input.empty())
+            wait = static_cast<int>(std::max<long long>(1, g_terminal.last_byte_ms + g_terminal.esc_ms - mono_ms()));
         fill(wait);
     }
     // The line of the pause is ended, so that what the next command writes on
     // this screen starts on a line of its own.
-    write_str(g.out_fd, "\r\n");
-    tcsetattr(g.in_fd, TCSADRAIN, &g.saved);
+    write_str(g_terminal.out_fd, "\r\n");
+    tcsetattr(g_terminal.in_fd, TCSADRAIN, &g_terminal.saved);
     return k;
 }
 

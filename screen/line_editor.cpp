@@ -19,91 +19,91 @@ struct LineEdit {
     std::string& text;
     int width;
     int max_len;
-    int row, col;  // the window's first cell
-    int c = 0;     // cursor index
-    int s = 0;     // first visible index
-    int r = 0;     // redraw from this index; -1: nothing to redraw
+    int row, col;         // the window's first cell
+    int cursor = 0;       // the cursor's index in the text
+    int first_shown = 0;  // the index shown in the window's first cell
+    int redraw_from = 0;  // redraw from this index; -1: nothing to redraw
 };
 
 int len(const LineEdit& e) { return static_cast<int>(e.text.size()); }
 
 void scroll_into_view(LineEdit& e) {
-    if (e.s > e.c) {
-        e.s = e.c;
-        e.r = e.c;
-    } else if (e.s + e.width - 1 < e.c) {
-        e.s = e.c - (e.width - 1);
-        e.r = e.s;
+    if (e.first_shown > e.cursor) {
+        e.first_shown = e.cursor;
+        e.redraw_from = e.cursor;
+    } else if (e.first_shown + e.width - 1 < e.cursor) {
+        e.first_shown = e.cursor - (e.width - 1);
+        e.redraw_from = e.first_shown;
     }
 }
 
 void redraw(LineEdit& e) {
-    if (e.r < 0) return;
-    int from = std::max(e.r, e.s);
-    set_write_pos(e.row, e.col + from - e.s);
-    for (int i = from; i <= e.s + e.width - 1; ++i) {
+    if (e.redraw_from < 0) return;
+    int from = std::max(e.redraw_from, e.first_shown);
+    set_write_pos(e.row, e.col + from - e.first_shown);
+    for (int i = from; i <= e.first_shown + e.width - 1; ++i) {
         write_char(i < len(e) ? static_cast<std::uint8_t>(e.text[static_cast<std::size_t>(i)]) : ' ');
     }
-    e.r = -1;
+    e.redraw_from = -1;
 }
 
 void word_left(LineEdit& e) {
-    while (e.c > 0 && e.text[static_cast<std::size_t>(e.c - 1)] == ' ') --e.c;
-    while (e.c > 0 && e.text[static_cast<std::size_t>(e.c - 1)] != ' ') --e.c;
+    while (e.cursor > 0 && e.text[static_cast<std::size_t>(e.cursor - 1)] == ' ') --e.cursor;
+    while (e.cursor > 0 && e.text[static_cast<std::size_t>(e.cursor - 1)] != ' ') --e.cursor;
 }
 
 void word_right(LineEdit& e) {
-    while (e.c < len(e) && e.text[static_cast<std::size_t>(e.c)] != ' ') ++e.c;
-    while (e.c < len(e) && e.text[static_cast<std::size_t>(e.c)] == ' ') ++e.c;
+    while (e.cursor < len(e) && e.text[static_cast<std::size_t>(e.cursor)] != ' ') ++e.cursor;
+    while (e.cursor < len(e) && e.text[static_cast<std::size_t>(e.cursor)] == ' ') ++e.cursor;
 }
 
 void insert(LineEdit& e, int k) {
-    if (e.c >= e.max_len) return;
+    if (e.cursor >= e.max_len) return;
     // A text at or over the maximum is cut to max - 1 first, so the result
     // never exceeds the maximum.
     if (len(e) >= e.max_len) e.text.resize(static_cast<std::size_t>(e.max_len - 1));
-    e.text.insert(e.text.begin() + e.c, static_cast<char>(k));
-    e.r = e.c;
-    ++e.c;
+    e.text.insert(e.text.begin() + e.cursor, static_cast<char>(k));
+    e.redraw_from = e.cursor;
+    ++e.cursor;
 }
 
 // Acts on one key; true when it ends the editing.
 bool act(LineEdit& e, int k) {
     // clang-format off
     switch (k) {
-        case kHome: e.c = 0; return false;
-        case kEnd: e.c = len(e); return false;
-        case kLeft: if (e.c > 0) --e.c; return false;
-        case kRight: if (e.c < len(e)) ++e.c; return false;
+        case kHome: e.cursor = 0; return false;
+        case kEnd: e.cursor = len(e); return false;
+        case kLeft: if (e.cursor > 0) --e.cursor; return false;
+        case kRight: if (e.cursor < len(e)) ++e.cursor; return false;
         case kCtrlLeft: word_left(e); return false;
         case kCtrlRight: word_right(e); return false;
         case kDel:
-            if (e.c < len(e)) {
-                e.text.erase(static_cast<std::size_t>(e.c), 1);
-                e.r = e.c;
+            if (e.cursor < len(e)) {
+                e.text.erase(static_cast<std::size_t>(e.cursor), 1);
+                e.redraw_from = e.cursor;
             }
             return false;
         case kCtrlHome:
-            e.text.erase(0, static_cast<std::size_t>(e.c));
-            e.c = 0;
-            e.r = 0;
+            e.text.erase(0, static_cast<std::size_t>(e.cursor));
+            e.cursor = 0;
+            e.redraw_from = 0;
             return false;
         case kCtrlEnd:
-            e.text.resize(static_cast<std::size_t>(e.c));
-            e.r = e.c;
+            e.text.resize(static_cast<std::size_t>(e.cursor));
+            e.redraw_from = e.cursor;
             return false;
         case kBackspace:
-            if (e.c > 0) {
-                e.text.erase(static_cast<std::size_t>(e.c - 1), 1);
-                --e.c;
-                e.r = e.c;
+            if (e.cursor > 0) {
+                e.text.erase(static_cast<std::size_t>(e.cursor - 1), 1);
+                --e.cursor;
+                e.redraw_from = e.cursor;
             }
             return false;
         case kEscCode:
             if (len(e) == 0) return true;
             e.text.clear();
-            e.c = 0;
-            e.r = 0;
+            e.cursor = 0;
+            e.redraw_from = 0;
             return false;
         default: break;
     }
@@ -120,11 +120,11 @@ bool upper_casing() { return g_upper; }
 
 int line_editor(std::string& text, int width, int cursor, int max_len) {
     LineEdit e{text, std::max(width, 1), max_len, write_row(), write_col()};
-    e.c = std::clamp(cursor, 0, len(e));
+    e.cursor = std::clamp(cursor, 0, len(e));
     for (;;) {
         scroll_into_view(e);
         redraw(e);
-        set_write_pos(e.row, e.col + e.c - e.s);
+        set_write_pos(e.row, e.col + e.cursor - e.first_shown);
         show_cursor();
         int k = read_key_with_clock();
         if (k == kUnheld) k = refuse_unheld(true);

@@ -20,13 +20,11 @@
 #include "shell/commands.h"
 #include "shell/default_commands.h"
 #include "shell/shell.h"
+#include "shell/shell_state.h"
 
 namespace shell {
 
 namespace {
-
-// The directory `cd -` goes back to; empty until a cd of the shell's own.
-std::string g_previous_dir;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -133,7 +131,8 @@ bool change_directory_builtin(const CdRequest& cd) {
         target = home;
     } else if (cd.kind == CdRequest::Kind::Previous) {
         const char* old = std::getenv("OLDPWD");
-        target = !g_previous_dir.empty() ? g_previous_dir : (old != nullptr ? old : "");
+        const std::string& previous = shell_state().previous_dir;
+        target = !previous.empty() ? previous : (old != nullptr ? old : "");
         if (target.empty()) {
             std::fputs("cd: OLDPWD not set\n", stderr);
             return false;
@@ -147,7 +146,7 @@ bool change_directory_builtin(const CdRequest& cd) {
     const std::string now = platform::current_directory();
     if (cd.kind == CdRequest::Kind::Previous) std::printf("%s\n", now.c_str());
     std::fflush(stdout);
-    g_previous_dir = before;
+    shell_state().previous_dir = before;
     if (!before.empty()) setenv("OLDPWD", before.c_str(), 1);
     if (!now.empty()) setenv("PWD", now.c_str(), 1);
     return true;

@@ -12,6 +12,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
+#include "shell/shell_state.h"
 
 namespace shell {
 
@@ -264,10 +265,7 @@ bool at_word_start(const std::string& out) {
 
 }  // namespace
 
-DefaultCommandTable& default_commands() {
-    static DefaultCommandTable table;
-    return table;
-}
+DefaultCommandTable& default_commands() { return shell_state().default_commands; }
 
 void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) {
     LineSplitter splitter(table);
@@ -330,7 +328,7 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
 
 std::string read_default_commands() {
     // Each file passed over is said once in the run, not after every command.
-    static std::set<std::string> said;
+    std::set<std::string>& said = shell_state().passed_over_said;
     try {
         std::vector<std::string> passed_over;
         find_and_read_default_commands(std::getenv("MIREL"), default_commands(), &passed_over);

@@ -19,19 +19,14 @@
 #include "screen/prompts.h"
 #include "screen/writer.h"
 #include "shell/commands.h"
+#include "shell/shell_state.h"
 
 namespace shell {
 namespace {
 
 using namespace screen;
 
-// Main loop state; an abandoned operation does not reset it.
-struct MainLoop {
-    int last_ending_key = 0;  // 0: none
-    bool ended = false;       // F10
-};
-
-MainLoop g_loop;
+ShellState g_shell;
 
 enum class After { Nothing, ReRead, FrameAndReRead };
 enum class Kind { Command, EditWithKey, EditAtEnd, EditAnyKey };
@@ -43,7 +38,7 @@ struct Row {
     After after;
 };
 
-void exit_command() { g_loop.ended = true; }
+void exit_command() { g_shell.loop.ended = true; }
 
 constexpr int kAnyKey = 0;
 
@@ -72,14 +67,14 @@ const Row& row_of(int k) {
     return kTable[std::size(kTable) - 1];
 }
 
-void edit(int k, EditStart how, bool any_key_row) {
+void edit(MainLoop& loop, int k, EditStart how, bool any_key_row) {
     const int e = edit_command_line(k, how);
     if (abandoned() || e == kEnterCode || e == kInputGone) return;
     push_back_key(e);  // the panel loop receives it first in the next pass
-    if (any_key_row) g_loop.last_ending_key = e;
+    if (any_key_row) loop.last_ending_key = e;
 }
 
-void dispatch(int k) {
+void dispatch(MainLoop& loop, int k) {
     const Row& r = row_of(k);
     switch (r.kind) {
     case Kind::Command:
@@ -88,28 +83,28 @@ void dispatch(int k) {
         if (r.after == After::FrameAndReRead) panel::paint_frame();
         if (r.after != After::Nothing) panel::re_read();
         return;
-    case Kind::EditWithKey: edit(k, EditStart::WithKey, false); return;
-    case Kind::EditAtEnd: edit(k, EditStart::AtEnd, false); return;
+    case Kind::EditWithKey: edit(loop, k, EditStart::WithKey, false); return;
+    case Kind::EditAtEnd: edit(loop, k, EditStart::AtEnd, false); return;
     case Kind::EditAnyKey:
-        if (k == g_loop.last_ending_key) return;
-        edit(k, EditStart::WithKey, true);
+        if (k == loop.last_ending_key) return;
+        edit(loop, k, EditStart::WithKey, true);
         return;
     }
 }
 
-int ending_code() {
-    if (g_loop.ended) return 0;
+int ending_code(const MainLoop& loop) {
+    if (loop.ended) return 0;
     const int sig = platform::end_signal();
     return sig != 0 ? 128 + sig : 0;
 }
 
-void main_loop() {
+void main_loop(MainLoop& loop) {
     for (;;) {
-        if (g_loop.ended || input_gone()) return;
+        if (loop.ended || input_gone()) return;
         if (recover()) panel::re_read();  // the recovery point
         const int k = panel::panel_loop();
         if (abandoned() || k == kInputGone) continue;
-        dispatch(k);
+        dispatch(loop, k);
     }
 }
 
@@ -132,8 +127,8 @@ int run_session(bool mono) {
     // The first reading; the recovery point is the top of each pass of the
     // main loop.
     panel::re_read();
-    main_loop();
-    return ending_code();
+    main_loop(g_shell.loop);
+    return ending_code(g_shell.loop);
 }
 
 }  // namespace
@@ -144,8 +139,10 @@ void set_snow_flag() {
     state().snow_flag = std::toupper(static_cast<unsigned char>(snow[0])) == 'Y' ? 'Y' : 'N';
 }
 
+ShellState& shell_state() { return g_shell; }
+
 int shell_session(bool mono) {
-    g_loop = MainLoop{};
+    g_shell.loop = MainLoop{};
     // A character that code page 437 cannot hold is refused aloud wherever
     // text is typed, never dropped from the text without a word.
     platform::set_unheld_as_key(true);

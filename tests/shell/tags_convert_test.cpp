@@ -136,6 +136,23 @@ TEST(Convert, TellsWhatItDid) {
     }
 }
 
+// The tagged files of one F9 are one run: BUDGET.MRL and an earlier
+// BUDGET.WKS would each replace the other, so both are left alone, each with
+// its log entry, and the original MRL file keeps its bytes.
+TEST(Convert, TaggedFilesNeverReplaceEachOther) {
+    ScratchDir d;
+    d.make("BUDGET.MRL", sample_mrl());
+    run_shell(d.path(), "Right F9");
+    const std::string wks = read_file(d / "BUDGET.WKS");
+    fs::remove(d / "MRL2WKS.ERR");
+    run_shell(d.path(), "Shift-F7 F9");
+    EXPECT_EQ(message_line(), "0 converted, 2 not: see MRL2WKS.ERR and WKS2MRL.ERR");
+    EXPECT_EQ(read_file(d / "BUDGET.MRL"), sample_mrl());
+    EXPECT_EQ(read_file(d / "BUDGET.WKS"), wks);
+    EXPECT_NE(read_file(d / "MRL2WKS.ERR").find("Not converted: its output"), std::string::npos);
+    EXPECT_NE(read_file(d / "WKS2MRL.ERR").find("Not converted: its output"), std::string::npos);
+}
+
 // An output or a log that cannot be written is said in the error pause: in
 // a directory the user may not write, F9 would otherwise leave no trace.
 TEST(Convert, AnOutputOrALogThatCannotBeWrittenIsSaid) {
