@@ -30,6 +30,10 @@ public:
     // Sends keys and waits (at most about 10 s) until the program is idle again.
     std::string send(const std::string& keys) { return session_.send_and_wait(keys, "cellbrg"); }
     bool wait_idle() const { return session_.wait_idle("cellbrg"); }
+    bool wait_idle_after(long after) const { return session_.wait_idle("cellbrg", after); }
+    // The pane with its colours and attributes (capture-pane -e).
+    std::string cells() const { return session_.tmux("capture-pane -e -p"); }
+    void tmux(const std::string& args) const { session_.tmux(args); }
 
 private:
     testsupport::TmuxSession session_;
@@ -91,6 +95,43 @@ TEST_P(EndToEnd, BrowseTagConvertAndExit) {
     // The screen of before is back: the panel is gone.
     s = t.screen();
     EXPECT_EQ(s.find("CELLBRG 1.04"), std::string::npos) << s;
+}
+
+// Paging and scrolling through a long list send only what changed (rows
+// moved by the terminal, colours kept from one update to the next); after
+// each move the pane must be what a repaint from scratch shows (a resize
+// repaints every cell), colours and attributes included.
+TEST_P(EndToEnd, PagingAndScrollingShowAsARepaintWould) {
+    const std::string term = GetParam();
+    std::string cup;
+    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
+        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
+    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    ScratchDir d;
+    for (int i = 0; i < 90; ++i)
+        d.make((i % 3 ? "R" : "LEDGER") + std::to_string(i * 37 % 1000) + (i % 2 ? ".MRL" : ".WK1"), std::string(i * 13, 'x'));
+    fs::create_directory(d / "SUB");
+
+    Tmux t(term + "-paging");
+    const std::string dir = d.path().string();
+    ASSERT_TRUE(t.start(shell_command(dir, term, program)));
+    ASSERT_TRUE(t.wait_idle());
+    for (const char* keys : {"NPage", "NPage", "Down", "Down Down", "Right F7 Down", "PPage", "PPage", "Up", "End"}) {
+        long before = t.idle_count();
+        t.send_only(keys);
+        t.wait_idle_after(before);
+        const std::string updated = t.cells();
+        before = t.idle_count();
+        t.tmux("resize-window -x 100 -y 30");
+        t.wait_idle_after(before);
+        before = t.idle_count();
+        t.tmux("resize-window -x 80 -y 25");
+        t.wait_idle_after(before);
+        ASSERT_EQ(updated, t.cells()) << "after " << keys;
+    }
+    t.send_only("F10");
+    EXPECT_EQ(wait_for_line(d / "status.txt"), "0\n");
 }
 
 // SIGTERM ends the shell as F10 does, with 128 plus the signal's number.
