@@ -103,7 +103,9 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
 }  // namespace
 
 bool fatal_exit(Conversion& c, const char* what) {
-    if (!c.over_size) c.log.set_limit_passed({what, 0, what == kRangeNamesStack ? kNameTableSize : 0});
+    // The names are compared as text: one literal may lie at another address in each file.
+    const bool names = std::string_view(what) == kRangeNamesStack;
+    if (!c.over_size) c.log.set_limit_passed({what, 0, names ? kNameTableSize : 0});
     c.log.write(text::kOverflow);
     c.log.write(what);
     c.log.write(text::kFatalError);
