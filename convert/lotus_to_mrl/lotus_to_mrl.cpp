@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "convert/lotus_to_mrl/conversion.h"
 #include "formats/lotus_format.h"
@@ -103,7 +104,8 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
 }  // namespace
 
 bool fatal_exit(Conversion& c, const char* what) {
-    // The names are compared as text: one literal may lie at another address in each file.
+    // The limit's name is compared as text: the same literal need not have
+    // one address in every part of the program.
     const bool names = std::string_view(what) == kRangeNamesStack;
     if (!c.over_size) c.log.set_limit_passed({what, 0, names ? kNameTableSize : 0});
     c.log.write(text::kOverflow);
