@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "convert/lotus_to_mrl/conversion.h"
 #include "formats/lotus_format.h"
@@ -103,7 +104,10 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
 }  // namespace
 
 bool fatal_exit(Conversion& c, const char* what) {
-    if (!c.over_size) c.log.set_limit_passed({what, 0, what == kRangeNamesStack ? kNameTableSize : 0});
+    // The limit's name is compared as text: the same literal need not have
+    // one address in every part of the program.
+    const bool names = std::string_view(what) == kRangeNamesStack;
+    if (!c.over_size) c.log.set_limit_passed({what, 0, names ? kNameTableSize : 0});
     c.log.write(text::kOverflow);
     c.log.write(what);
     c.log.write(text::kFatalError);
