@@ -160,6 +160,7 @@ TEST(EndToEnd, TerminationWithUnsavedChangesLeavesARescueCopy) {
 // repaints every cell), colours and attributes included.
 TEST(EndToEnd, EditsInALongMacroShowAsARepaintWould) {
     if (!testsupport::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (kBufferSize < 2100) GTEST_SKIP() << "a page of keystrokes needs a buffer of 2100 bytes";
     const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "macro_editor" / "keymix";
     if (!fs::exists(program)) GTEST_SKIP() << "keymix is not built";
     std::string text;
