@@ -2,11 +2,12 @@
 // the key decoder, signals, suspend and resume, resize.
 //
 // This is the only file that includes the curses headers; their macros stay
-// here. ncurses is used for output only: the page is compared with a shadow
-// copy of what was last shown and only changed cells are handed to curses,
-// which sends them in one update. Keys are read from the input descriptor
-// directly and decoded by key_decoder (ncurses' keypad decoding depends on
-// TERM and loses modified keys).
+// here. ncurses sets the terminal up, clears it, reads its terminfo entry and
+// gives it back; the page's cells are sent by the screen writer
+// (screen_update.h) from the capabilities of that entry, in one write per
+// update. Keys are read from the input descriptor directly and decoded by
+// key_decoder (ncurses' keypad decoding depends on TERM and loses modified
+// keys).
 //
 // Limitations: the terminal must use UTF-8; a terminal smaller than 80 x 25
 // shows the top-left part of the page and a notice on its last row.

@@ -2,12 +2,13 @@
 // Start and end of full-screen mode (the stand-in for saving and restoring the
 // video mode), the adapter kind, and suspending the screen around a command.
 //
-// The terminal back end shows the page through ncursesw: code page 437 as
-// Unicode, PC attributes as terminal colours (bright colours where the
-// terminal has 16, bold otherwise; the blink bit as a bright background; on a
-// monochrome terminal reverse, bold and underline). It sends only the cells
-// that changed, and only in present(), which read_key calls when no key is
-// waiting, so a burst of typed-ahead keys costs one update.
+// The terminal back end shows the page on a terminal that ncursesw's terminfo
+// describes: code page 437 as Unicode, PC attributes as terminal colours
+// (bright colours where the terminal has 16, bold otherwise; the blink bit as
+// a bright background; on a monochrome terminal reverse, bold and underline).
+// It sends only the cells that changed (moved cells and rows moved by the
+// terminal itself), and only in present(), which read_key calls when no key
+// is waiting, so a burst of typed-ahead keys costs one update.
 //
 // Signals: SIGINT, SIGTERM and SIGHUP end the input (read_key gives word 0,
 // end_signal() names the signal); SIGTSTP gives the terminal back and stops,
