@@ -1,8 +1,5 @@
 #include "convert/batch_run.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -20,6 +17,7 @@
 #include "convert/export/export_file.h"
 #include "convert/shown_text.h"
 #include "platform/directory_tree.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 
@@ -140,8 +138,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
     Plan plan;
     const TargetInfo& target = info(s.target);
     for (const std::string& name : names) {
-        struct stat st {};
-        if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (files::is_directory(name)) {
             plan.folder = true;
             if (s.target == Target::Natural) {
                 std::fprintf(err,
@@ -155,8 +152,7 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
     if (plan.usage_error) return plan;
 
     for (const std::string& name : names) {
-        struct stat st {};
-        if (::stat(name.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (!files::is_directory(name)) {
             // A file argument: its kind by the extension rule; the frame tells
             // what is wrong with a name that is no readable file.
             const Kind kind = kind_by_rule(name);
@@ -259,8 +255,7 @@ JobResult run_job(const Job& j, const RunSettings& s, Deliver deliver, InstallBa
         r.lines.push_back(name + ": " + j.refusal);
         return r;
     }
-    struct stat st {};
-    if (s.keep_existing && ::lstat(j.output.c_str(), &st) == 0) {
+    if (s.keep_existing && files::entry_exists(j.output)) {
         r.status = Status::Skipped;
         return r;
     }
@@ -472,9 +467,7 @@ void deliver_to_parent(const JobResult& r) { platform::send_result_now(encode(r)
 
 // ---- Interruption of a run in this process ------------------------------------------
 
-void write_signal_safe(const char* text, std::size_t n) {
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, text, n);
-}
+void write_signal_safe(const char* text, std::size_t n) { platform::write_stderr_signal_safe(text, n); }
 void write_signal_safe(const char* text) { write_signal_safe(text, std::strlen(text)); }
 
 void on_end_signal(int sig) {
@@ -516,21 +509,7 @@ void on_end_signal(int sig) {
     errno = saved;
 }
 
-void install_end_signals() {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_end_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaddset(&sa.sa_mask, SIGINT);
-        sigaddset(&sa.sa_mask, SIGTERM);
-        sigaddset(&sa.sa_mask, SIGHUP);
-        sigdelset(&sa.sa_mask, sig);
-        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigaction(sig, &sa, nullptr);
-    }
-}
+void install_end_signals() { platform::install_end_signal_handler(on_end_signal); }
 
 // In a worker: an interruption removes the temporary of the file in progress
 // and closes its log entry; the parent reports it.
@@ -541,21 +520,7 @@ void on_end_signal_in_worker(int sig) {
     errno = saved;
 }
 
-void install_worker_signals() {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction sa {};
-        sa.sa_handler = on_end_signal_in_worker;
-        sigemptyset(&sa.sa_mask);
-        sigaddset(&sa.sa_mask, SIGINT);
-        sigaddset(&sa.sa_mask, SIGTERM);
-        sigaddset(&sa.sa_mask, SIGHUP);
-        sigdelset(&sa.sa_mask, sig);
-        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigaction(sig, &sa, nullptr);
-    }
-}
+void install_worker_signals() { platform::install_end_signal_handler(on_end_signal_in_worker); }
 
 std::size_t put(char* buffer, std::size_t size, std::size_t at, const char* text) {
     while (*text && at < size) buffer[at++] = *text++;
@@ -612,7 +577,7 @@ int run_batch(const std::vector<std::string>& names, const RunSettings& s, std::
     if (plan.usage_error) return 2;
 
     const bool summary = !s.quiet && !s.summary_forced_off && (plan.folder || names.size() > 1);
-    const bool progress = summary && ::isatty(::fileno(err)) == 1;
+    const bool progress = summary && platform::is_terminal(err);
     g_live.files = static_cast<long>(plan.jobs.size());
     g_live.converted = g_live.partial = g_live.skipped = g_live.failed = 0;
     g_live.logs = 0;

@@ -1,7 +1,5 @@
 #include "convert/command_line.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "convert/batch_run.h"
 #include "convert/shown_text.h"
+#include "platform/files.h"
 
 namespace convert {
 namespace {
@@ -73,8 +72,7 @@ const OptionName* find_option(std::string_view arg, std::string_view& value, boo
 // "/data/A.MRL", or a file of that name in "/", is a file to convert.
 bool selects_mono_shell(const char* arg) {
     if (arg[0] != '/' || std::strchr(arg + 1, '/') != nullptr) return false;
-    struct stat st {};
-    return ::stat(arg, &st) != 0;
+    return !platform::files::exists(arg);
 }
 
 CommandLine usage_error(std::string problem) {

@@ -12,6 +12,7 @@
 
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 
 namespace convert {
@@ -59,23 +60,7 @@ Active g_active;
 // half of one of those steps (a temporary made but not yet registered, an
 // output in place whose entry says it was interrupted, an entry written
 // twice).
-class EndSignalsHeld {
-public:
-    EndSignalsHeld() {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        sigaddset(&set, SIGHUP);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~EndSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    EndSignalsHeld(const EndSignalsHeld&) = delete;
-    EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};
+using platform::EndSignalsHeld;
 
 // The last line of an entry: what the command line reports for a file that
 // was not converted.
@@ -395,9 +380,8 @@ InstallBatch::~InstallBatch() {
 // The file a name stands for: its device and inode when it exists, its
 // normal lexical form otherwise.
 std::string file_identity(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    unsigned long long device = 0, inode = 0;
+    if (files::file_id(path, device, inode)) return "i" + std::to_string(device) + ":" + std::to_string(inode);
     return "p" + std::filesystem::path(path).lexically_normal().string();
 }
 

@@ -160,6 +160,16 @@ bool vanished(const std::string& path);
 // True when something of that name is there, links followed (stat).
 bool exists(const std::string& path);
 
+// True when an entry of that name is there, a link counting itself (lstat).
+bool entry_exists(const std::string& path);
+
+// True when the name is a directory, links followed (stat).
+bool is_directory(const std::string& path);
+
+// The device and inode of the file a name stands for, links followed;
+// false when there is none.
+bool file_id(const std::string& path, unsigned long long& device, unsigned long long& inode);
+
 // True when an entry of that name is there (lstat: a link counts itself) and
 // the user may write the file: it has a write bit and access(W_OK) allows it.
 bool writable_entry(const std::string& path);

@@ -163,6 +163,7 @@ TEST(EndToEnd, EditsInALongMacroShowAsARepaintWould) {
     if (kBufferSize < 2100) GTEST_SKIP() << "a page of keystrokes needs a buffer of 2100 bytes";
     const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "macro_editor" / "keymix";
     if (!fs::exists(program)) GTEST_SKIP() << "keymix is not built";
+    if (kBufferSize < 2100) GTEST_SKIP() << "a macro of 1000 keys needs a buffer of 2100 bytes";
     std::string text;
     for (int i = 0; text.size() < 990; ++i) text += std::string(1 + i % 7, static_cast<char>('a' + i % 26)) + ' ';
     for (const char* term : {"xterm-256color", "linux"}) {
