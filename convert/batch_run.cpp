@@ -490,13 +490,7 @@ void on_end_signal(int sig) {
         write_signal_safe(": Error: conversion interrupted\n");
     }
     if (g_live.summary) {
-        RunCounts c;
-        c.files = g_live.files;
-        c.converted = g_live.converted;
-        c.partial = g_live.partial;
-        c.skipped = g_live.skipped;
-        c.failed = g_live.failed;
-        c.logs = g_live.logs;
+        RunCounts c = snapshot();
         c.interrupted = true;
         char buffer[512];
         const std::size_t n = summary_text(c, buffer, sizeof buffer - 1);

@@ -18,6 +18,7 @@
 #include "platform/directories.h"
 #include "platform/file_commands.h"
 #include "platform/files.h"
+#include "tests/platform/replace_with.h"
 #include "tests/support/as_nobody.h"
 #include "tests/support/scratch_dir.h"
 
@@ -58,16 +59,7 @@ protected:
     const fs::path dir_ = scratch_.path();
 };
 
-// Writes `text` through a replacement of `name`.
-bool replace_with(const std::string& name, const std::string& text, const files::ReplaceOptions& o = {}) {
-    files::Replacement r;
-    if (!files::begin_replace(name, r, o)) return false;
-    if (!files::write_all(r.fd, text)) {
-        files::abandon_replace(r);
-        return false;
-    }
-    return files::commit_replace(r);
-}
+using platformtest::replace_with;
 
 // ---- Links -------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/platform/replace_with.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -186,16 +187,7 @@ TEST_F(Scratch, ReadFileStopsAtItsLimit) {
     EXPECT_FALSE(files::read_file(at("none"), 4, text, truncated));
 }
 
-// Writes `text` as the new contents of `name` through a replacement.
-bool replace_with(const std::string& name, const std::string& text, const files::ReplaceOptions& o = {}) {
-    files::Replacement r;
-    if (!files::begin_replace(name, r, o)) return false;
-    if (!files::write_all(r.fd, text)) {
-        files::abandon_replace(r);
-        return false;
-    }
-    return files::commit_replace(r);
-}
+using platformtest::replace_with;
 
 TEST_F(Scratch, ReplacementMakesNewFilesWithTheUmaskMode) {
     const mode_t old_mask = ::umask(022);
