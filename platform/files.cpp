@@ -290,6 +290,18 @@ long read_some(int fd, void* buffer, std::size_t size) {
     }
 }
 
+long copy_some(int from, int to, std::size_t size) {
+    for (;;) {
+        if (g_write_fault != 0) {
+            errno = g_write_fault;
+            return -1;
+        }
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
 bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated) {
     out.clear();
     truncated = false;

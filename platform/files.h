@@ -184,6 +184,12 @@ long read_some(int fd, void* buffer, std::size_t size);
 bool write_all(int fd, const void* data, std::size_t size);
 inline bool write_all(int fd, std::string_view data) { return write_all(fd, data.data(), data.size()); }
 
+// copy_file_range(2) of up to `size` bytes from the offset of `from` to that
+// of `to`, retried on EINTR: bytes copied, 0 at the end, -1 with errno set
+// (also where the kernel cannot copy between the two files). The write fault
+// of set_fault_for_testing fails it as it fails write_all.
+long copy_some(int from, int to, std::size_t size);
+
 // Creates `path` as a new file (never replacing a file and never following a
 // link: errno EEXIST when the name is taken), writes all of `data`, syncs and
 // closes it, with permission bits `mode` (less the umask). On failure the new
