@@ -215,6 +215,13 @@ bool file_id(const std::string& path, unsigned long long& device, unsigned long 
     return true;
 }
 
+bool regular_file_size(std::FILE* stream, unsigned long long& size) {
+    struct stat st {};
+    if (::fstat(::fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<unsigned long long>(st.st_size);
+    return true;
+}
+
 bool writable_entry(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;

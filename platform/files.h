@@ -147,6 +147,10 @@ int open_regular(const std::string& path, struct stat* st = nullptr);
 // The same as a stdio stream opened "rb"; nullptr with errno set.
 std::FILE* open_regular_stream(const std::string& path, struct stat* st = nullptr);
 
+// The size of the regular file an open stream reads; false when the stream
+// is not a regular file (a pipe, a terminal) or its status cannot be read.
+bool regular_file_size(std::FILE* stream, unsigned long long& size);
+
 // Reads up to `limit` bytes of a regular file into `out`. Returns false with
 // errno set when it cannot be opened or read; `truncated` tells that the file
 // held more than `limit` bytes (what fits is in `out`).
