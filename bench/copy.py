@@ -16,7 +16,8 @@ medians: the F4 copy from the Enter that starts it to the panel waiting for a
 key again (the re-read included); the cellbrg process from that Enter to its
 exit (F10 typed as soon as the panel is back: the copy, the panel and the
 program's end, as dd's figure holds its start and end); dd's whole process;
-then the ratios (target: F4 within 1.1 times dd).
+the CPU time (user and system) of each whole process; then the ratios
+(target: F4 within 1.1 times dd).
 
 The files are made in CELLBRG_BENCH_COPY_DIR (default: a new folder in the
 system's temporary folder); it needs room for three copies.
@@ -50,7 +51,10 @@ class Shell:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
             os.chdir(cwd)
             env = dict(os.environ)
-            env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "CELLBRG_TEST_IDLE": "bench"})
+            # The clock stands still, so that only a wait for a key is announced
+            # (a clock redrawn each second would be announced too).
+            env.update({"TERM": "xterm-256color", "LANG": "C.UTF-8", "CELLBRG_TEST_IDLE": "bench",
+                        "CELLBRG_TEST_TIME": "754000000"})
             env.pop("LC_ALL", None)
             try:
                 os.execve(program, [program], env)
@@ -99,16 +103,24 @@ class Shell:
         os.write(self.fd, keys.encode())
 
     def end(self):
-        """F10, then the exit."""
+        """F10, then the exit; gives the CPU time (user and system) of the
+        whole process."""
         self.type(F10)
+        end = time.monotonic() + 30
         while True:
+            r, _, _ = select.select([self.fd], [], [], 1.0)
+            if time.monotonic() > end:
+                sys.exit("cellbrg did not end after F10")
+            if not r:
+                continue
             try:
                 if not os.read(self.fd, 65536):
                     break
             except OSError:
                 break
-        os.waitpid(self.pid, 0)
+        _, _, usage = os.wait4(self.pid, 0)
         os.close(self.fd)
+        return usage.ru_utime + usage.ru_stime
 
     def kill(self):
         try:
@@ -123,8 +135,8 @@ def sync():
 
 def f4_copy(program, work):
     """One copy by F4: the times from the Enter that starts it to the panel
-    back, and to the end of the process (F10 typed as soon as the panel is
-    back)."""
+    back and to the end of the process (F10 typed as soon as the panel is
+    back), and the process's CPU time."""
     shell = Shell(program, work)
     try:
         if not shell.wait_idle(30):
@@ -141,18 +153,23 @@ def f4_copy(program, work):
         if not shell.wait_idle():
             sys.exit("the copy did not end")
         copy = time.monotonic() - t0
-        shell.end()
-        return copy, time.monotonic() - t0
+        cpu = shell.end()
+        return copy, time.monotonic() - t0, cpu
     except BaseException:
         shell.kill()
         raise
 
 
 def dd_copy(work):
+    """One copy by dd: its whole time and its CPU time."""
     t0 = time.monotonic()
-    subprocess.run(["dd", "if=SRC.DAT", "of=DD.DAT", "bs=1M", "conv=fsync"], cwd=work, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.monotonic() - t0
+    p = subprocess.Popen(["dd", "if=SRC.DAT", "of=DD.DAT", "bs=1M", "conv=fsync"], cwd=work,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit("dd failed")
+    return time.monotonic() - t0, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -176,24 +193,28 @@ def main():
         with open(src, "rb") as f:  # into the page cache
             while f.read(1 << 24):
                 pass
-        f4, whole, dd = [], [], []
+        f4, whole, dd, f4_cpu, dd_cpu = [], [], [], [], []
         for _ in range(runs):
             for name in ("COPY.DAT", "DD.DAT"):
                 if os.path.exists(os.path.join(work, name)):
                     os.unlink(os.path.join(work, name))
             sync()
-            copy, process = f4_copy(program, work)
+            copy, process, cpu = f4_copy(program, work)
             f4.append(copy)
             whole.append(process)
+            f4_cpu.append(cpu)
             if not filecmp(src, os.path.join(work, "COPY.DAT")):
                 sys.exit("the copy differs from its source")
             os.unlink(os.path.join(work, "COPY.DAT"))
             sync()
-            dd.append(dd_copy(work))
+            t, cpu = dd_copy(work)
+            dd.append(t)
+            dd_cpu.append(cpu)
         m = statistics.median
         print(f"file: {mb} MB, {runs} runs each, interleaved (medians; all runs in brackets)")
         for label, times in (("F4 copy (Enter to the panel back)", f4), ("cellbrg from Enter to its exit", whole),
-                             ("dd bs=1M conv=fsync", dd)):
+                             ("dd bs=1M conv=fsync", dd), ("cellbrg CPU (user + system)", f4_cpu),
+                             ("dd CPU (user + system)", dd_cpu)):
             print(f"{label:36} {m(times):7.3f} s   [{' '.join(f'{t:.3f}' for t in times)}]")
         print(f"ratio F4 copy / dd: {m(f4) / m(dd):.2f}; Enter to exit / dd: {m(whole) / m(dd):.2f} (target <= 1.1)")
     finally:
