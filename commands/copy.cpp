@@ -29,18 +29,18 @@ struct OpenSource {
     ~OpenSource() { files::close_copy_source(src); }
 };
 
-// Copies the file `s` to `d` (both relative to the current directory or
+// Copies the file `from` to `d` (both relative to the current directory or
 // full paths), asking before an existing file is replaced. A failure goes
 // through the error pause. In a tagged loop a source that is gone is left
 // out without a word (`missing_is_silent`).
-void copy_one_file(const std::string& d, const std::string& s, bool missing_is_silent) {
+void copy_one_file(panel::Panel& s, const std::string& d, const std::string& from, bool missing_is_silent) {
     OpenSource source;
-    switch (files::open_copy_source(s, source.src)) {
+    switch (files::open_copy_source(from, source.src)) {
     case files::SourceOpen::opened: break;
     case files::SourceOpen::missing:
         if (missing_is_silent) return;
         [[fallthrough]];
-    case files::SourceOpen::cannot_access: return fail(panel::messages::kCantAccess, shown(s));
+    case files::SourceOpen::cannot_access: return fail(s, panel::messages::kCantAccess, shown(from));
     }
 
     bool replace = false;
@@ -49,15 +49,15 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     case files::Destination::absent: break;
     case files::Destination::writable: {
         // The question names the file that will be replaced.
-        screen::show_message("Kill previous ", shown(replaced.empty() ? d : replaced));
-        const bool yes = screen::yes_no_prompt();
-        if (abandoned() || !yes) return;
+        screen::show_message(s, "Kill previous ", shown(replaced.empty() ? d : replaced));
+        const bool yes = screen::yes_no_prompt(s);
+        if (abandoned(s) || !yes) return;
         replace = true;
         break;
     }
-    case files::Destination::protected_file: return fail("File ", shown(d), " is protected.");
+    case files::Destination::protected_file: return fail(s, "File ", shown(d), " is protected.");
     case files::Destination::same_file:
-    case files::Destination::not_a_file: return fail(panel::messages::kCantAccess, shown(d));
+    case files::Destination::not_a_file: return fail(s, panel::messages::kCantAccess, shown(d));
     }
 
     platform::present();  // a copy may take a while: what it is copying shows now
@@ -65,63 +65,63 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     // replaced stays as it was) and, through the abandon, the shell.
     switch (files::copy_file(source.src, d, replace, [] { return platform::end_signal() != 0; })) {
     case files::CopyResult::copied: return;
-    case files::CopyResult::stopped: return screen::abandon();
-    case files::CopyResult::disk_full: return fail(panel::messages::kDiskFull);
-    case files::CopyResult::cannot_access: return fail(panel::messages::kCantAccess, shown(d));
+    case files::CopyResult::stopped: return screen::abandon(s);
+    case files::CopyResult::disk_full: return fail(s, panel::messages::kDiskFull);
+    case files::CopyResult::cannot_access: return fail(s, panel::messages::kCantAccess, shown(d));
     case files::CopyResult::out_of_memory: throw std::bad_alloc();
     }
 }
 
-void tagged_copy() {
-    screen::clear_message_line();
-    const std::string here = panel::state().dir;  // the destination directory
+void tagged_copy(panel::Panel& s) {
+    screen::clear_message_line(s);
+    const std::string here = s.panel.dir;  // the destination directory
     bool ask = true;
     int last = 'Y';
-    const bool done = panel::for_each_tagged([&](const panel::TaggedFile& f) {
-        if (!ask_yes_no_all("Copy ", shown(f.path), ask, last)) return false;
+    const bool done = panel::for_each_tagged(s, [&](const panel::TaggedFile& f) {
+        if (!ask_yes_no_all(s, "Copy ", shown(f.path), ask, last)) return false;
         if (last != 'N') {
             if (f.dir == here) {
                 std::string text;
-                const int n = screen::prompt_and_edit("Copying ", shown(f.name), "--new name: ", text,
+                const int n = screen::prompt_and_edit(s, "Copying ", shown(f.name), "--new name: ", text,
                                                       kTaggedNameWindow, name_length_limit());
-                if (abandoned()) return false;
-                if (n > 0) copy_one_file(into_directory(on_disk(text), f.name), f.path, true);
+                if (abandoned(s)) return false;
+                if (n > 0) copy_one_file(s, into_directory(on_disk(text), f.name), f.path, true);
             } else {
-                screen::show_message("Copying ", shown(f.path));
-                copy_one_file(f.name, f.path, true);
+                screen::show_message(s, "Copying ", shown(f.path));
+                copy_one_file(s, f.name, f.path, true);
             }
-            if (abandoned()) return false;
+            if (abandoned(s)) return false;
         }
         return true;
     });
-    if (done) screen::clear_message_line();
+    if (done) screen::clear_message_line(s);
 }
 
 }  // namespace
 
-void copy_command() {
-    const panel::Entry* e = panel::highlighted();
-    if (!e && panel::tags_empty()) return;  // an empty list and no tags: nothing
+void copy_command(panel::Panel& s) {
+    const panel::Entry* e = panel::highlighted(s);
+    if (!e && panel::tags_empty(s.tags)) return;  // an empty list and no tags: nothing
     const std::string name = e ? e->name : std::string();
     const bool is_dir = e && e->is_dir();
-    panel::state().entries.clear();  // the table stays empty until the re-read
+    s.panel.entries.clear();  // the table stays empty until the re-read
 
-    if (!panel::tags_empty()) {
-        tagged_copy();
-        if (!abandoned()) panel::re_read();
+    if (!panel::tags_empty(s.tags)) {
+        tagged_copy(s);
+        if (!abandoned(s)) panel::re_read(s);
         return;
     }
     // Said at once, so that the name typed next is not run as a command.
-    if (is_dir) return fail(panel::messages::kCantCopyDirectory);
+    if (is_dir) return fail(s, panel::messages::kCantCopyDirectory);
     std::string text;
-    const int n = screen::prompt_and_edit("New Name:  ", text, kNewNameWindow, path_length_limit());
-    if (abandoned()) return;
+    const int n = screen::prompt_and_edit(s, "New Name:  ", text, kNewNameWindow, path_length_limit());
+    if (abandoned(s)) return;
     if (n > 0) {
-        copy_one_file(into_directory(on_disk(text), name), name, false);
-        if (abandoned()) return;
+        copy_one_file(s, into_directory(on_disk(text), name), name, false);
+        if (abandoned(s)) return;
     }
-    panel::re_read();
-    screen::clear_message_line();
+    panel::re_read(s);
+    screen::clear_message_line(s);
 }
 
 }  // namespace commands
