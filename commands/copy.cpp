@@ -1,5 +1,8 @@
 // F4 Copy: the tagged files into the current directory, or the highlighted
-// file to a typed name.
+// file to a typed name. A copy of more than one block shows how far it has
+// come, and Esc stops it with the destination as it was.
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "commands/commands.h"
@@ -7,6 +10,7 @@
 #include "panel/messages.h"
 #include "panel/panel.h"
 #include "panel/tags.h"
+#include "platform/clock.h"
 #include "platform/directories.h"
 #include "platform/file_commands.h"
 #include "platform/files.h"
@@ -22,11 +26,51 @@ namespace files = platform::files;
 using screen::abandoned;
 
 constexpr int kTaggedNameWindow = 15;
+// The progress of a copy is shown at most ten times a second.
+constexpr long long kProgressPeriodMs = 100;
 
 // The source of a copy, closed on every way out.
 struct OpenSource {
     files::CopySource src;
     ~OpenSource() { files::close_copy_source(src); }
+};
+
+// How far a copy has come, as the message line shows it after the name: a
+// blank and the percentage right-aligned in three cells ("  7%", "100%").
+std::string percent_field(std::uint64_t copied, std::uint64_t size) {
+    const int p = copied >= size ? 100
+                                 : static_cast<int>(static_cast<double>(copied) * 100.0 / static_cast<double>(size));
+    std::string digits = std::to_string(std::clamp(p, 0, 100));
+    return std::string(4 - digits.size(), ' ') + digits + "%";
+}
+
+// What a copy under way does between its blocks. A hang-up or termination
+// ends it (the file it would have replaced stays as it was) and, through the
+// abandon, the shell. A copy of more than one block also takes Esc (any other
+// key typed meanwhile is dropped, as between the files of a tagged loop) and,
+// once it has run for a moment, shows "Copying NAME" and how far it has come;
+// a copy done in one block shows and reads nothing.
+struct CopyWatch {
+    screen::Screen& s;
+    std::string name;       // the source as shown
+    long long shown_at = 0;  // when the message line last changed (or the copy began)
+    std::string shown;      // what it shows after the name
+
+    bool stop(std::uint64_t copied, std::uint64_t size) {
+        if (platform::end_signal() != 0) return true;
+        if (size <= files::kCopyBlock) return false;
+        if (screen::esc_waiting_abandons(s)) return true;
+        const long long now = platform::steady_ms();
+        if (now - shown_at < kProgressPeriodMs) return false;
+        std::string field = percent_field(copied, size);
+        if (field != shown) {
+            screen::show_message(s, "Copying ", name, field);
+            platform::present();
+            shown = std::move(field);
+            shown_at = now;
+        }
+        return false;
+    }
 };
 
 // Copies the file `from` to `d` (both relative to the current directory or
@@ -61,11 +105,15 @@ void copy_one_file(panel::Panel& s, const std::string& d, const std::string& fro
     }
 
     platform::present();  // a copy may take a while: what it is copying shows now
-    // A hang-up or termination ends a copy under way (the file it would have
-    // replaced stays as it was) and, through the abandon, the shell.
-    switch (files::copy_file(source.src, d, replace, [] { return platform::end_signal() != 0; })) {
+    CopyWatch watch{s, shown(from), platform::steady_ms(), {}};
+    switch (files::copy_file(source.src, d, replace,
+                             [&watch](std::uint64_t copied, std::uint64_t size) { return watch.stop(copied, size); })) {
     case files::CopyResult::copied: return;
-    case files::CopyResult::stopped: return screen::abandon(s);
+    case files::CopyResult::stopped:
+        // The panel, read again at the recovery point, says so until the next key.
+        s.panel.notice = panel::messages::kCopyStopped;
+        s.panel.notice_name.clear();
+        return screen::abandon(s);
     case files::CopyResult::disk_full: return fail(s, panel::messages::kDiskFull);
     case files::CopyResult::cannot_access: return fail(s, panel::messages::kCantAccess, shown(d));
     case files::CopyResult::out_of_memory: throw std::bad_alloc();

@@ -336,6 +336,48 @@ TEST(Copy, TaggedFilesFromAnotherDirectory) {
     EXPECT_GE(platform::headless::update_count() - at_the_question, 3);
 }
 
+// Esc typed during a copy of more than one block stops it: a new destination
+// is never made, an existing one stays as it was, a tagged loop ends with the
+// file's tag kept, and the panel says so. (Between the files of a tagged loop
+// Esc is read as before; a copy of one block reads no key.)
+TEST(Copy, EscStopsALargeCopyWithTheDestinationAsItWas) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* dest;      // relative to the root
+        const char* before;    // its contents before, or nullptr when absent
+        int tags_left;
+    };
+    const Case cases[] = {
+        {"a new name", "Down F4 \"COPY.TXT\" Enter Esc", "COPY.TXT", nullptr, 0},
+        {"Kill previous Y", "Down F4 \"B.TXT\" Enter Y Esc", "B.TXT", "beta", 0},
+        {"tagged, All", "Shift-F7 Right Enter F4 A Esc", "SUB/A.TXT", nullptr, 2},
+    };
+    const std::string big(2 * 1024 * 1024 + 100, 'a');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir d;
+        small_tree(d);
+        d.make("A.TXT", big);
+        run_shell(d.path(), c.script);
+        EXPECT_EQ(message_line(), "Copy stopped");
+        if (c.before)
+            EXPECT_EQ(read_file(d / c.dest), c.before);
+        else
+            EXPECT_FALSE(fs::exists(d / c.dest));
+        EXPECT_EQ(read_file(d / "A.TXT"), big);
+        EXPECT_EQ(panel::tag_count(session().tags), c.tags_left);
+        EXPECT_EQ(hidden_files(d), 0);
+    }
+    // Without Esc the same copy runs to its end.
+    ScratchDir d;
+    small_tree(d);
+    d.make("A.TXT", big);
+    run_shell(d.path(), "Down F4 \"COPY.TXT\" Enter");
+    EXPECT_EQ(read_file(d / "COPY.TXT"), big);
+    EXPECT_EQ(message_line(), "");
+}
+
 TEST(Copy, TaggedOntoExistingFiles) {
     ScratchDir d;
     two_dirs(d);
