@@ -42,6 +42,13 @@ public:
     }
     // Bytes that can be read now without going to the file.
     std::size_t buffered() const { return static_cast<std::size_t>(end_ - cur_); }
+    // The unread bytes of the current window, [cursor(), window_end()), for a
+    // reader that walks them in place; advance_to(p) marks those before p as
+    // read (p lies in that range). The next read_u8 at the window's end goes
+    // to the file for the next window.
+    const std::uint8_t* cursor() const { return cur_; }
+    const std::uint8_t* window_end() const { return end_; }
+    void advance_to(const std::uint8_t* p) { cur_ = p; }
     bool read_i16(std::int16_t& v);
     bool read_f64(double& v);  // 8 bytes, little-endian IEEE 754
     bool read_bytes(std::uint8_t* dst, std::size_t n);
