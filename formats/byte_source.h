@@ -52,7 +52,13 @@ public:
     bool read_i16(std::int16_t& v);
     bool read_f64(double& v);  // 8 bytes, little-endian IEEE 754
     bool read_bytes(std::uint8_t* dst, std::size_t n);
-    bool skip(std::uint64_t n);
+    bool skip(std::uint64_t n) {
+        if (n <= buffered()) {
+            cur_ += n;
+            return true;
+        }
+        return skip_across_windows(n);
+    }
     // Reads a text that ends in a 0 byte, a window at a time: at most `limit`
     // bytes before the 0 byte are read (the 0 byte is then left unread), and
     // the first `room` of them are copied to dst. `total` receives the number
@@ -74,6 +80,7 @@ public:
 private:
     bool refill();
     bool read_u16_slow(std::uint16_t& v);
+    bool skip_across_windows(std::uint64_t n);
 
     const std::uint8_t* cur_ = nullptr;
     const std::uint8_t* end_ = nullptr;
