@@ -1,9 +1,9 @@
 #include "formats/byte_source.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
+
+#include "platform/files.h"
 
 namespace formats {
 namespace {
@@ -19,10 +19,10 @@ ByteSource::ByteSource(const std::uint8_t* data, std::size_t size)
 ByteSource::ByteSource(std::FILE* file) : file_(file) {
     buffer_ = new std::uint8_t[kWindow];
     cur_ = end_ = window_start_ = buffer_;
-    struct stat st {};
+    unsigned long long file_size = 0;
     const long at = std::ftell(file);
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
-        const auto size = static_cast<std::uint64_t>(st.st_size);
+    if (platform::files::regular_file_size(file, file_size) && at >= 0) {
+        const auto size = static_cast<std::uint64_t>(file_size);
         total_ = size > static_cast<std::uint64_t>(at) ? size - static_cast<std::uint64_t>(at) : 0;
     } else {
         size_known_ = false;

@@ -215,6 +215,13 @@ bool file_id(const std::string& path, unsigned long long& device, unsigned long 
     return true;
 }
 
+bool regular_file_size(std::FILE* stream, unsigned long long& size) {
+    struct stat st {};
+    if (::fstat(::fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<unsigned long long>(st.st_size);
+    return true;
+}
+
 bool writable_entry(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;
@@ -285,6 +292,18 @@ std::FILE* open_regular_stream(const std::string& path, struct stat* st) {
 long read_some(int fd, void* buffer, std::size_t size) {
     for (;;) {
         const ssize_t n = ::read(fd, buffer, size);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
+long copy_some(int from, int to, std::size_t size) {
+    for (;;) {
+        if (g_write_fault != 0) {
+            errno = g_write_fault;
+            return -1;
+        }
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size, 0);
         if (n < 0 && errno == EINTR) continue;
         return static_cast<long>(n);
     }

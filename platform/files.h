@@ -148,6 +148,10 @@ int open_regular(const std::string& path, struct stat* st = nullptr);
 // The same as a stdio stream opened "rb"; nullptr with errno set.
 std::FILE* open_regular_stream(const std::string& path, struct stat* st = nullptr);
 
+// The size of the regular file an open stream reads; false when the stream
+// is not a regular file (a pipe, a terminal) or its status cannot be read.
+bool regular_file_size(std::FILE* stream, unsigned long long& size);
+
 // Reads up to `limit` bytes of a regular file into `out`. Returns false with
 // errno set when it cannot be opened or read; `truncated` tells that the file
 // held more than `limit` bytes (what fits is in `out`).
@@ -184,6 +188,12 @@ long read_some(int fd, void* buffer, std::size_t size);
 // Writes all of `data`, retrying short writes and EINTR; false with errno set.
 bool write_all(int fd, const void* data, std::size_t size);
 inline bool write_all(int fd, std::string_view data) { return write_all(fd, data.data(), data.size()); }
+
+// copy_file_range(2) of up to `size` bytes from the offset of `from` to that
+// of `to`, retried on EINTR: bytes copied, 0 at the end, -1 with errno set
+// (also where the kernel cannot copy between the two files). The write fault
+// of set_fault_for_testing fails it as it fails write_all.
+long copy_some(int from, int to, std::size_t size);
 
 // Creates `path` as a new file (never replacing a file and never following a
 // link: errno EEXIST when the name is taken), writes all of `data`, syncs and

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "convert/listing/lotus_settings.h"
 #include "convert/listing/reading.h"
 #include "convert/lotus_to_mrl/conversion.h"
 #include "formats/lotus_format.h"
@@ -116,50 +117,15 @@ struct NameAndSettingReader {
     SheetVisitor& visitor;
     Settings settings;
 
-    static std::string page_text(const std::uint8_t* p) {
-        return std::string(reinterpret_cast<const char*>(p), text_length(p, lotus::kPageTextSize));
-    }
-    void margins_at(const Record& r, std::size_t at) {
-        namespace m = lotus::margins;
-        settings.margins = Margins{r.u16(at + m::kLeft), r.u16(at + m::kRight), r.u16(at + m::kTop),
-                                   r.u16(at + m::kBottom), r.u16(at + m::kPageLength)};
-    }
-
     void operator()(const Record& r) {
-        namespace w = lotus::window1;
         namespace nr = lotus::name_record;
-        if (r.length < lotus::layout_length(r.type)) return;  // too short to hold its layout: passed over
-        switch (r.type) {
-        case lotus::kName:
-        case lotus::kNamedRange:
-            visitor.name(NameRead{
-                std::string_view(reinterpret_cast<const char*>(r.body), text_length(r.body, nr::kNameSize)),
-                r.u16(nr::kStartColumn), r.u16(nr::kStartRow), r.u16(nr::kEndColumn), r.u16(nr::kEndRow)});
+        if (take_lotus_setting(r, settings)) return;
+        // A name record too short to hold its layout is passed over.
+        if ((r.type != lotus::kName && r.type != lotus::kNamedRange) || r.length < lotus::layout_length(r.type))
             return;
-        case lotus::kCalcMode: settings.automatic = r.u8(0) != 0; return;
-        case lotus::kCalcOrder: settings.order = r.u8(0); return;
-        case lotus::kCalcCount: settings.iterations = r.u8(0); return;
-        case lotus::kProtec: settings.protection = r.u8(0); return;
-        case lotus::kLabelFmt: settings.label_prefix = r.u8(0); return;
-        case lotus::kWindow1:
-            settings.default_format = r.u8(w::kDefaultFormat);
-            settings.default_width = r.u16(w::kColumnWidth);
-            settings.title_rows = Titles{r.u16(w::kTitleRows), r.u16(w::kTopTitleRow)};
-            settings.title_columns = Titles{r.u16(w::kTitleColumns), r.u16(w::kLeftTitleColumn)};
-            return;
-        case lotus::kColW1:
-            if (r.u16(0) < settings.widths.size()) settings.widths[r.u16(0)] = r.u8(2);
-            return;
-        case lotus::kMargins: margins_at(r, 0); return;
-        case lotus::kHeader: settings.header = page_text(r.body); return;
-        case lotus::kFooter: settings.footer = page_text(r.body); return;
-        case lotus::kPrintSettings:
-            margins_at(r, lotus::print_record::kMargins);
-            settings.header = page_text(r.body + lotus::print_record::kHeaderText);
-            settings.footer = page_text(r.body + lotus::print_record::kFooterText);
-            return;
-        default: return;
-        }
+        visitor.name(NameRead{
+            std::string_view(reinterpret_cast<const char*>(r.body), text_length(r.body, nr::kNameSize)),
+            r.u16(nr::kStartColumn), r.u16(nr::kStartRow), r.u16(nr::kEndColumn), r.u16(nr::kEndRow)});
     }
 };
 

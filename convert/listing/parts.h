@@ -57,6 +57,9 @@ struct Settings {
     std::optional<std::uint8_t> default_format;
     std::optional<unsigned> default_width;
     std::array<int, 256> widths;  // -1: no width of its own
+    // A Lotus COLW1 record for a column word past IV, which names no column
+    // of the worksheet: nothing prints it; the MRL file gives it IT's place.
+    std::optional<std::uint8_t> width_past_last_column;
     std::optional<Titles> title_rows;
     std::optional<Titles> title_columns;
     std::optional<Margins> margins;

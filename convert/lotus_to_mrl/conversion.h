@@ -125,16 +125,9 @@ bool label_cell(Conversion& c, const Record& r);
 bool formula_cell(Conversion& c, const Record& r);
 bool add_range_name(Conversion& c, const Record& r);
 
-bool calc_mode(Conversion& c, const Record& r);
-bool calc_count(Conversion& c, const Record& r);
-bool protection(Conversion& c, const Record& r);
-bool label_format(Conversion& c, const Record& r);
-bool window1(Conversion& c, const Record& r);
-bool column_width(Conversion& c, const Record& r);
-bool margins(Conversion& c, const Record& r);
-bool footer(Conversion& c, const Record& r);
-bool header(Conversion& c, const Record& r);
-bool print_settings(Conversion& c, const Record& r);
+// CALCMODE, CALCCOUNT, PROTEC, LABELFMT, WINDOW1, COLW1, MARGINS, FOOTER,
+// HEADER and the print settings record, into the header tables.
+bool worksheet_setting(Conversion& c, const Record& r);
 
 // The MRL header, written once before the first cell record (or by finish).
 void write_header(Conversion& c);

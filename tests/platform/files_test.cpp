@@ -187,6 +187,21 @@ TEST_F(Scratch, ReadFileStopsAtItsLimit) {
     EXPECT_FALSE(files::read_file(at("none"), 4, text, truncated));
 }
 
+TEST_F(Scratch, AStreamHasASizeOnlyWhenItReadsARegularFile) {
+    put("f", "0123456789");
+    const files::Stream file(files::open_regular_stream(at("f")));
+    ASSERT_NE(file.get(), nullptr);
+    unsigned long long size = 0;
+    EXPECT_TRUE(files::regular_file_size(file.get(), size));
+    EXPECT_EQ(size, 10u);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const files::Stream pipe(::fdopen(ends[0], "rb"));
+    ::close(ends[1]);
+    ASSERT_NE(pipe.get(), nullptr);
+    EXPECT_FALSE(files::regular_file_size(pipe.get(), size));
+}
+
 using platformtest::replace_with;
 
 TEST_F(Scratch, ReplacementMakesNewFilesWithTheUmaskMode) {
