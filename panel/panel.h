@@ -6,7 +6,8 @@
 // toggle, is commands/sheet.cpp.
 //
 // Hooks for the commands built elsewhere: `default_line` builds the default
-// command line of the highlighted file (empty while it is not set). The
+// command line of the highlighted file (empty while it is not set); it is
+// given the record the panel is part of, the shell's session. The
 // command line text lives here because the panel loop shows it; its editing
 // and running belong to the shell's commands.
 #include <cstdint>
@@ -49,9 +50,10 @@ struct PanelState {
     DefaultLineFn default_line = nullptr;
 };
 
-// The screen's and the panel's part of the run's state: what every
-// procedure of panel/ and commands/ is given. A record made anew is the
-// panel of start-up (filter "*.*", toggle set, nothing read, no tags).
+// The screen's and the panel's part of the run's state: what the procedures
+// of panel/ and commands/ are given (one that only draws takes its screen
+// part; the tag store's own procedures take the store). A record made anew is
+// the panel of start-up (filter "*.*", toggle set, nothing read, no tags).
 struct Panel : screen::Screen {
     PanelState panel;
     TagStore tags;

@@ -51,7 +51,7 @@ struct TaggedFile {
 // stop at once (abandoned: the file keeps its tag, and so do all after it).
 // After each file its tag goes, a waiting Esc abandons and the clock is
 // refreshed once. True when the store ran empty, false when stopped.
-struct Panel;
+struct Panel;  // panel.h: the panel's part of the run's state, which holds the store
 bool for_each_tagged(Panel& s, const std::function<bool(const TaggedFile&)>& handle);
 
 }  // namespace panel

@@ -73,6 +73,23 @@ TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
     EXPECT_FALSE(abandoned(s));
 }
 
+
+// The slot, the flags and the message line's text belong to the record they
+// are given with: another screen record sees none of them.
+TEST_F(Prompts, TwoScreenRecordsShareNoState) {
+    Screen other;
+    push_back_key(s, kF4);
+    abandon(s);
+    show_message(s, "Kill ", "a.txt");
+    EXPECT_FALSE(key_waiting(other));
+    EXPECT_FALSE(abandoned(other));
+    EXPECT_TRUE(other.message.empty());
+    script("");
+    EXPECT_EQ(read_key(other), kInputGone);
+    EXPECT_TRUE(input_gone(other));
+    EXPECT_FALSE(input_gone(s));
+    EXPECT_EQ(read_key(s), kF4);
+}
 TEST_F(Prompts, EscWaitingBetweenFilesAbandons) {
     script("x Esc");
     EXPECT_FALSE(esc_waiting_abandons(s));  // x is dropped
