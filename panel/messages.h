@@ -15,6 +15,9 @@ inline constexpr const char* kBadPathName = "Bad path name";
 inline constexpr const char* kCantCreate = "Can't create ";  // followed by the name
 inline constexpr const char* kIsReadOnly = " is read-only";  // after the name
 inline constexpr const char* kCantCopyDirectory = "Can't copy a directory";
+// The notice after Esc stopped a copy under way (no error pause: the panel
+// shows it until the next key).
+inline constexpr const char* kCopyStopped = "Copy stopped";
 inline constexpr const char* kDirectoryGone = "Directory removed; now in ";  // followed by the path
 
 }  // namespace panel::messages

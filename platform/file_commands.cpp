@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <new>
 
@@ -38,6 +40,55 @@ bool checked_rename(const std::string& from, const std::string& to) {
     }
     if (errno != ENOENT) return false;
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// How much of a copy is handed to the disk at a time; the window before it is
+// waited for, so that no more than two windows wait to be written.
+constexpr std::uint64_t kWriteBehind = 8 * 1024 * 1024;
+
+// Starts writing out each complete window of the copy and waits for the one
+// before it. A failure here is not the copy's: the final sync reports it.
+void write_behind(int fd, std::uint64_t copied, std::uint64_t& handed) {
+    while (copied - handed >= kWriteBehind) {
+        const auto at = static_cast<off64_t>(handed);
+        ::sync_file_range(fd, at, kWriteBehind, SYNC_FILE_RANGE_WRITE);
+        if (handed >= kWriteBehind)
+            ::sync_file_range(fd, at - static_cast<off64_t>(kWriteBehind), kWriteBehind,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        handed += kWriteBehind;
+    }
+}
+
+// One block of a copy: bytes copied, 0 at the end of the source, -1 with
+// errno set. The kernel copies while it can; where it cannot copy between
+// these files (another file system, an old kernel), or reports the end (which
+// some file systems do for files whose size they do not know), the buffer
+// takes over from the same offsets, so that a real failure is reported by the
+// read or write that meets it and the end is the end of what a read gives.
+long copy_block(int from, int to, char* buffer, bool& in_kernel) {
+    if (in_kernel) {
+        const long n = copy_some(from, to, kCopyBlock);
+        if (n > 0) return n;
+        in_kernel = false;
+    }
+    const long n = read_some(from, buffer, kCopyBufferSize);
+    if (n <= 0) return n;
+    return write_all(to, buffer, static_cast<std::size_t>(n)) ? n : -1;
+}
+
+// The pause of every block asked for by CELLBRG_TEST_COPY_PAUSE.
+long test_pause_ms() {
+    static const long ms = [] {
+        const char* v = std::getenv("CELLBRG_TEST_COPY_PAUSE");
+        return v && *v ? std::strtol(v, nullptr, 10) : 0L;
+    }();
+    return ms;
+}
+
+void pause_ms(long ms) {
+    struct timespec t = {ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 }  // namespace
@@ -73,7 +124,7 @@ Destination look_at_destination(const std::string& d, const CopySource& src, std
     return ::access(target.c_str(), W_OK) == 0 ? Destination::writable : Destination::protected_file;
 }
 
-CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (*stop)()) {
+CopyResult copy_file(CopySource& src, const std::string& d, bool replace, const CopyProgress& progress) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
     if (!buffer) return CopyResult::out_of_memory;
 
@@ -86,22 +137,25 @@ CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (
         abandon_replace(r);
         return CopyResult::cannot_access;
     }
+    const auto size = static_cast<std::uint64_t>(src.st.st_size > 0 ? src.st.st_size : 0);
+    std::uint64_t copied = 0;
+    std::uint64_t handed = 0;  // handed to the disk (write_behind)
+    bool in_kernel = true;
     int error = 0;
     for (;;) {
-        if (stop != nullptr && stop()) {
+        if (progress && progress(copied, size)) {
             abandon_replace(r);
             return CopyResult::stopped;
         }
-        const long n = read_some(src.fd, buffer.get(), kCopyBufferSize);
+        if (const long ms = test_pause_ms(); ms > 0) pause_ms(ms);
+        const long n = copy_block(src.fd, r.fd, buffer.get(), in_kernel);
         if (n < 0) {
             error = errno;
             break;
         }
         if (n == 0) break;
-        if (!write_all(r.fd, buffer.get(), static_cast<std::size_t>(n))) {
-            error = errno;
-            break;
-        }
+        copied += static_cast<std::uint64_t>(n);
+        write_behind(r.fd, copied, handed);
     }
     if (error == 0) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, src.st.st_mtim};

@@ -16,13 +16,18 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::files {
 
 // ---- Copying one file ------------------------------------------------------
 
+// The buffer of a copy the kernel cannot make between the two files itself.
 constexpr std::size_t kCopyBufferSize = 64 * 1024;
+// The most a copy moves between two reports of its progress.
+constexpr std::size_t kCopyBlock = 1024 * 1024;
 
 // The open source of a copy.
 struct CopySource {
@@ -64,15 +69,28 @@ enum class CopyResult {
     stopped,        // `stop` asked for the end (a hang-up, say) before the copy was complete
 };
 
+// What a copy under way reports before each block (and once more when it has
+// reached the end of the source): the bytes copied so far and the source's
+// size when the copy began. True asks the copy to stop.
+using CopyProgress = std::function<bool(std::uint64_t copied, std::uint64_t size)>;
+
 // Copies the open source into `d`: contents and modification time. A new file
 // gets the source's read and write bits less the umask, the owner's write bit
 // added (mode_from_source); a replaced file keeps its own. With `replace` false the copy is installed only
 // where `d` still does not exist (a file that appeared meanwhile is kept:
 // cannot_access); with `replace` true an existing writable `d` is replaced by
 // the complete copy. Every failure leaves `d` as it was and no temporary
-// behind. The source stays open. `stop`, when given, is asked before each
-// block: true abandons the copy (stopped), `d` as it was.
-CopyResult copy_file(CopySource& src, const std::string& d, bool replace, bool (*stop)() = nullptr);
+// behind. The source stays open.
+//
+// The kernel copies between the files where it can (copy_file_range), else a
+// buffer of kCopyBufferSize does; each block of at most kCopyBlock bytes is
+// sent to the disk once the next ones are under way, so that the final sync is
+// short and the progress follows the disk. `progress`, when given, is asked
+// before each block: true abandons the copy (stopped), `d` as it was.
+//
+// Test seam: CELLBRG_TEST_COPY_PAUSE (milliseconds) in the environment makes
+// every block wait that long, so that a test can stop a copy under way.
+CopyResult copy_file(CopySource& src, const std::string& d, bool replace, const CopyProgress& progress = {});
 
 // ---- Renaming ----------------------------------------------------------------
 

@@ -297,6 +297,18 @@ long read_some(int fd, void* buffer, std::size_t size) {
     }
 }
 
+long copy_some(int from, int to, std::size_t size) {
+    for (;;) {
+        if (g_write_fault != 0) {
+            errno = g_write_fault;
+            return -1;
+        }
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size, 0);
+        if (n < 0 && errno == EINTR) continue;
+        return static_cast<long>(n);
+    }
+}
+
 bool read_file(const std::string& path, std::size_t limit, std::string& out, bool& truncated) {
     out.clear();
     truncated = false;
@@ -459,6 +471,16 @@ bool finish_temporary(Replacement& r) {
     r.fd = -1;
     if (!synced) errno = sync_errno;
     return synced && closed;
+}
+
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__)
+    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
 }
 
 void set_install_fault_for_testing(int error) { g_install_fault = error; }

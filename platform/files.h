@@ -28,6 +28,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -188,6 +189,12 @@ long read_some(int fd, void* buffer, std::size_t size);
 bool write_all(int fd, const void* data, std::size_t size);
 inline bool write_all(int fd, std::string_view data) { return write_all(fd, data.data(), data.size()); }
 
+// copy_file_range(2) of up to `size` bytes from the offset of `from` to that
+// of `to`, retried on EINTR: bytes copied, 0 at the end, -1 with errno set
+// (also where the kernel cannot copy between the two files). The write fault
+// of set_fault_for_testing fails it as it fails write_all.
+long copy_some(int from, int to, std::size_t size);
+
 // Creates `path` as a new file (never replacing a file and never following a
 // link: errno EEXIST when the name is taken), writes all of `data`, syncs and
 // closes it, with permission bits `mode` (less the umask). On failure the new
@@ -262,6 +269,12 @@ std::FILE* open_replacement_stream(const Replacement& r);
 // Syncs and closes the temporary; false with errno set (the temporary stays,
 // for abandon_replace).
 bool finish_temporary(Replacement& r);
+
+// Starts writing `length` bytes of an open file from `offset` to its device
+// and returns without waiting for them (nothing where the system offers no
+// such call). A large output written this way while it is made is mostly on
+// the disk by the time it is synced; the sync is still what makes it durable.
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length);
 
 // Renames the finished temporary over the target and syncs the directory;
 // false with errno set (the temporary stays, for abandon_replace).

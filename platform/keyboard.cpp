@@ -104,6 +104,11 @@ long long now_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+long long steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 bool clock_frozen() { return detail::terminal_active() && frozen_time() != nullptr; }
 
 }  // namespace platform

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/file_commands.h"
@@ -146,21 +148,58 @@ TEST_F(FileCommands, ACopyNeverReplacesAFileThatAppearedMeanwhile) {
     EXPECT_EQ(hidden(), 0);
 }
 
-// A copy asked to stop (the shell's end signal: a hang-up) between two blocks
-// gives up: the file it would have replaced stays whole, no temporary is left.
-int g_stop_calls = 0;
-bool stop_at_second_block() { return ++g_stop_calls >= 2; }
-
+// A copy asked to stop (Esc, or the shell's end signal) gives up, whether it
+// is at its second block or has copied every byte and only waits to be put in
+// place: the file it would have replaced stays whole, a new one is never made,
+// no temporary is left. The progress it reports counts up block by block.
 TEST_F(FileCommands, ACopyAskedToStopLeavesTheDestinationAsItWas) {
-    put("src", std::string(200000, 'n'));  // several blocks of the copy buffer
-    put("dst", "the old file");
+    constexpr std::uint64_t kSize = 2 * files::kCopyBlock + 12345;  // three blocks
+    struct Case {
+        const char* what;
+        bool existing;
+        int stop_at;  // the report that asks to stop (0 is the first)
+    };
+    const Case cases[] = {{"new, second block", false, 1},
+                          {"existing, second block", true, 1},
+                          {"new, every byte copied", false, 3},
+                          {"existing, every byte copied", true, 3}};
+    put("src", std::string(kSize, 'n'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(dir_ / "dst", ec);
+        if (c.existing) put("dst", "the old file");
+        files::CopySource src;
+        ASSERT_EQ(files::open_copy_source(at("src"), src), files::SourceOpen::opened);
+        std::vector<std::uint64_t> reports;
+        const auto stop = [&](std::uint64_t copied, std::uint64_t size) {
+            EXPECT_EQ(size, kSize);
+            reports.push_back(copied);
+            return static_cast<int>(reports.size()) > c.stop_at;
+        };
+        EXPECT_EQ(files::copy_file(src, at("dst"), c.existing, stop), files::CopyResult::stopped);
+        files::close_copy_source(src);
+        const std::vector<std::uint64_t> all = {0, files::kCopyBlock, 2 * files::kCopyBlock, kSize};
+        EXPECT_EQ(reports, std::vector<std::uint64_t>(all.begin(), all.begin() + c.stop_at + 1));
+        if (c.existing)
+            EXPECT_EQ(get("dst"), "the old file");
+        else
+            EXPECT_FALSE(fs::exists(dir_ / "dst"));
+        EXPECT_EQ(hidden(), 0);
+    }
+}
+
+// A file the kernel will not copy between file systems, and whose size its
+// file system does not tell (the kernel's own files report 0), is copied
+// through the buffer as far as a read goes: neither refused nor left empty.
+TEST_F(FileCommands, AFileOfUnknownSizeIsCopiedWhole) {
+    const std::string status = "/proc/self/status";
     files::CopySource src;
-    ASSERT_EQ(files::open_copy_source(at("src"), src), files::SourceOpen::opened);
-    EXPECT_EQ(files::copy_file(src, at("dst"), true, stop_at_second_block), files::CopyResult::stopped);
+    if (files::open_copy_source(status, src) != files::SourceOpen::opened) GTEST_SKIP() << status << " cannot be read";
+    EXPECT_EQ(src.st.st_size, 0);
+    EXPECT_EQ(files::copy_file(src, at("copy"), false), files::CopyResult::copied);
     files::close_copy_source(src);
-    EXPECT_EQ(g_stop_calls, 2);
-    EXPECT_EQ(get("dst"), "the old file");
-    EXPECT_EQ(hidden(), 0);
+    EXPECT_NE(get("copy").find("Name:"), std::string::npos) << get("copy");
 }
 
 TEST_F(FileCommands, ReadOnlyDestinationIsProtected) {

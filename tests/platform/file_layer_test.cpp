@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -386,7 +387,7 @@ TEST_F(FileLayer, ACopyOntoAHardLinkOfItsSourceKeepsTheLink) {
 // The destination appears while the copy is being written: the copy that was
 // to make a new file refuses and keeps the file that appeared.
 const char* g_appearing = nullptr;
-bool make_destination_meanwhile() {
+bool make_destination_meanwhile(std::uint64_t, std::uint64_t) {
     if (g_appearing) {
         testsupport::write_text(g_appearing, "made meanwhile");
         g_appearing = nullptr;

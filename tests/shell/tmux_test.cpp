@@ -238,6 +238,75 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
     EXPECT_EQ(read_file(d / "after.txt"), before);
 }
 
+// F4 on a file of several blocks, each made to last (CELLBRG_TEST_COPY_PAUSE):
+// the message line shows the name and how far the copy has come; Esc stops it
+// with the destination as it was, new or replaced, and no temporary left; left
+// alone the copy ends whole.
+TEST(EndToEndCopy, ALargeCopyShowsItsProgressAndEscStopsIt) {
+    const std::string term = "xterm-256color";
+    std::string cup;
+    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
+        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
+    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    ScratchDir d;
+    const std::string big(4 * 1024 * 1024 + 1000, 'b');  // five blocks
+    d.make("BIG.DAT", big);
+    d.make("OLD.DAT", "the old file");
+    const auto hidden = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(d.path())) n += e.path().filename().string()[0] == '.';
+        return n;
+    };
+
+    Tmux t("copy");
+    const std::string dir = d.path().string();
+    ASSERT_TRUE(t.start("export CELLBRG_TEST_COPY_PAUSE=300; " + shell_command(dir, term, program)));
+    ASSERT_TRUE(t.wait_idle());
+    struct Case {
+        const char* what;
+        const char* dest;
+        bool replaces;
+    };
+    for (const Case& c : {Case{"a new file", "NEW.DAT", false}, Case{"a replaced file", "OLD.DAT", true}}) {
+        SCOPED_TRACE(c.what);
+        t.send("Right");  // BIG.DAT
+        t.send("F4");
+        t.send_only(std::string("-l ") + c.dest);
+        wait_for_screen(t, c.dest);
+        t.send_only("Enter");
+        if (c.replaces) {
+            wait_for_screen(t, "Kill previous");
+            t.send_only("y");
+        }
+        std::string s = wait_for_screen(t, "Copying BIG.DAT");
+        const std::size_t at = s.find("Copying BIG.DAT");
+        ASSERT_NE(at, std::string::npos) << s;
+        EXPECT_NE(s.substr(at, s.find('\n', at) - at).find('%'), std::string::npos) << s;
+        t.send_only("Escape");
+        s = wait_for_screen(t, "Copy stopped");
+        EXPECT_NE(s.find("Copy stopped"), std::string::npos) << s;
+        if (c.replaces)
+            EXPECT_EQ(read_file(d / c.dest), "the old file");
+        else
+            EXPECT_FALSE(fs::exists(d / c.dest));
+        EXPECT_EQ(hidden(), 0);
+    }
+    t.send("Right");  // BIG.DAT
+    t.send("F4");
+    t.send("-l COPY.DAT");
+    const long before = t.idle_count();
+    t.send_only("Enter");
+    wait_for_screen(t, "Copying BIG.DAT");
+    ASSERT_TRUE(t.wait_idle_after(before));  // the copy is done: the panel waits for a key
+    const std::string s = t.screen();
+    EXPECT_EQ(s.find("Copying"), std::string::npos) << s;
+    EXPECT_NE(s.find("COPY.DAT"), std::string::npos) << s;
+    EXPECT_EQ(read_file(d / "COPY.DAT"), big);
+    t.send_only("F10");
+    EXPECT_EQ(wait_for_line(d / "status.txt"), "0\n");
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Terminals, EndToEnd, ::testing::Values("xterm-256color", "screen-256color", "linux"),
                          [](const auto& info) { return std::string(info.param).substr(0, std::string(info.param).find('-')); });
