@@ -49,22 +49,28 @@ const fs::path& tree(int n) {
     return t->path;
 }
 
+// The screen and the panel the benchmarks share, as one run of the shell has.
+panel::Panel& session() {
+    static panel::Panel s;
+    return s;
+}
+
 void open_panel(const fs::path& dir) {
     fs::current_path(dir);
-    panel::reset_state();
-    panel::build_path_string();
-    panel::paint_frame();
-    panel::re_read();
+    session().panel = panel::PanelState{};
+    panel::build_path_string(session());
+    panel::paint_frame(session());
+    panel::re_read(session());
 }
 
 void BM_ReadSortPaint(benchmark::State& state) {
     const fs::path before = fs::current_path();
     open_panel(tree(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        panel::re_read();
-        benchmark::DoNotOptimize(panel::state().entries.data());
+        panel::re_read(session());
+        benchmark::DoNotOptimize(session().panel.entries.data());
     }
-    state.counters["entries"] = static_cast<double>(panel::state().entries.size());
+    state.counters["entries"] = static_cast<double>(session().panel.entries.size());
     fs::current_path(before);
 }
 BENCHMARK(BM_ReadSortPaint)->Arg(512)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -94,7 +100,7 @@ struct Pty {
     bool start() {
         setenv("CELLBRG_TEST_TIME", "754000000", 1);  // the clock does not tick between two presents
         if (!terminal.start_platform("xterm-256color")) return false;
-        screen::video_init();
+        screen::video_init(session());
         return true;
     }
     // Bytes that reach the terminal for one present.
@@ -121,7 +127,7 @@ void BM_WidebarMove(benchmark::State& state) {
         if (write(pty.master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
             return state.SkipWithError("cannot type");
         pty.settle(keys.size());
-        panel::panel_loop();
+        panel::panel_loop(session());
         bytes = pty.measure_present();
     }
     state.counters["bytes_per_update"] = static_cast<double>(bytes);
@@ -140,8 +146,8 @@ void BM_FullRepaint(benchmark::State& state) {
         for (auto& row : platform::page().cells)
             for (auto& cell : row) cell = {' ', 0x07};
         pty.measure_present();
-        panel::paint_frame();
-        panel::re_read();
+        panel::paint_frame(session());
+        panel::re_read(session());
         bytes = pty.measure_present();
     }
     state.counters["bytes_per_update"] = static_cast<double>(bytes);

@@ -11,16 +11,18 @@
 //   F5 Kill      kill.cpp
 #include <string>
 
+#include "panel/panel.h"
+
 namespace commands {
 
 // F3 MkDir, F4 Copy, F5 Kill and F6 Name. Copy and Kill take the tagged files
 // when there are any, else the highlighted entry; each command re-reads the
 // panel itself. Failures go through the error pause, which abandons the
 // command (tags not yet handled stay).
-void mkdir_command();  // F3
-void copy_command();   // F4
-void kill_command();   // F5
-void name_command();   // F6
+void mkdir_command(panel::Panel& s);  // F3
+void copy_command(panel::Panel& s);   // F4
+void kill_command(panel::Panel& s);   // F5
+void name_command(panel::Panel& s);   // F6
 
 // The longest name the "New Name:  " and "Name of Directory:  " prompts take,
 // and the one of the "--new name: " prompt of the tagged copy.
@@ -33,25 +35,25 @@ std::string initial_name_text(const std::string& name);
 
 // F7: tags or untags the highlighted file (a directory, or an empty list:
 // nothing); the highlighted slot is drawn again with the widebar.
-void tag_command();
+void tag_command(panel::Panel& s);
 // Shift-F7: every file of the list, from the last to the first, toggled as
 // by F7; then all slots are redrawn and the widebar drawn again.
-void invert_tags_command();
+void invert_tags_command(panel::Panel& s);
 
 // Before F5 and F9 act on the tags: when some lie outside the shown
 // directory, nothing on the screen shows them, so the user is asked first
 // ("3 tagged files, 2 in other folders: go on (Yes/No) ?"). True to go on;
 // false on No (the tags stay as they are, the message line is cleared) or on
 // Esc (abandoned).
-bool confirm_tags_elsewhere();
+bool confirm_tags_elsewhere(panel::Panel& s);
 
 // F8: switches the filter between "*.WK*" and "*.MRL" and builds the path
 // string again (the main loop then re-reads).
-void sheet_command();
+void sheet_command(panel::Panel& s);
 
 // F9: the highlighted file or every tagged file, then the re-read; the
 // message line then tells, until the next key, what became of them.
-void convert_command();
+void convert_command(panel::Panel& s);
 // That text: "3 converted", "2 converted, 1 not: see WKS2MRL.ERR" (the logs
 // that hold the entries of files not converted).
 std::string conversion_summary(int converted, int not_converted, bool mrl_log, bool lotus_log, bool unlogged);

@@ -30,12 +30,12 @@ struct Tally {
 
 constexpr convert::Direction kDirections[] = {convert::Direction::MrlToLotus, convert::Direction::LotusToMrl};
 
-void show_and_convert(convert::ConversionRun& run, const std::string& name, Tally& tally) {
-    screen::clear_message_line();
-    screen::show_message("Converting ", panel::display_text(name));
+void show_and_convert(panel::Panel& s, convert::ConversionRun& run, const std::string& name, Tally& tally) {
+    screen::clear_message_line(s);
+    screen::show_message(s, "Converting ", panel::display_text(name));
     platform::present();  // the conversion may take a while: show it now
     const convert::FileResult r = run.convert(name);
-    screen::clear_message_line();
+    screen::clear_message_line(s);
     if (tally.unwritable.empty() && r.output_failed)
         tally.unwritable = convert::output_name_for(name, convert::direction_of(name));
     if (tally.unwritable.empty() && r.log_failed) tally.unwritable = convert::log_name(convert::direction_of(name));
@@ -65,40 +65,40 @@ std::string conversion_summary(int converted, int not_converted, bool mrl_log, b
     return s + logs;
 }
 
-void convert_command() {
+void convert_command(panel::Panel& s) {
     Tally tally;
-    if (panel::tags_empty()) {
-        const panel::Entry* e = panel::highlighted();
+    if (panel::tags_empty(s.tags)) {
+        const panel::Entry* e = panel::highlighted(s);
         if (!e) return;  // an empty list and no tags: nothing
         if (e->is_dir()) {
-            screen::show_message(panel::messages::kCannotConvertDirectory);
-            screen::error_pause();
+            screen::show_message(s, panel::messages::kCannotConvertDirectory);
+            screen::error_pause(s);
             return;
         }
         convert::ConversionRun run({e->name});
-        show_and_convert(run, e->name, tally);
+        show_and_convert(s, run, e->name, tally);
     } else {
-        if (!confirm_tags_elsewhere()) return;
+        if (!confirm_tags_elsewhere(s)) return;
         // The files of one F9 are one run: an output never replaces another
         // of its inputs, nor a file it wrote (a tagged BUDGET.MRL and an
         // earlier BUDGET.WKS are both left alone, each with its log line).
-        convert::ConversionRun run(panel::tagged_paths());
-        const bool done = panel::for_each_tagged([&](const panel::TaggedFile& f) {
-            show_and_convert(run, f.path, tally);
+        convert::ConversionRun run(panel::tagged_paths(s.tags));
+        const bool done = panel::for_each_tagged(s, [&](const panel::TaggedFile& f) {
+            show_and_convert(s, run, f.path, tally);
             return true;
         });
         if (!done) return;  // Esc between files: the rest stay tagged
     }
-    panel::re_read();
+    panel::re_read(s);
     if (tally.converted + tally.not_converted > 0)
-        panel::state().notice = conversion_summary(tally.converted, tally.not_converted, tally.logged[0],
-                                                   tally.logged[1], tally.unlogged);
+        s.panel.notice = conversion_summary(tally.converted, tally.not_converted, tally.logged[0], tally.logged[1],
+                                            tally.unlogged);
     // An output or a log that could not be written (a directory the user may
     // not write, a full disk) is said before anything else, in the error
     // pause: the log may hold no word of it.
     if (!tally.unwritable.empty()) {
-        screen::show_message(panel::messages::kCantAccess, panel::display_text(tally.unwritable));
-        screen::error_pause();
+        screen::show_message(s, panel::messages::kCantAccess, panel::display_text(tally.unwritable));
+        screen::error_pause(s);
     }
 }
 

@@ -51,6 +51,7 @@ std::string percent_field(std::uint64_t copied, std::uint64_t size) {
 // once it has run for a moment, shows "Copying NAME" and how far it has come;
 // a copy done in one block shows and reads nothing.
 struct CopyWatch {
+    screen::Screen& s;
     std::string name;       // the source as shown
     long long shown_at = 0;  // when the message line last changed (or the copy began)
     std::string shown;      // what it shows after the name
@@ -58,12 +59,12 @@ struct CopyWatch {
     bool stop(std::uint64_t copied, std::uint64_t size) {
         if (platform::end_signal() != 0) return true;
         if (size <= files::kCopyBlock) return false;
-        if (screen::esc_waiting_abandons()) return true;
+        if (screen::esc_waiting_abandons(s)) return true;
         const long long now = platform::steady_ms();
         if (now - shown_at < kProgressPeriodMs) return false;
         std::string field = percent_field(copied, size);
         if (field != shown) {
-            screen::show_message("Copying ", name, field);
+            screen::show_message(s, "Copying ", name, field);
             platform::present();
             shown = std::move(field);
             shown_at = now;
@@ -72,18 +73,18 @@ struct CopyWatch {
     }
 };
 
-// Copies the file `s` to `d` (both relative to the current directory or
+// Copies the file `from` to `d` (both relative to the current directory or
 // full paths), asking before an existing file is replaced. A failure goes
 // through the error pause. In a tagged loop a source that is gone is left
 // out without a word (`missing_is_silent`).
-void copy_one_file(const std::string& d, const std::string& s, bool missing_is_silent) {
+void copy_one_file(panel::Panel& s, const std::string& d, const std::string& from, bool missing_is_silent) {
     OpenSource source;
-    switch (files::open_copy_source(s, source.src)) {
+    switch (files::open_copy_source(from, source.src)) {
     case files::SourceOpen::opened: break;
     case files::SourceOpen::missing:
         if (missing_is_silent) return;
         [[fallthrough]];
-    case files::SourceOpen::cannot_access: return fail(panel::messages::kCantAccess, shown(s));
+    case files::SourceOpen::cannot_access: return fail(s, panel::messages::kCantAccess, shown(from));
     }
 
     bool replace = false;
@@ -92,83 +93,83 @@ void copy_one_file(const std::string& d, const std::string& s, bool missing_is_s
     case files::Destination::absent: break;
     case files::Destination::writable: {
         // The question names the file that will be replaced.
-        screen::show_message("Kill previous ", shown(replaced.empty() ? d : replaced));
-        const bool yes = screen::yes_no_prompt();
-        if (abandoned() || !yes) return;
+        screen::show_message(s, "Kill previous ", shown(replaced.empty() ? d : replaced));
+        const bool yes = screen::yes_no_prompt(s);
+        if (abandoned(s) || !yes) return;
         replace = true;
         break;
     }
-    case files::Destination::protected_file: return fail("File ", shown(d), " is protected.");
+    case files::Destination::protected_file: return fail(s, "File ", shown(d), " is protected.");
     case files::Destination::same_file:
-    case files::Destination::not_a_file: return fail(panel::messages::kCantAccess, shown(d));
+    case files::Destination::not_a_file: return fail(s, panel::messages::kCantAccess, shown(d));
     }
 
     platform::present();  // a copy may take a while: what it is copying shows now
-    CopyWatch watch{shown(s), platform::steady_ms(), {}};
+    CopyWatch watch{s, shown(from), platform::steady_ms(), {}};
     switch (files::copy_file(source.src, d, replace,
                              [&watch](std::uint64_t copied, std::uint64_t size) { return watch.stop(copied, size); })) {
     case files::CopyResult::copied: return;
     case files::CopyResult::stopped:
         // The panel, read again at the recovery point, says so until the next key.
-        panel::state().notice = panel::messages::kCopyStopped;
-        panel::state().notice_name.clear();
-        return screen::abandon();
-    case files::CopyResult::disk_full: return fail(panel::messages::kDiskFull);
-    case files::CopyResult::cannot_access: return fail(panel::messages::kCantAccess, shown(d));
+        s.panel.notice = panel::messages::kCopyStopped;
+        s.panel.notice_name.clear();
+        return screen::abandon(s);
+    case files::CopyResult::disk_full: return fail(s, panel::messages::kDiskFull);
+    case files::CopyResult::cannot_access: return fail(s, panel::messages::kCantAccess, shown(d));
     case files::CopyResult::out_of_memory: throw std::bad_alloc();
     }
 }
 
-void tagged_copy() {
-    screen::clear_message_line();
-    const std::string here = panel::state().dir;  // the destination directory
+void tagged_copy(panel::Panel& s) {
+    screen::clear_message_line(s);
+    const std::string here = s.panel.dir;  // the destination directory
     bool ask = true;
     int last = 'Y';
-    const bool done = panel::for_each_tagged([&](const panel::TaggedFile& f) {
-        if (!ask_yes_no_all("Copy ", shown(f.path), ask, last)) return false;
+    const bool done = panel::for_each_tagged(s, [&](const panel::TaggedFile& f) {
+        if (!ask_yes_no_all(s, "Copy ", shown(f.path), ask, last)) return false;
         if (last != 'N') {
             if (f.dir == here) {
                 std::string text;
-                const int n = screen::prompt_and_edit("Copying ", shown(f.name), "--new name: ", text,
+                const int n = screen::prompt_and_edit(s, "Copying ", shown(f.name), "--new name: ", text,
                                                       kTaggedNameWindow, name_length_limit());
-                if (abandoned()) return false;
-                if (n > 0) copy_one_file(into_directory(on_disk(text), f.name), f.path, true);
+                if (abandoned(s)) return false;
+                if (n > 0) copy_one_file(s, into_directory(on_disk(text), f.name), f.path, true);
             } else {
-                screen::show_message("Copying ", shown(f.path));
-                copy_one_file(f.name, f.path, true);
+                screen::show_message(s, "Copying ", shown(f.path));
+                copy_one_file(s, f.name, f.path, true);
             }
-            if (abandoned()) return false;
+            if (abandoned(s)) return false;
         }
         return true;
     });
-    if (done) screen::clear_message_line();
+    if (done) screen::clear_message_line(s);
 }
 
 }  // namespace
 
-void copy_command() {
-    const panel::Entry* e = panel::highlighted();
-    if (!e && panel::tags_empty()) return;  // an empty list and no tags: nothing
+void copy_command(panel::Panel& s) {
+    const panel::Entry* e = panel::highlighted(s);
+    if (!e && panel::tags_empty(s.tags)) return;  // an empty list and no tags: nothing
     const std::string name = e ? e->name : std::string();
     const bool is_dir = e && e->is_dir();
-    panel::state().entries.clear();  // the table stays empty until the re-read
+    s.panel.entries.clear();  // the table stays empty until the re-read
 
-    if (!panel::tags_empty()) {
-        tagged_copy();
-        if (!abandoned()) panel::re_read();
+    if (!panel::tags_empty(s.tags)) {
+        tagged_copy(s);
+        if (!abandoned(s)) panel::re_read(s);
         return;
     }
     // Said at once, so that the name typed next is not run as a command.
-    if (is_dir) return fail(panel::messages::kCantCopyDirectory);
+    if (is_dir) return fail(s, panel::messages::kCantCopyDirectory);
     std::string text;
-    const int n = screen::prompt_and_edit("New Name:  ", text, kNewNameWindow, path_length_limit());
-    if (abandoned()) return;
+    const int n = screen::prompt_and_edit(s, "New Name:  ", text, kNewNameWindow, path_length_limit());
+    if (abandoned(s)) return;
     if (n > 0) {
-        copy_one_file(into_directory(on_disk(text), name), name, false);
-        if (abandoned()) return;
+        copy_one_file(s, into_directory(on_disk(text), name), name, false);
+        if (abandoned(s)) return;
     }
-    panel::re_read();
-    screen::clear_message_line();
+    panel::re_read(s);
+    screen::clear_message_line(s);
 }
 
 }  // namespace commands

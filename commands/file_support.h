@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/screen.h"
+
 namespace commands {
 
 // The window of the "New Name:  " prompt of Copy and Name.
@@ -22,19 +24,19 @@ std::string shown(const std::string& bytes);
 std::string on_disk(const std::string& typed);
 
 // Shows a message and waits in the error pause, which abandons.
-void fail(std::string_view message);
+void fail(screen::Screen& s, std::string_view message);
 // The same for a message about a file: its name is what is cut when the
 // message is too long for the line.
-void fail(std::string_view head, const std::string& name, std::string_view tail = {});
+void fail(screen::Screen& s, std::string_view head, const std::string& name, std::string_view tail = {});
 
 // A destination that names a directory stands for `name` inside it.
 std::string into_directory(const std::string& dest, const std::string& name);
 
 // Deletes a file the user asked to lose; one that stays is said.
-void delete_or_say(const std::string& p);
+void delete_or_say(screen::Screen& s, const std::string& p);
 
 // The Yes/No/All question of a tagged loop. `ask` and `last` are the loop's
 // state; false when the user abandoned.
-bool ask_yes_no_all(std::string_view verb, const std::string& path, bool& ask, int& last);
+bool ask_yes_no_all(screen::Screen& s, std::string_view verb, const std::string& path, bool& ask, int& last);
 
 }  // namespace commands

@@ -139,27 +139,27 @@ std::string page_text(int page) {
     return text;
 }
 
-void draw_frame() {
-    screen::set_write_pos(0, 0);
-    screen::write_char(0xDA);
-    screen::write_repeated(0xC4, 78);
-    screen::write_char(0xBF);
+void draw_frame(screen::Screen& s) {
+    screen::set_write_pos(s, 0, 0);
+    screen::write_char(s, 0xDA);
+    screen::write_repeated(s, 0xC4, 78);
+    screen::write_char(s, 0xBF);
     for (int row = 1; row <= 23; ++row) {
-        screen::set_write_pos(row, 0);
-        screen::write_char(0xB3);
-        screen::set_write_pos(row, 79);
-        screen::write_char(0xB3);
+        screen::set_write_pos(s, row, 0);
+        screen::write_char(s, 0xB3);
+        screen::set_write_pos(s, row, 79);
+        screen::write_char(s, 0xB3);
     }
-    screen::set_write_pos(24, 0);
-    screen::write_char(0xC0);
-    screen::write_char(0xC4);
-    screen::set_write_pos(24, 6);
-    screen::write_text(kHelpKeyLine);
-    screen::set_write_pos(24, 78);
-    screen::write_char(0xC4);
-    screen::write_char(0xD9);
-    screen::set_write_pos(25, 0);
-    screen::show_cursor();
+    screen::set_write_pos(s, 24, 0);
+    screen::write_char(s, 0xC0);
+    screen::write_char(s, 0xC4);
+    screen::set_write_pos(s, 24, 6);
+    screen::write_text(s, kHelpKeyLine);
+    screen::set_write_pos(s, 24, 78);
+    screen::write_char(s, 0xC4);
+    screen::write_char(s, 0xD9);
+    screen::set_write_pos(s, 25, 0);
+    screen::show_cursor(s);
 }
 
 }  // namespace
@@ -168,25 +168,25 @@ std::span<const std::string_view> help_page(int page) {
     return (page >= 1 && page <= kHelpPages) ? kPages[page - 1] : std::span<const std::string_view>();
 }
 
-void draw_help_page(int page) {
-    screen::clear_screen();
-    screen::set_attr_pair(screen::kEntryPair);
-    screen::set_write_pos(0, 0);
-    screen::write_text(page_text(page));
-    draw_frame();
+void draw_help_page(screen::Screen& s, int page) {
+    screen::clear_screen(s);
+    screen::set_attr_pair(s, screen::kEntryPair);
+    screen::set_write_pos(s, 0, 0);
+    screen::write_text(s, page_text(page));
+    draw_frame(s);
 }
 
-void show_help() {
+void show_help(screen::Screen& s) {
     int page = 1;
-    draw_help_page(page);
+    draw_help_page(s, page);
     for (;;) {
-        const int k = screen::read_key();
+        const int k = screen::read_key(s);
         if (k == screen::kPgDn) {
-            if (page < kHelpPages) draw_help_page(++page);
-            else draw_frame();
+            if (page < kHelpPages) draw_help_page(s, ++page);
+            else draw_frame(s);
         } else if (k == screen::kPgUp) {
-            if (page > 1) draw_help_page(--page);
-            else draw_frame();
+            if (page > 1) draw_help_page(s, --page);
+            else draw_frame(s);
         } else {
             return;
         }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "screen/screen.h"
+
 namespace commands {
 
 constexpr int kHelpPages = 5;
@@ -16,9 +18,9 @@ std::span<const std::string_view> help_page(int page);
 constexpr std::string_view kHelpKeyLine = "PgUp-Previous Page    PgDn-Next Page        Any Other Key-Exit Help";
 
 // Shows the help from page 1 until a key other than PgUp or PgDn.
-void show_help();
+void show_help(screen::Screen& s);
 
 // Draws page `page` with its frame (for tests and show_help).
-void draw_help_page(int page);
+void draw_help_page(screen::Screen& s, int page);
 
 }  // namespace commands

@@ -19,19 +19,19 @@ constexpr int kMkDirWindow = 33;
 
 }  // namespace
 
-void mkdir_command() {
+void mkdir_command(panel::Panel& s) {
     std::string text;
-    const int n = screen::prompt_and_edit("Name of Directory:  ", text, kMkDirWindow, path_length_limit());
-    if (abandoned()) return;
+    const int n = screen::prompt_and_edit(s, "Name of Directory:  ", text, kMkDirWindow, path_length_limit());
+    if (abandoned(s)) return;
     if (n > 0) {
         // An existing directory of that name is what was asked for: nothing
         // to say. Any other failure is said.
         const std::string dir = on_disk(text);
         if (!files::make_directory(dir) && !platform::is_directory(dir))
-            return fail(panel::messages::kCantCreate, shown(dir));
+            return fail(s, panel::messages::kCantCreate, shown(dir));
     }
-    panel::re_read();
-    screen::clear_message_line();
+    panel::re_read(s);
+    screen::clear_message_line(s);
 }
 
 }  // namespace commands

@@ -25,17 +25,17 @@ std::string initial_name_text(const std::string& name) {
     return on_disk(text) == name ? text : std::string();
 }
 
-void name_command() {
-    const panel::Entry* e = panel::highlighted();
+void name_command(panel::Panel& s) {
+    const panel::Entry* e = panel::highlighted(s);
     if (!e) return;
     const std::string name = e->name;
     const bool parent = e->is_parent();
     const bool is_dir = e->is_dir();
     std::string text = initial_name_text(name);
-    const int n = screen::prompt_and_edit("New Name:  ", text, kNewNameWindow, path_length_limit());
-    if (abandoned()) return;
+    const int n = screen::prompt_and_edit(s, "New Name:  ", text, kNewNameWindow, path_length_limit());
+    if (abandoned(s)) return;
     if (n == 0) {
-        screen::clear_message_line();
+        screen::clear_message_line(s);
         return;
     }
     // <PARENT> stands for the parent itself, which cannot be renamed from here.
@@ -46,15 +46,15 @@ void name_command() {
     const files::RenameResult r = parent ? files::RenameResult::bad_path : files::rename_entry(name, to);
     switch (r) {
     case files::RenameResult::renamed:
-        if (!is_dir && panel::find_name(panel::state().dir, name)) panel::remove_name(panel::state().dir, name);
+        if (!is_dir && panel::find_name(s.tags, s.panel.dir, name)) panel::remove_name(s.tags, s.panel.dir, name);
         break;
     case files::RenameResult::same_entry: break;
-    case files::RenameResult::exists: return fail(panel::messages::kFileAlreadyExists);
-    case files::RenameResult::not_found: return fail(panel::messages::kFileNotFound);
-    case files::RenameResult::bad_path: panel::build_path_string(); return fail(panel::messages::kBadPathName);
+    case files::RenameResult::exists: return fail(s, panel::messages::kFileAlreadyExists);
+    case files::RenameResult::not_found: return fail(s, panel::messages::kFileNotFound);
+    case files::RenameResult::bad_path: panel::build_path_string(s); return fail(s, panel::messages::kBadPathName);
     }
-    panel::re_read();
-    screen::clear_message_line();
+    panel::re_read(s);
+    screen::clear_message_line(s);
 }
 
 }  // namespace commands

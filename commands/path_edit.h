@@ -16,11 +16,13 @@
 // then abandoned). The path string is built again in every case.
 #include <string_view>
 
+#include "panel/panel.h"
+
 namespace commands {
 
-void path_edit();
+void path_edit(panel::Panel& s);
 
 // The applying half, on a text as if Enter had ended the editing.
-void apply_path_text(std::string_view text);
+void apply_path_text(panel::Panel& s, std::string_view text);
 
 }  // namespace commands

@@ -4,11 +4,11 @@
 
 namespace commands {
 
-void sheet_command() {
-    panel::PanelState& p = panel::state();
+void sheet_command(panel::Panel& s) {
+    panel::PanelState& p = s.panel;
     p.filter = p.f8_toggle ? "*.WK*" : "*.MRL";
     p.f8_toggle = !p.f8_toggle;
-    panel::build_path_string();
+    panel::build_path_string(s);
 }
 
 }  // namespace commands

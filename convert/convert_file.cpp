@@ -76,6 +76,22 @@ std::string last_line(std::string_view text) {
 // (names are logged on one line, their control bytes shown as "?").
 std::string reason_of(std::string_view body) { return last_line(body); }
 
+// A large output goes to the disk while it is made, a piece at a time, so
+// that its sync before it is put in place waits for little more than the
+// last piece.
+struct EarlyWriteback {
+    int fd;
+    std::uint64_t started = 0;  // bytes whose writing has been started
+};
+constexpr std::uint64_t kWritebackPiece = 1 << 20;
+
+void write_back_early(void* context, std::uint64_t handed_over) {
+    auto& w = *static_cast<EarlyWriteback*>(context);
+    if (handed_over - w.started < kWritebackPiece) return;
+    files::start_writeback(w.fd, w.started, handed_over - w.started);
+    w.started = handed_over;
+}
+
 // Everything of the frame between the entry head and the entry's writing.
 // Returns true when the output was put in place. Leaves the end signals held
 // (in `held`) once the result is settled, so that the entry is written before
@@ -116,6 +132,8 @@ bool run_frame(const std::string& name, const std::string& output, Direction dir
     formats::ByteSource in(input.get());
     {
         formats::ByteSink out(out_file.get());
+        EarlyWriteback early{replacement.fd};
+        out.on_written(write_back_early, &early);
         log.stop_after_read_failure(&in);
         outcome = convert_streams(direction, in, out, log);
         log.stop_after_read_failure(nullptr);

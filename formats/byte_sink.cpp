@@ -6,7 +6,9 @@ namespace formats {
 
 ByteSink::ByteSink(std::vector<std::uint8_t>& memory) : memory_(&memory) {}
 
-ByteSink::ByteSink(std::FILE* file) : file_(file), buffer_(new std::uint8_t[kBuffer]) {}
+ByteSink::ByteSink(std::FILE* file) : file_(file), buffer_(new std::uint8_t[kBuffer]) {
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 ByteSink::~ByteSink() {
     if (file_) drain();
@@ -14,7 +16,14 @@ ByteSink::~ByteSink() {
 }
 
 void ByteSink::drain() {
-    if (used_ && !failed_ && std::fwrite(buffer_, 1, used_, file_) != used_) failed_ = true;
+    if (used_ && !failed_) {
+        if (std::fwrite(buffer_, 1, used_, file_) != used_) {
+            failed_ = true;
+        } else {
+            handed_over_ += used_;
+            if (written_hook_) written_hook_(written_context_, handed_over_);
+        }
+    }
     used_ = 0;
 }
 
@@ -24,7 +33,7 @@ void ByteSink::put_f64(double v) {
     for (int i = 0; i < 8; ++i) put_u8(static_cast<std::uint8_t>(bits >> (8 * i)));
 }
 
-void ByteSink::put_bytes(const void* data, std::size_t n) {
+void ByteSink::put_bytes_through(const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     if (memory_) {
         memory_->insert(memory_->end(), p, p + n);

@@ -1,11 +1,13 @@
 #pragma once
 // The writer of both converters' output: bytes go forward, in one pass, to a
-// memory vector or through a fixed buffer to a file; patch_u16 rewrites a word
+// memory vector or through a fixed buffer to a file (the stream's own buffer
+// is turned off, so each full buffer is one write); patch_u16 rewrites a word
 // written earlier (the one seek back of a conversion). A write error is kept
 // and reported by failed(); later writes are dropped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace formats {
@@ -32,7 +34,24 @@ public:
         put_u8(static_cast<std::uint8_t>(v >> 8));
     }
     void put_f64(double v);
-    void put_bytes(const void* data, std::size_t n);
+    void put_bytes(const void* data, std::size_t n) {
+        if (!memory_ && n <= kBuffer - used_) {
+            std::memcpy(buffer_ + used_, data, n);
+            used_ += n;
+            position_ += n;
+            return;
+        }
+        put_bytes_through(data, n);
+    }
+
+    // For a file: called after each buffer is handed to the file, with the
+    // bytes handed over so far (the file's length), e.g. to start writing
+    // them to the disk early. nullptr: nothing is called.
+    using Written = void (*)(void* context, std::uint64_t handed_over);
+    void on_written(Written hook, void* context) {
+        written_hook_ = hook;
+        written_context_ = context;
+    }
 
     std::uint64_t position() const { return position_; }
     // Rewrites the word at byte offset `at` (which must have been written).
@@ -44,6 +63,7 @@ public:
 private:
     static constexpr std::size_t kBuffer = 64 * 1024;
     void drain();
+    void put_bytes_through(const void* data, std::size_t n);
 
     std::vector<std::uint8_t>* memory_ = nullptr;
     std::FILE* file_ = nullptr;
@@ -51,6 +71,9 @@ private:
     std::size_t used_ = 0;
     std::uint64_t position_ = 0;
     bool failed_ = false;
+    std::uint64_t handed_over_ = 0;
+    Written written_hook_ = nullptr;
+    void* written_context_ = nullptr;
 };
 
 }  // namespace formats

@@ -108,7 +108,7 @@ bool ByteSource::read_text(std::uint8_t* dst, std::size_t room, std::size_t limi
     return true;
 }
 
-bool ByteSource::skip(std::uint64_t n) {
+bool ByteSource::skip_across_windows(std::uint64_t n) {
     while (n > 0) {
         if (cur_ == end_ && !refill()) return false;
         std::uint64_t take = static_cast<std::uint64_t>(end_ - cur_);

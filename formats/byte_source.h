@@ -42,10 +42,23 @@ public:
     }
     // Bytes that can be read now without going to the file.
     std::size_t buffered() const { return static_cast<std::size_t>(end_ - cur_); }
+    // The unread bytes of the current window, [cursor(), window_end()), for a
+    // reader that walks them in place; advance_to(p) marks those before p as
+    // read (p lies in that range). The next read_u8 at the window's end goes
+    // to the file for the next window.
+    const std::uint8_t* cursor() const { return cur_; }
+    const std::uint8_t* window_end() const { return end_; }
+    void advance_to(const std::uint8_t* p) { cur_ = p; }
     bool read_i16(std::int16_t& v);
     bool read_f64(double& v);  // 8 bytes, little-endian IEEE 754
     bool read_bytes(std::uint8_t* dst, std::size_t n);
-    bool skip(std::uint64_t n);
+    bool skip(std::uint64_t n) {
+        if (n <= buffered()) {
+            cur_ += n;
+            return true;
+        }
+        return skip_across_windows(n);
+    }
     // Reads a text that ends in a 0 byte, a window at a time: at most `limit`
     // bytes before the 0 byte are read (the 0 byte is then left unread), and
     // the first `room` of them are copied to dst. `total` receives the number
@@ -67,6 +80,7 @@ public:
 private:
     bool refill();
     bool read_u16_slow(std::uint16_t& v);
+    bool skip_across_windows(std::uint64_t n);
 
     const std::uint8_t* cur_ = nullptr;
     const std::uint8_t* end_ = nullptr;

@@ -296,11 +296,22 @@ constexpr std::array<Function, 47> kFunctions = {{
 // The parentheses function: grouping kept as a function of one argument.
 constexpr std::uint8_t kFnParentheses = 0x06;
 
+// The place of each function code in kFunctions, kNoFunction for a code
+// that has no counterpart.
+constexpr std::uint8_t kNoFunction = 0xFF;
+constexpr std::array<std::uint8_t, 256> function_places() {
+    std::array<std::uint8_t, 256> places{};
+    for (std::uint8_t& p : places) p = kNoFunction;
+    for (std::size_t i = 0; i < kFunctions.size(); ++i) places[kFunctions[i].code] = static_cast<std::uint8_t>(i);
+    return places;
+}
+constexpr std::array<std::uint8_t, 256> kFunctionPlaces = function_places();
+static_assert(kFunctions.size() < kNoFunction);
+
 // Looks a function code up; nullptr when the code has no counterpart.
 constexpr const Function* find_function(std::uint8_t code) {
-    for (const Function& f : kFunctions)
-        if (f.code == code) return &f;
-    return nullptr;
+    const std::uint8_t place = kFunctionPlaces[code];
+    return place == kNoFunction ? nullptr : &kFunctions[place];
 }
 
 // ---- Contents of a newly written file --------------------------------------

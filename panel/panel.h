@@ -1,12 +1,13 @@
 #pragma once
-// The directory panel: the frame, the one panel state of the run (entries,
-// top index, widebar slot, filter, path string, free bytes, the F8 toggle and
-// the command line shown on the message line), reading the directory, the
-// slots, the widebar and the panel loop. F8, which flips the toggle, is
-// commands/sheet.cpp.
+// The directory panel: the frame, the panel's part of the run's state
+// (entries, top index, widebar slot, filter, path string, free bytes, the F8
+// toggle and the command line shown on the message line), reading the
+// directory, the slots, the widebar and the panel loop. F8, which flips the
+// toggle, is commands/sheet.cpp.
 //
 // Hooks for the commands built elsewhere: `default_line` builds the default
-// command line of the highlighted file (empty while it is not set). The
+// command line of the highlighted file (empty while it is not set); it is
+// given the record the panel is part of, the shell's session. The
 // command line text lives here because the panel loop shows it; its editing
 // and running belong to the shell's commands.
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "panel/entries.h"
+#include "panel/tags.h"
+#include "screen/screen.h"
 
 namespace panel {
 
@@ -28,7 +31,8 @@ constexpr int kFreeRow = 2;
 constexpr int kFreeCol = 69;
 constexpr int kFreeCells = 8;
 
-using DefaultLineFn = std::string (*)(const Entry& highlighted);
+struct Panel;
+using DefaultLineFn = std::string (*)(const Panel& s, const Entry& highlighted);
 
 struct PanelState {
     std::vector<Entry> entries;  // in display order, every entry listed
@@ -46,47 +50,51 @@ struct PanelState {
     DefaultLineFn default_line = nullptr;
 };
 
-// The one panel of the run.
-PanelState& state();
-// Back to the values of start-up (filter "*.*", toggle set, nothing read).
-void reset_state();
+// The screen's and the panel's part of the run's state: what the procedures
+// of panel/ and commands/ are given (one that only draws takes its screen
+// part; the tag store's own procedures take the store). A record made anew is
+// the panel of start-up (filter "*.*", toggle set, nothing read, no tags).
+struct Panel : screen::Screen {
+    PanelState panel;
+    TagStore tags;
+};
 
 // Clears the screen and draws every fixed element in (07h, 70h).
-void paint_frame();
+void paint_frame(screen::Screen& s);
 // Names the current directory into `dir` and builds the path string. When
 // the current directory was removed from outside, its nearest existing
 // ancestor becomes current first and the notice says so.
-void build_path_string();
+void build_path_string(Panel& s);
 // The nearest existing ancestor of `dir` (or `dir` itself) made current when
 // the current directory can no longer be named; returns the directory now
 // current. An empty `dir` (no name known before either) changes nothing.
 std::string settle_current_directory(const std::string& dir);
 // A name inside the current directory as the path string writes it: `dir`
 // (the root when the directory cannot be named) joined with the name.
-std::string path_in_current(const std::string& name);
+std::string path_in_current(const Panel& s, const std::string& name);
 // Fills the entry table from the current directory: directories, then files
 // matching the filter, sorted, all of them, tags applied; and the free bytes.
 // False when the directory cannot be listed (the table is then empty).
-bool read_directory();
+bool read_directory(Panel& s);
 // The path field, the free bytes, the cleared message line, every slot.
-void paint_panel();
+void paint_panel(Panel& s);
 // top index 0, widebar slot 0, read directory, paint panel, the widebar on
 // slot 0 if there is an entry. A current directory removed from outside is
 // left for its nearest existing ancestor first (build_path_string).
-void re_read();
+void re_read(Panel& s);
 
 // Number of entries shown: the smaller of 34 and entry count - top index.
-int shown_count();
+int shown_count(const Panel& s);
 // The entry under the widebar, or nullptr when the list is empty.
-Entry* highlighted();
+Entry* highlighted(Panel& s);
 // Draws one slot normally or with the widebar.
-void draw_slot(int slot, bool widebar);
+void draw_slot(Panel& s, int slot, bool widebar);
 // Every slot normally, then the widebar slot with the widebar.
-void draw_all_slots();
+void draw_all_slots(Panel& s);
 
 // Runs until a key arrives that the panel does not handle and returns it
 // (0 when the input is gone or an operation was abandoned: check
 // screen::abandoned()).
-int panel_loop();
+int panel_loop(Panel& s);
 
 }  // namespace panel

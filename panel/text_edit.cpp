@@ -41,9 +41,9 @@ std::string bytes_after_edit(std::string_view before, std::string_view glyphs) {
     return out;
 }
 
-int edit_bytes(std::string& bytes, int width, int max_len) {
+int edit_bytes(screen::Screen& s, std::string& bytes, int width, int max_len) {
     std::string glyphs = glyph_text(bytes).glyphs;
-    const int key = screen::line_editor(glyphs, width, static_cast<int>(glyphs.size()), max_len);
+    const int key = screen::line_editor(s, glyphs, width, static_cast<int>(glyphs.size()), max_len);
     bytes = bytes_after_edit(bytes, glyphs);
     return key;
 }

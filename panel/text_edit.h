@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/screen.h"
+
 namespace panel {
 
 // The glyphs of `bytes` as the page shows them, and where each glyph's bytes
@@ -26,6 +28,6 @@ std::string bytes_after_edit(std::string_view before, std::string_view glyphs);
 // Runs the line editor at the write position on `bytes`, the cursor at the
 // end; the result replaces `bytes` whatever key ended the editing. Returns
 // that key.
-int edit_bytes(std::string& bytes, int width, int max_len);
+int edit_bytes(screen::Screen& s, std::string& bytes, int width, int max_len);
 
 }  // namespace panel

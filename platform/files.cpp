@@ -473,6 +473,16 @@ bool finish_temporary(Replacement& r) {
     return synced && closed;
 }
 
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+#if defined(__linux__)
+    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 void set_install_fault_for_testing(int error) { g_install_fault = error; }
 
 void set_fault_for_testing(Fault fault, int error) { (fault == Fault::write ? g_write_fault : g_sync_fault) = error; }

@@ -28,6 +28,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -268,6 +269,12 @@ std::FILE* open_replacement_stream(const Replacement& r);
 // Syncs and closes the temporary; false with errno set (the temporary stays,
 // for abandon_replace).
 bool finish_temporary(Replacement& r);
+
+// Starts writing `length` bytes of an open file from `offset` to its device
+// and returns without waiting for them (nothing where the system offers no
+// such call). A large output written this way while it is made is mostly on
+// the disk by the time it is synced; the sync is still what makes it durable.
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length);
 
 // Renames the finished temporary over the target and syncs the directory;
 // false with errno set (the temporary stays, for abandon_replace).

@@ -22,22 +22,68 @@ constexpr int kMinErase = 6;
 
 bool same(const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }
 
+// The parameters of a string that ends in one select-graphic-rendition
+// sequence (ESC [ digits and semicolons m), and what comes before it; false
+// for any other string.
+bool split_sgr(const std::string& s, std::string& prefix, std::string& params) {
+    if (s.size() < 3 || s.back() != 'm') return false;
+    std::size_t i = s.size() - 1;
+    while (i > 0 && ((s[i - 1] >= '0' && s[i - 1] <= '9') || s[i - 1] == ';')) --i;
+    if (i < 2 || s[i - 1] != '[' || s[i - 2] != '\033') return false;
+    prefix = s.substr(0, i - 2);
+    params = s.substr(i, s.size() - 1 - i);
+    if (params.empty()) params = "0";
+    return true;
+}
+
+// Appends `code` to `out`; when both `out` ends in a rendition sequence and
+// `code` is one, the two become one sequence with both parameter lists (the
+// terminal applies them in the same order).
+void append_sgr(std::string& out, std::size_t from, const std::string& code) {
+    std::string head, tail, p1, p2;
+    if (out.size() > from && split_sgr(out.substr(from), head, p1) && split_sgr(code, tail, p2) && tail.empty()) {
+        out.resize(from);
+        out += head + "\033[" + p1 + ";" + p2 + "m";
+        return;
+    }
+    out += code;
+}
+
 void set_style(Shown& s, const TerminalCaps& caps, const Style& want, std::string& out) {
     if (s.style_known && s.style == want) return;
     Style cur = s.style;
     const bool off = !s.style_known || (cur.bold && !want.bold) || (cur.reverse && !want.reverse) ||
                      (cur.underline && !want.underline) || (cur.fg >= 0 && want.fg < 0) || (cur.bg >= 0 && want.bg < 0);
+    const std::size_t from = out.size();
     if (off) {
         out += caps.sgr0;
         cur = Style{};
     }
-    if (want.bold && !cur.bold) out += caps.bold;
-    if (want.reverse && !cur.reverse) out += caps.rev;
-    if (want.underline && !cur.underline) out += caps.smul;
-    if (want.fg >= 0 && want.fg != cur.fg && caps.setaf) out += caps.setaf(want.fg);
-    if (want.bg >= 0 && want.bg != cur.bg && caps.setab) out += caps.setab(want.bg);
+    if (want.bold && !cur.bold) append_sgr(out, from, caps.bold);
+    if (want.reverse && !cur.reverse) append_sgr(out, from, caps.rev);
+    if (want.underline && !cur.underline) append_sgr(out, from, caps.smul);
+    if (want.fg >= 0 && want.fg != cur.fg && caps.setaf) append_sgr(out, from, caps.setaf(want.fg));
+    if (want.bg >= 0 && want.bg != cur.bg && caps.setab) append_sgr(out, from, caps.setab(want.bg));
     s.style = want;
     s.style_known = true;
+}
+
+// The bytes that reach the terminal: where the tty sends a carriage return
+// with each line feed, a line feed costs two.
+std::size_t wire_size(const std::string& bytes, const TerminalCaps& caps) {
+    if (!caps.newline_returns) return bytes.size();
+    return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// `n` of a one-step motion or the counted form, whichever is shorter; ""
+// when the terminal has neither.
+std::string steps(const std::string& one, const TerminalCaps::Param1& counted, int n) {
+    std::string best = counted ? counted(n) : std::string();
+    if (!one.empty() && (best.empty() || one.size() * static_cast<std::size_t>(n) < best.size())) {
+        best.clear();
+        for (int k = 0; k < n; ++k) best += one;
+    }
+    return best;
 }
 
 // The horizontal part of a move on the cursor's row, from `from` (known) to
@@ -53,17 +99,40 @@ bool horizontal(const TerminalCaps& caps, int from, int to, std::string& best) {
         }
     };
     if (to == 0) offer("\r");
-    if (to > from && caps.cuf) offer(caps.cuf(to - from));
-    if (to < from && caps.cub) offer(caps.cub(from - to));
+    if (to > from) offer(steps(caps.cuf1, caps.cuf, to - from));
+    if (to < from) offer(steps(caps.cub1, caps.cub, from - to));
     if (caps.hpa) offer(caps.hpa(to));
-    if (to > 0 && caps.cuf) offer("\r" + caps.cuf(to));
+    if (to > 0) {
+        const std::string right = steps(caps.cuf1, caps.cuf, to);
+        if (!right.empty()) offer("\r" + right);
+    }
     return found;
+}
+
+// From a known position on another row: a vertical motion (line feeds, the
+// counted or one-step moves, or the row address), then the horizontal part.
+void vertical(const TerminalCaps& caps, int from_row, int from_col, int row, int col, std::string& best) {
+    auto offer = [&](const std::string& m) {
+        if (!m.empty() && (best.empty() || wire_size(m, caps) < wire_size(best, caps))) best = m;
+    };
+    std::string h;
+    auto then = [&](const std::string& v, int at_col) {
+        if (!v.empty() && horizontal(caps, at_col, col, h)) offer(v + h);
+    };
+    const int n = row > from_row ? row - from_row : from_row - row;
+    if (row > from_row) {
+        then(std::string(static_cast<std::size_t>(n), '\n'), caps.newline_returns ? 0 : from_col);
+        if (caps.cud) then(caps.cud(n), from_col);
+    } else {
+        then(steps(caps.cuu1, caps.cuu, n), from_col);
+    }
+    if (caps.vpa) then(caps.vpa(row), from_col);
 }
 
 std::string motion(const Shown& s, const TerminalCaps& caps, int row, int col) {
     std::string best = caps.cup ? caps.cup(row, col) : std::string();
-    auto offer = [&best](const std::string& m) {
-        if (!m.empty() && (best.empty() || m.size() < best.size())) best = m;
+    auto offer = [&](const std::string& m) {
+        if (!m.empty() && (best.empty() || wire_size(m, caps) < wire_size(best, caps))) best = m;
     };
     std::string h;
     if (s.row >= 0 && s.col == kPastEnd && caps.last_cell_safe) {
@@ -72,7 +141,7 @@ std::string motion(const Shown& s, const TerminalCaps& caps, int row, int col) {
         from.col = 0;
         offer("\r" + motion(from, caps, row, col));
         // A line feed that the tty turns into a carriage return and line feed.
-        if (caps.newline_returns && row > s.row && row - s.row <= 4 && horizontal(caps, 0, col, h))
+        if (caps.newline_returns && row > s.row && horizontal(caps, 0, col, h))
             offer(std::string(static_cast<std::size_t>(row - s.row), '\n') + h);
         return best;
     }
@@ -81,29 +150,47 @@ std::string motion(const Shown& s, const TerminalCaps& caps, int row, int col) {
         if (horizontal(caps, s.col, col, h)) offer(h);
         return best;
     }
-    if (row > s.row && row - s.row <= 4) {
-        const std::string down(static_cast<std::size_t>(row - s.row), '\n');
-        const int from = caps.newline_returns ? 0 : s.col;
-        if (horizontal(caps, from, col, h)) offer(down + h);
-    }
-    if (caps.vpa && horizontal(caps, s.col, col, h)) offer(caps.vpa(row) + h);
+    vertical(caps, s.row, s.col, row, col, best);
     return best;
 }
 
-// Writes one cell at the cursor, which must be on it.
+// True when a character written now lands on (row, col): the cursor is past
+// the previous row's last cell of a terminal with automatic margins, which
+// goes on at the next row's first (not below the screen's last row, where it
+// would scroll).
+bool wraps_to(const Shown& s, const TerminalCaps& caps, int row, int col) {
+    return caps.auto_margins && col == 0 && s.col == kPastEnd && s.row >= 0 && row == s.row + 1 &&
+           row < caps.screen_rows;
+}
+
+// Writes one cell at the cursor, which must be on it (or go on there from
+// the previous row's end, wraps_to).
 void put_cell(Shown& s, const TerminalCaps& caps, int row, int col, const Cell& c, std::string& out) {
-    if (!caps.last_cell_safe && row == kRows - 1 && col == kCols - 1) {
+    if (!caps.last_cell_safe && row == caps.screen_rows - 1 && col == caps.screen_cols - 1) {
         s.page.cells[row][col] = c;  // left out: writing it would scroll the screen
         return;
     }
     set_style(s, caps, style_of(c.attr, caps), out);
     append_utf8(out, glyph_of(c, caps));
     s.page.cells[row][col] = c;
+    s.row = row;
     if (col + 1 >= caps.screen_cols) {
         s.col = kPastEnd;
     } else {
         s.col = col + 1;
     }
+}
+
+// Moves to (row, col) and writes the cell there.
+void write_cell(Shown& s, const TerminalCaps& caps, int row, int col, const Cell& c, std::string& out) {
+    if (!wraps_to(s, caps, row, col)) move_cursor(s, caps, row, col, out);
+    put_cell(s, caps, row, col, c, out);
+}
+
+int glyph_bytes(const Cell& c, const TerminalCaps& caps) {
+    std::string g;
+    append_utf8(g, glyph_of(c, caps));
+    return static_cast<int>(g.size());
 }
 
 // Erased cells take the terminal's default foreground (and, with bce, the
@@ -136,18 +223,49 @@ void shift_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, in
             remove = remove && same(next[k], shown[k + w]);
         }
         if (!insert && !remove) continue;
-        move_cursor(s, caps, row, first, out);
+        // Just past the previous row's end, the row's first cell can be
+        // written by going on there, and the cells moved from the next one:
+        // that costs the first cell (and, for an insert, the shown first
+        // cell written again after the inserted ones) instead of a move.
+        int at = first;
+        if (first == 0 && wraps_to(s, caps, row, 0)) {
+            Shown trial = s;
+            std::string lead;
+            put_cell(trial, caps, row, 0, next[0], lead);
+            const std::size_t cost = lead.size() + (insert ? static_cast<std::size_t>(glyph_bytes(next[w], caps)) : 0);
+            if (trial.col == 1 && cost < wire_size(motion(s, caps, row, 0), caps)) {
+                out += lead;
+                s = trial;
+                at = 1;
+            }
+        }
+        move_cursor(s, caps, row, at, out);
         if (insert) {
             out += w == 1 && !caps.ich1.empty() ? caps.ich1 : caps.ich(w);
-            std::copy_backward(shown + first, shown + cols - w, shown + cols);
-            std::fill(known + first, known + first + w, false);
+            std::copy_backward(shown + at, shown + cols - w, shown + cols);
+            std::fill(known + at, known + at + w, false);
         } else {
             out += w == 1 && !caps.dch1.empty() ? caps.dch1 : caps.dch(w);
-            std::copy(shown + first + w, shown + cols, shown + first);
+            std::copy(shown + at + w, shown + cols, shown + at);
             std::fill(known + cols - w, known + cols, false);
         }
         return;
     }
+}
+
+// The length of the run of cells equal to next[col] that is shorter written
+// once and repeated by the terminal (it ends at the last cell that needs
+// writing, before the terminal's last column); 0 when there is none.
+template <typename Needs>
+int repeat_run(const Cell* next, int col, int cols, const TerminalCaps& caps, const Needs& needs) {
+    if (!caps.rep) return 0;
+    const char32_t g = glyph_of(next[col], caps);
+    if (g < 0x20 || g >= 0x7F) return 0;
+    int n = 1;
+    while (col + n < cols && col + n < caps.screen_cols - 1 && same(next[col + n], next[col])) ++n;
+    while (n > 1 && !needs(col + n - 1)) --n;
+    if (n < 2 || caps.rep(n - 1).size() + 1 >= static_cast<std::size_t>(n)) return 0;
+    return n;
 }
 
 bool same_row(const Cell* a, const Cell* b, int cols) {
@@ -205,24 +323,22 @@ void move_rows(Shown& s, const TerminalCaps& caps, const Page& next, int rows, i
         return r;
     };
     const int n = k > 0 ? k : -k;
+    // Lines are inserted and deleted from the first column, where the
+    // cursor stays (terminals that move it on these move it there).
+    auto lines = [&](int row, const std::string& one, const TerminalCaps::Param1& counted) {
+        move_cursor(s, caps, row, 0, out);
+        out += n == 1 && !one.empty() ? one : counted(n);
+        s.row = row;
+        s.col = 0;
+    };
     if (k > 0) {
-        move_cursor(s, caps, a, 0, out);
-        out += caps.dl(n);
-        s.row = s.col = -1;
-        if (b + 1 < rows) {
-            move_cursor(s, caps, b + 1, 0, out);
-            out += caps.il(n);
-            s.row = s.col = -1;
-        }
+        lines(a, caps.dl1, caps.dl);
+        if (b + 1 < rows) lines(b + 1, caps.il1, caps.il);
     } else {
         // The rows pushed out of the block's end go first, so that the rows
         // below it come back to their places.
-        move_cursor(s, caps, b + 1 - n, 0, out);
-        out += caps.dl(n);
-        s.row = s.col = -1;
-        move_cursor(s, caps, a - n, 0, out);
-        out += caps.il(n);
-        s.row = s.col = -1;
+        lines(b + 1 - n, caps.dl1, caps.dl);
+        lines(a - n, caps.il1, caps.il);
     }
     for (int r = 0; r < rows; ++r) {
         const int from = source(r);
@@ -262,8 +378,32 @@ void update_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, i
             c += blanks;
             continue;
         }
-        move_cursor(s, caps, row, c, out);
-        put_cell(s, caps, row, c, next[c], out);
+        // Going on from the previous row's end and writing over the
+        // unchanged cells before this one, where that is shorter than a move.
+        if (c > 0 && c <= kMaxBridge && wraps_to(s, caps, row, 0)) {
+            Shown trial = s;
+            std::string lead;
+            for (int k = 0; k < c; ++k) put_cell(trial, caps, row, k, next[k], lead);
+            if (trial.col == c && lead.size() < wire_size(motion(s, caps, row, c), caps)) {
+                out += lead;
+                s = trial;
+                std::fill(known, known + c, true);
+            }
+        }
+        // A run of one plain character, written once and repeated.
+        const int run = repeat_run(next, c, cols, caps, needs);
+        if (run > 1) {
+            write_cell(s, caps, row, c, next[c], out);
+            out += caps.rep(run - 1);
+            for (int k = c; k < c + run; ++k) {
+                s.page.cells[row][k] = next[k];
+                known[k] = true;
+            }
+            s.col = c + run;
+            c += run;
+            continue;
+        }
+        write_cell(s, caps, row, c, next[c], out);
         known[c] = true;
         ++c;
         // A few unchanged cells before the next changed one are written over
@@ -274,7 +414,7 @@ void update_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, i
         Shown trial = s;
         std::string bridge;
         for (int k = c; k < c + gap; ++k) put_cell(trial, caps, row, k, next[k], bridge);
-        if (bridge.size() < motion(s, caps, row, c + gap).size()) {
+        if (bridge.size() < wire_size(motion(s, caps, row, c + gap), caps)) {
             out += bridge;
             s = trial;
             c += gap;

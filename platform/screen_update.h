@@ -12,8 +12,12 @@
 //    moved by deleting and inserting lines;
 //  - runs of changed cells are joined across a few unchanged ones where that
 //    is shorter than moving the cursor over them; moves use the shortest of
-//    the motions the terminal has; colours and attributes are sent only when
-//    they change, and stay in force from one update to the next;
+//    the motions the terminal has (writing on past a row's end, on a terminal
+//    with automatic margins, is one of them); colours and attributes are sent
+//    only when they change, in one sequence where the terminal's codes allow
+//    it, and stay in force from one update to the next;
+//  - a run of one ASCII character is written once and repeated by the
+//    terminal, where it has that and it is shorter;
 //  - on a monochrome terminal, blanks to a row's end and long runs of them
 //    are erased instead of written.
 #include <cstdint>
@@ -40,17 +44,23 @@ struct TerminalCaps {
     // Parameterised capabilities; empty functions are ones the terminal lacks.
     Param2 cup;                      // row, column (0-based)
     Param1 hpa, vpa;                 // column / row (0-based)
-    Param1 cuf, cub, ich, dch, ech;  // counts
+    Param1 cuf, cub, cuu, cud, ich, dch, ech;  // counts
     Param1 il, dl;                   // lines inserted / deleted at the cursor's row
     Param1 setaf, setab;             // colour numbers
     // Plain strings; empty when absent.
     std::string el, sgr0, bold, rev, smul, civis, cnorm;
     std::string ich1, dch1;  // one cell inserted / deleted (shorter than ich(1) on many terminals)
+    std::string cuf1, cub1, cuu1;  // one cell right / left / one row up
+    std::string il1, dl1;          // one line inserted / deleted
+    // The bytes that repeat the character just written `n` more times (the
+    // terminal's repeat); used for plain ASCII characters only.
+    Param1 rep;
     bool colour = false;     // colours are used (else attributes only)
     bool colours16 = false;  // 16 colours (bright ones by number); else bright is bold
     bool bce = false;        // erasing fills with the current background
     bool newline_returns = false;  // "\n" also goes to column 0 (the tty adds the CR)
     bool last_cell_safe = true;    // writing the bottom-right cell does not scroll
+    bool auto_margins = false;     // a character written after a row's last cell goes to the next row's first
     int screen_cols = kCols;       // the terminal's size: cells and rows are moved only when
     int screen_rows = kRows;       // it is the page's
 };

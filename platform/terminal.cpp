@@ -235,11 +235,26 @@ void load_caps() {
     c.vpa = param1("vpa");
     c.cuf = param1("cuf");
     c.cub = param1("cub");
+    c.cuu = param1("cuu");
+    c.cud = param1("cud");
+    c.cuf1 = cap("cuf1");
+    c.cub1 = cap("cub1");
+    c.cuu1 = cap("cuu1");
+    // The repeat takes the character and the count, and is used in the form
+    // that writes the character and then repeats it.
+    const std::string rep = cap("rep");
+    if (!rep.empty()) {
+        const std::string probe = formatted(tiparm(rep.c_str(), 'x', 3));
+        if (probe.size() > 1 && probe[0] == 'x' && probe.find('x', 1) == std::string::npos)
+            c.rep = [rep](int n) { return formatted(tiparm(rep.c_str(), 'x', n + 1)).substr(1); };
+    }
     c.ich = param1("ich");
     c.dch = param1("dch");
     c.ech = param1("ech");
     c.il = param1("il");
     c.dl = param1("dl");
+    c.il1 = cap("il1");
+    c.dl1 = cap("dl1");
     // On a terminal with an insert mode, ich1 may only be meant inside it.
     if (cap("smir").empty()) c.ich1 = cap("ich1");
     c.dch1 = cap("dch1");
@@ -256,8 +271,10 @@ void load_caps() {
     c.colours16 = g_terminal.colours16;
     c.bce = tigetflag("bce") > 0;
     c.last_cell_safe = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    c.auto_margins = tigetflag("am") > 0;
     c.newline_returns = (g_terminal.raw.c_oflag & OPOST) && (g_terminal.raw.c_oflag & ONLCR);
     c.screen_cols = g_terminal.cols;
+    c.screen_rows = g_terminal.rows;
 }
 
 // Sends the changed cells; true when anything was sent.

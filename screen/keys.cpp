@@ -4,17 +4,6 @@
 #include "platform/terminal.h"
 
 namespace screen {
-namespace {
-
-struct KeyState {
-    int pending = 0;
-    bool abandoned = false;
-    bool gone = false;
-};
-
-KeyState g_keys;
-
-}  // namespace
 
 int key_code(platform::Key key) {
     if (key.word == 0) return kInputGone;
@@ -34,52 +23,50 @@ int key_code(platform::Key key) {
     return -scan;
 }
 
-int read_key() {
-    if (g_keys.pending != 0) {
-        int k = g_keys.pending;
-        g_keys.pending = 0;
+int read_key(Screen& s) {
+    if (s.keys.pending != 0) {
+        int k = s.keys.pending;
+        s.keys.pending = 0;
         return k;
     }
-    if (g_keys.gone) return kInputGone;
+    if (s.keys.gone) return kInputGone;
     int k = key_code(platform::read_key());
     if (k == kInputGone) {
-        g_keys.gone = true;
-        g_keys.abandoned = true;
+        s.keys.gone = true;
+        s.keys.abandoned = true;
     }
     return k;
 }
 
-bool key_waiting() { return g_keys.pending != 0 || platform::key_waiting(); }
+bool key_waiting(const Screen& s) { return s.keys.pending != 0 || platform::key_waiting(); }
 
-void push_back_key(int code) { g_keys.pending = code; }
+void push_back_key(Screen& s, int code) { s.keys.pending = code; }
 
-bool esc_waiting_abandons() {
+bool esc_waiting_abandons(Screen& s) {
     // A hang-up or termination ends the loop here as Esc does: the user is
     // gone, so no further file is handled and the shell can end.
     if (platform::end_signal() != 0) {
-        abandon();
+        abandon(s);
         return true;
     }
-    if (!key_waiting()) return false;
-    const int k = read_key();
+    if (!key_waiting(s)) return false;
+    const int k = read_key(s);
     if (k == kInputGone) return true;  // read_key has abandoned
     if (k != kEscCode) return false;
-    abandon();
+    abandon(s);
     return true;
 }
 
-void abandon() { g_keys.abandoned = true; }
+void abandon(Screen& s) { s.keys.abandoned = true; }
 
-bool abandoned() { return g_keys.abandoned; }
+bool abandoned(const Screen& s) { return s.keys.abandoned; }
 
-bool recover() {
-    bool was = g_keys.abandoned;
-    g_keys.abandoned = false;
+bool recover(Screen& s) {
+    bool was = s.keys.abandoned;
+    s.keys.abandoned = false;
     return was;
 }
 
-bool input_gone() { return g_keys.gone; }
-
-void reset_keys() { g_keys = KeyState{}; }
+bool input_gone(const Screen& s) { return s.keys.gone; }
 
 }  // namespace screen

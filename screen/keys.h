@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "platform/keyboard.h"
+#include "screen/screen.h"
 
 namespace screen {
 
@@ -44,26 +45,23 @@ int key_code(platform::Key key);
 
 // The pushed-back key if there is one (the slot is emptied), else the next key
 // from the keyboard. Input gone gives 0 and abandons.
-int read_key();
+int read_key(Screen& s);
 
 // True if the slot is full or a key waits at the keyboard.
-bool key_waiting();
+bool key_waiting(const Screen& s);
 
 // Stores `code` in the slot (replacing a key still there).
-void push_back_key(int code);
+void push_back_key(Screen& s, int code);
 
 // Between two files of a tagged-file loop: if a key is waiting it is read;
 // Esc abandons (true), any other key is dropped. An end signal (SIGHUP,
 // SIGTERM, SIGINT) or input found gone abandons too.
-bool esc_waiting_abandons();
+bool esc_waiting_abandons(Screen& s);
 
-void abandon();
-bool abandoned();
-bool recover();
+void abandon(Screen& s);
+bool abandoned(const Screen& s);
+bool recover(Screen& s);
 // True once a read found the input gone (it stays so).
-bool input_gone();
-
-// Clears the slot and the flags (for tests).
-void reset_keys();
+bool input_gone(const Screen& s);
 
 }  // namespace screen

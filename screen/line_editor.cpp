@@ -12,8 +12,6 @@
 namespace screen {
 namespace {
 
-bool g_upper = false;
-
 // One run of the line editor over a text: its window and its editing state.
 struct LineEdit {
     std::string& text;
@@ -37,12 +35,12 @@ void scroll_into_view(LineEdit& e) {
     }
 }
 
-void redraw(LineEdit& e) {
+void redraw(Screen& s, LineEdit& e) {
     if (e.redraw_from < 0) return;
     int from = std::max(e.redraw_from, e.first_shown);
-    set_write_pos(e.row, e.col + from - e.first_shown);
+    set_write_pos(s, e.row, e.col + from - e.first_shown);
     for (int i = from; i <= e.first_shown + e.width - 1; ++i) {
-        write_char(i < len(e) ? static_cast<std::uint8_t>(e.text[static_cast<std::size_t>(i)]) : ' ');
+        write_char(s, i < len(e) ? static_cast<std::uint8_t>(e.text[static_cast<std::size_t>(i)]) : ' ');
     }
     e.redraw_from = -1;
 }
@@ -115,45 +113,45 @@ bool act(LineEdit& e, int k) {
 
 }  // namespace
 
-void set_upper_casing(bool on) { g_upper = on; }
-bool upper_casing() { return g_upper; }
+void set_upper_casing(Screen& s, bool on) { s.upper_casing = on; }
+bool upper_casing(const Screen& s) { return s.upper_casing; }
 
-int line_editor(std::string& text, int width, int cursor, int max_len) {
-    LineEdit e{text, std::max(width, 1), max_len, write_row(), write_col()};
+int line_editor(Screen& s, std::string& text, int width, int cursor, int max_len) {
+    LineEdit e{text, std::max(width, 1), max_len, write_row(s), write_col(s)};
     e.cursor = std::clamp(cursor, 0, len(e));
     for (;;) {
         scroll_into_view(e);
-        redraw(e);
-        set_write_pos(e.row, e.col + e.cursor - e.first_shown);
-        show_cursor();
-        int k = read_key_with_clock();
-        if (k == kUnheld) k = refuse_unheld(true);
-        if (g_upper && k > 0 && k < 128) k = std::toupper(k);
+        redraw(s, e);
+        set_write_pos(s, e.row, e.col + e.cursor - e.first_shown);
+        show_cursor(s);
+        int k = read_key_with_clock(s);
+        if (k == kUnheld) k = refuse_unheld(s, true);
+        if (s.upper_casing && k > 0 && k < 128) k = std::toupper(k);
         if (act(e, k)) return k;
     }
 }
 
-int prompt_and_edit(std::string_view prompt, std::string& text, int width, int max_len) {
-    return prompt_and_edit(prompt, {}, {}, text, width, max_len);
+int prompt_and_edit(Screen& s, std::string_view prompt, std::string& text, int width, int max_len) {
+    return prompt_and_edit(s, prompt, {}, {}, text, width, max_len);
 }
 
-int prompt_and_edit(std::string_view head, std::string_view name, std::string_view tail, std::string& text, int width,
-                    int max_len) {
+int prompt_and_edit(Screen& s, std::string_view head, std::string_view name, std::string_view tail, std::string& text,
+                    int width, int max_len) {
     // Typed names keep their case.
-    set_upper_casing(false);
+    set_upper_casing(s, false);
     // A prompt too long for the line is shortened behind the marker, leaving
     // the window its width (at most half the line when the prompt is long).
     const int prompt_room = kMessageWidth - std::clamp(width, 1, kMessageWidth / 2);
-    show_fitted_message(head, name, tail, prompt_room);
-    int room = kMessageLastCol + 1 - write_col();
-    int k = line_editor(text, std::clamp(width, 1, std::max(room, 1)), static_cast<int>(text.size()), max_len);
+    show_fitted_message(s, head, name, tail, prompt_room);
+    int room = kMessageLastCol + 1 - write_col(s);
+    int k = line_editor(s, text, std::clamp(width, 1, std::max(room, 1)), static_cast<int>(text.size()), max_len);
     return k == kEnterCode ? static_cast<int>(text.size()) : 0;
 }
 
-int edit_copy(std::string& text, int width, int cursor) {
-    set_upper_casing(false);  // paths keep their case
+int edit_copy(Screen& s, std::string& text, int width, int cursor) {
+    set_upper_casing(s, false);  // paths keep their case
     std::string copy = text;
-    int k = line_editor(copy, width, cursor, width);
+    int k = line_editor(s, copy, width, cursor, width);
     if (k == kEnterCode) text = copy;
     return k;
 }

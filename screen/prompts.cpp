@@ -19,91 +19,83 @@ constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
 constexpr std::string_view kContinue = "Press any key to continue. ";
 
-// The text on the message line, as given: a head and a tail kept whole around
-// a name that may be cut.
-struct Message {
-    std::string head, name, tail;
-    bool empty() const { return head.empty() && name.empty() && tail.empty(); }
-};
-Message g_message;
-
 // The fewest cells of a name shown behind the marker when head and tail are
 // kept; with less room the whole text keeps its end instead.
 constexpr int kLeastNameCells = 8;
 
 // Writes `text` from the write position on the message line, no further than
 // `room` cells; a longer text keeps its end behind the marker.
-void write_fitted(std::string_view text, int room) {
+void write_fitted(Screen& s, std::string_view text, int room) {
     if (room <= 0) return;
     if (static_cast<int>(text.size()) <= room) {
-        write_text(text);
+        write_text(s, text);
         return;
     }
-    write_char(kCutMarker);
-    write_text(text.substr(text.size() - static_cast<std::size_t>(room - 1)));
+    write_char(s, kCutMarker);
+    write_text(s, text.substr(text.size() - static_cast<std::size_t>(room - 1)));
 }
 
 // The same for a message: when it does not fit, its name is cut behind the
 // marker and its head and tail stay whole.
-void write_message(const Message& m, int room) {
+void write_message(Screen& s, const Message& m, int room) {
     const std::string whole = m.head + m.name + m.tail;
     const int kept = static_cast<int>(m.head.size() + m.tail.size()) + 1;
     if (static_cast<int>(whole.size()) <= room || m.name.empty() || kept + kLeastNameCells > room) {
-        write_fitted(whole, room);
+        write_fitted(s, whole, room);
         return;
     }
-    write_text(m.head);
-    write_char(kCutMarker);
-    write_text(std::string_view(m.name).substr(m.name.size() - static_cast<std::size_t>(room - kept)));
-    write_text(m.tail);
+    write_text(s, m.head);
+    write_char(s, kCutMarker);
+    write_text(s, std::string_view(m.name).substr(m.name.size() - static_cast<std::size_t>(room - kept)));
+    write_text(s, m.tail);
 }
 
 std::string before_nul(std::string_view text) { return std::string(text.substr(0, text.find('\0'))); }
 
-int room_from_write_pos() {
-    if (write_row() != kMessageRow) return kMessageWidth;
-    return kMessageLastCol + 1 - write_col();
+int room_from_write_pos(const Screen& s) {
+    if (write_row(s) != kMessageRow) return kMessageWidth;
+    return kMessageLastCol + 1 - write_col(s);
 }
 
 std::string two_digits(int v) { return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)}; }
 
 }  // namespace
 
-void clear_message_line() {
-    place_cursor(kMessageRow, kMessageCol);
-    for (int i = 0; i < kMessageWidth; ++i) write_char(' ');
-    set_write_pos(kMessageRow, kMessageCol);
-    g_message = Message{};
+void clear_message_line(Screen& s) {
+    place_cursor(s, kMessageRow, kMessageCol);
+    for (int i = 0; i < kMessageWidth; ++i) write_char(s, ' ');
+    set_write_pos(s, kMessageRow, kMessageCol);
+    s.message = Message{};
 }
 
-void show_fitted_message(std::string_view head, std::string_view name, std::string_view tail, int room) {
+void show_fitted_message(Screen& s, std::string_view head, std::string_view name, std::string_view tail, int room) {
     Message m{before_nul(head), before_nul(name), before_nul(tail)};
-    clear_message_line();
-    write_message(m, room);
-    g_message = std::move(m);
+    clear_message_line(s);
+    write_message(s, m, room);
+    s.message = std::move(m);
 }
 
-void show_message(std::string_view text) { show_fitted_message(text, {}, {}, kMessageWidth); }
+void show_message(Screen& s, std::string_view text) { show_fitted_message(s, text, {}, {}, kMessageWidth); }
 
-void show_message(std::string_view head, std::string_view name, std::string_view tail) {
-    show_fitted_message(head, name, tail, kMessageWidth);
+void show_message(Screen& s, std::string_view head, std::string_view name, std::string_view tail) {
+    show_fitted_message(s, head, name, tail, kMessageWidth);
 }
 
-int key_prompt(std::string_view prompt, std::string_view accepted) {
-    int room = room_from_write_pos();
-    if (static_cast<int>(prompt.size()) > room && write_row() == kMessageRow && !g_message.empty()) {
+int key_prompt(Screen& s, std::string_view prompt, std::string_view accepted) {
+    int room = room_from_write_pos(s);
+    if (static_cast<int>(prompt.size()) > room && write_row(s) == kMessageRow && !s.message.empty()) {
         // Shorten the message so that the prompt fits behind it.
-        const Message m = g_message;
-        show_fitted_message(m.head, m.name, m.tail, std::max(0, kMessageWidth - static_cast<int>(prompt.size())));
-        room = room_from_write_pos();
+        const Message m = s.message;
+        show_fitted_message(s, m.head, m.name, m.tail, std::max(0, kMessageWidth - static_cast<int>(prompt.size())));
+        room = room_from_write_pos(s);
     }
-    write_fitted(prompt, room);
+    write_fitted(s, prompt, room);
     for (;;) {
-        show_cursor();
-        int k = read_key();
-        if (k == kUnheld) k = refuse_unheld(false);
+        show_cursor(s);
+        int k = read_key(s);
+        if (k == kUnheld) k = refuse_unheld(s, false);
         if (k == kInputGone || k == kEscCode) {
-            abandon();
+            abandon(s);
             return 0;
         }
         if (k < 0) continue;
@@ -112,40 +104,40 @@ int key_prompt(std::string_view prompt, std::string_view accepted) {
     }
 }
 
-bool yes_no_prompt() { return key_prompt(" (Yes/No) ? ", "YN") == 'Y'; }
+bool yes_no_prompt(Screen& s) { return key_prompt(s, " (Yes/No) ? ", "YN") == 'Y'; }
 
-int refuse_unheld(bool with_clock) {
+int refuse_unheld(Screen& s, bool with_clock) {
     int k = kUnheld;
     while (k == kUnheld) {
         platform::bell();
         // Keys typed ahead with it (pasted text, say) are dropped too, so
         // that what the line then holds is never taken for what was typed.
-        while (key_waiting()) {
-            if (read_key() == kInputGone) return kInputGone;
+        while (key_waiting(s)) {
+            if (read_key(s) == kInputGone) return kInputGone;
         }
-        const ScreenState saved = state();
+        const ScreenState saved = s.writer;
         auto& line = platform::page().cells[kMessageRow];
         std::array<platform::Cell, kMessageWidth> cells{};
         std::copy_n(&line[kMessageCol], kMessageWidth, cells.begin());
-        const Message message = g_message;
-        show_message(kUnheldMessage);
-        k = with_clock ? read_key_with_clock() : read_key();
+        const Message message = s.message;
+        show_message(s, kUnheldMessage);
+        k = with_clock ? read_key_with_clock(s) : read_key(s);
         if (k == kInputGone) return k;  // the program ends: the message stays
         std::copy_n(cells.begin(), kMessageWidth, &line[kMessageCol]);
-        g_message = message;
-        state().write_pos = saved.write_pos;
-        set_attr_pair(saved.mono_attr, saved.colour_attr);
-        show_cursor();
+        s.message = message;
+        s.writer.write_pos = saved.write_pos;
+        set_attr_pair(s, saved.mono_attr, saved.colour_attr);
+        show_cursor(s);
     }
     return k;
 }
 
-void error_pause() {
-    while (key_waiting()) {
-        if (read_key() == kInputGone) break;
+void error_pause(Screen& s) {
+    while (key_waiting(s)) {
+        if (read_key(s) == kInputGone) break;
     }
-    read_key();
-    abandon();
+    read_key(s);
+    abandon(s);
 }
 
 std::string clock_text(std::time_t t) {
@@ -168,25 +160,25 @@ std::string clock_text(std::time_t t) {
 
 // The clock is always in the entry pair, also while an editor runs in another
 // pair (the path field's while F2 edits).
-void refresh_clock() {
-    const ScreenState saved = state();
-    set_attr_pair(kEntryPair);
-    set_write_pos(kClockRow, kClockCol);
-    write_text(clock_text(platform::now()));
-    state().write_pos = saved.write_pos;
-    set_attr_pair(saved.mono_attr, saved.colour_attr);
+void refresh_clock(Screen& s) {
+    const ScreenState saved = s.writer;
+    set_attr_pair(s, kEntryPair);
+    set_write_pos(s, kClockRow, kClockCol);
+    write_text(s, clock_text(platform::now()));
+    s.writer.write_pos = saved.write_pos;
+    set_attr_pair(s, saved.mono_attr, saved.colour_attr);
 }
 
-int read_key_with_clock() {
+int read_key_with_clock(Screen& s) {
     for (;;) {
-        if (key_waiting() || input_gone()) return read_key();
-        refresh_clock();
-        if (platform::clock_frozen()) return read_key();
+        if (key_waiting(s) || input_gone(s)) return read_key(s);
+        refresh_clock(s);
+        if (platform::clock_frozen()) return read_key(s);
         int ms = static_cast<int>(1000 - platform::now_ms() % 1000);
         bool timed_out = false;
         platform::Key k = platform::read_key_timeout(ms, timed_out);
         if (timed_out) continue;
-        if (k.word == 0) return read_key();  // input gone: read_key records it
+        if (k.word == 0) return read_key(s);  // input gone: read_key records it
         return key_code(k);
     }
 }
@@ -201,14 +193,14 @@ void show_continue_text() {
     platform::page().cursor_col = col;
 }
 
-void continue_pause() {
-    save_video_mode();
+void continue_pause(Screen& s) {
+    save_video_mode(s);
     if (platform::suspended()) {
         platform::Key k = platform::pause_key(kContinue);
-        if (k.word == 0) read_key();  // input gone: read_key records it
+        if (k.word == 0) read_key(s);  // input gone: read_key records it
     } else {
         show_continue_text();
-        read_key();
+        read_key(s);
     }
     set_mode_by_colour_flag();
 }

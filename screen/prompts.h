@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/screen.h"
+
 namespace screen {
 
 constexpr int kMessageRow = 2;
@@ -24,26 +26,26 @@ constexpr int kClockCol = 2;
 constexpr std::uint8_t kCutMarker = 0xAE;
 
 // Places the cursor at (2, 2), writes 53 blanks, write position (2, 2).
-void clear_message_line();
+void clear_message_line(Screen& s);
 
 // Clears the message line and writes the text from (2, 2).
-void show_message(std::string_view text);
+void show_message(Screen& s, std::string_view text);
 // The same for head + name + tail; a name too long for the line is cut from
 // the left behind the marker, head and tail stay whole.
-void show_message(std::string_view head, std::string_view name, std::string_view tail = {});
+void show_message(Screen& s, std::string_view head, std::string_view name, std::string_view tail = {});
 // The same within the first `room` cells of the message line.
-void show_fitted_message(std::string_view head, std::string_view name, std::string_view tail, int room);
+void show_fitted_message(Screen& s, std::string_view head, std::string_view name, std::string_view tail, int room);
 
 // Writes the prompt after the message, shows the cursor and reads keys until
 // one of `accepted` comes (ordinary keys upper-cased, extended keys never
 // accepted); returns it. Esc or the input gone abandon and return 0.
-int key_prompt(std::string_view prompt, std::string_view accepted);
+int key_prompt(Screen& s, std::string_view prompt, std::string_view accepted);
 
 // key_prompt(" (Yes/No) ? ", "YN"): true for Y. After it check abandoned().
-bool yes_no_prompt();
+bool yes_no_prompt(Screen& s);
 
 // Reads and drops every key waiting, waits for one key, then abandons.
-void error_pause();
+void error_pause(Screen& s);
 
 // The refusal of a typed character that code page 437 cannot hold (kUnheld):
 // the bell; the keys typed ahead with it are dropped; kUnheldMessage shows
@@ -52,7 +54,7 @@ void error_pause();
 // the pair are then as they were. `with_clock`:
 // the clock goes on while it waits, as in the line editor.
 constexpr const char* kUnheldMessage = "That character can't be typed here";
-int refuse_unheld(bool with_clock);
+int refuse_unheld(Screen& s, bool with_clock);
 
 // The 24-character clock text, for instance "Dec 04,1993 Sat 14:05:09".
 std::string clock_text(std::time_t t);
@@ -60,18 +62,18 @@ std::string clock_text(std::time_t t);
 // Redraws the clock field at (1, 2) with the current time in the entry pair
 // (07h, 71h); keeps the write position and the attribute pair,
 // does not move the hardware cursor.
-void refresh_clock();
+void refresh_clock(Screen& s);
 
 // Reads a key, refreshing the clock each second while none is waiting (it
 // sleeps between the seconds; a frozen clock is drawn once).
-int read_key_with_clock();
+int read_key_with_clock(Screen& s);
 
 // After a command run through the command interpreter: scrolls the page up
 // one line (the new bottom line in 0Fh), writes "Press any key to continue. "
 // centred on row 24, reads one key and sets the mode by the colour flag.
 // While the screen is suspended the text goes to the terminal's own screen,
 // below what the command wrote.
-void continue_pause();
+void continue_pause(Screen& s);
 
 // The page part of the continue pause: the scroll and the text (the cursor
 // after it).

@@ -9,8 +9,6 @@
 namespace screen {
 namespace {
 
-ScreenState g_state;
-
 platform::Cell& cell_at(unsigned offset) {
     unsigned index = offset / 2;
     return platform::page().cells[index / platform::kCols][index % platform::kCols];
@@ -18,26 +16,22 @@ platform::Cell& cell_at(unsigned offset) {
 
 }  // namespace
 
-ScreenState& state() { return g_state; }
-
-void reset_state() { g_state = ScreenState{}; }
-
-void video_init() {
-    save_video_mode();
+void video_init(Screen& s) {
+    save_video_mode(s);
     if (platform::colour_adapter()) {
-        g_state.snow_flag = 'N';
-        g_state.colour_flag = 1;
+        s.writer.snow_flag = 'N';
+        s.writer.colour_flag = 1;
     } else {
-        g_state.snow_flag = 'Y';
-        g_state.colour_flag = 0;
+        s.writer.snow_flag = 'Y';
+        s.writer.colour_flag = 0;
     }
-    g_state.write_pos = 0;
+    s.writer.write_pos = 0;
     set_mode_by_colour_flag();
 }
 
-void save_video_mode() {
-    g_state.saved_mode = platform::colour_adapter() ? 3 : 7;
-    g_state.saved_page = 0;
+void save_video_mode(Screen& s) {
+    s.writer.saved_mode = platform::colour_adapter() ? 3 : 7;
+    s.writer.saved_page = 0;
 }
 
 void restore_video_mode() { platform::suspend(); }
@@ -52,56 +46,58 @@ void set_mode_by_colour_flag() {
     platform::resume();
 }
 
-void set_attr_pair(std::uint8_t mono, std::uint8_t colour) {
-    g_state.mono_attr = mono;
-    g_state.colour_attr = colour;
+void set_attr_pair(Screen& s, std::uint8_t mono, std::uint8_t colour) {
+    s.writer.mono_attr = mono;
+    s.writer.colour_attr = colour;
 }
 
-std::uint8_t current_attr() { return g_state.colour_flag ? g_state.colour_attr : g_state.mono_attr; }
+std::uint8_t current_attr(const Screen& s) { return s.writer.colour_flag ? s.writer.colour_attr : s.writer.mono_attr; }
 
-void set_write_pos(int row, int col) { g_state.write_pos = static_cast<std::uint16_t>(row * 160 + col * 2); }
+void set_write_pos(Screen& s, int row, int col) {
+    s.writer.write_pos = static_cast<std::uint16_t>(row * 160 + col * 2);
+}
 
-int write_row() { return g_state.write_pos / 160; }
-int write_col() { return (g_state.write_pos % 160) / 2; }
+int write_row(const Screen& s) { return s.writer.write_pos / 160; }
+int write_col(const Screen& s) { return (s.writer.write_pos % 160) / 2; }
 
-void place_cursor(int row, int col) {
+void place_cursor(Screen& s, int row, int col) {
     platform::page().cursor_row = row;
     platform::page().cursor_col = col;
-    set_write_pos(row, col);
+    set_write_pos(s, row, col);
 }
 
-void show_cursor() {
-    platform::page().cursor_row = write_row();
-    platform::page().cursor_col = write_col();
+void show_cursor(const Screen& s) {
+    platform::page().cursor_row = write_row(s);
+    platform::page().cursor_col = write_col(s);
 }
 
-void write_char(std::uint8_t ch) {
-    unsigned pos = g_state.write_pos;
+void write_char(Screen& s, std::uint8_t ch) {
+    unsigned pos = s.writer.write_pos;
     if (pos + 1 >= kPageBytes) return;  // off the page: not shown, the position stays
-    cell_at(pos) = {ch, current_attr()};
-    if (pos + 2 < kPageBytes) g_state.write_pos = static_cast<std::uint16_t>(pos + 2);
+    cell_at(pos) = {ch, current_attr(s)};
+    if (pos + 2 < kPageBytes) s.writer.write_pos = static_cast<std::uint16_t>(pos + 2);
 }
 
-void write_text(std::string_view text) {
-    int row = write_row();
+void write_text(Screen& s, std::string_view text) {
+    int row = write_row(s);
     for (char c : text) {
         if (c == 0) break;
         if (c == '\r') {
-            set_write_pos(++row, 0);
+            set_write_pos(s, ++row, 0);
             continue;
         }
-        write_char(static_cast<std::uint8_t>(c));
+        write_char(s, static_cast<std::uint8_t>(c));
     }
 }
 
-void write_repeated(std::uint8_t ch, std::uint16_t count) {
-    for (unsigned i = 0; i < count; ++i) write_char(ch);
+void write_repeated(Screen& s, std::uint8_t ch, std::uint16_t count) {
+    for (unsigned i = 0; i < count; ++i) write_char(s, ch);
 }
 
-void clear_screen() {
-    std::uint8_t attr = g_state.colour_flag ? kClearPair.colour : kClearPair.mono;
+void clear_screen(Screen& s) {
+    std::uint8_t attr = s.writer.colour_flag ? kClearPair.colour : kClearPair.mono;
     for (auto& row : platform::page().cells) std::fill(std::begin(row), std::end(row), platform::Cell{' ', attr});
-    g_state.write_pos = 0;
+    s.writer.write_pos = 0;
 }
 
 void scroll_window(bool up, int top, int left, int bottom, int right, std::uint8_t fill_attr) {

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screen/screen.h"
+
 namespace screen {
 
 struct AttrPair {
@@ -38,55 +40,39 @@ constexpr AttrPair kDirBarPair{0x78, 0x1F};    // directory under the widebar
 
 constexpr unsigned kPageBytes = 4000;
 
-struct ScreenState {
-    std::uint16_t write_pos = 0;
-    std::uint8_t mono_attr = 0x07;
-    std::uint8_t colour_attr = 0x07;
-    std::uint8_t colour_flag = 0;  // 1: colour attributes (video mode 3); 0: monochrome (mode 7)
-    char snow_flag = 'Y';          // 'Y': no waiting for the retrace
-    std::uint8_t saved_mode = 0;
-    std::uint8_t saved_page = 0;
-};
-
-// The one screen state of the run.
-ScreenState& state();
-
-// Back to the values before the video initialisation (for tests).
-void reset_state();
-
 // Detects the adapter (colour terminal: colour flag 1, snow flag 'N';
 // monochrome: 0, 'Y'; a terminal has no video segment or status port to
 // choose), saves the video mode,
 // sets write position 0 and the mode by the colour flag (clearing the page).
-void video_init();
+void video_init(Screen& s);
 
-void save_video_mode();
+void save_video_mode(Screen& s);
 void restore_video_mode();
 void set_mode_by_colour_flag();
 
-void set_attr_pair(std::uint8_t mono, std::uint8_t colour);
-inline void set_attr_pair(AttrPair p) { set_attr_pair(p.mono, p.colour); }
+void set_attr_pair(Screen& s, std::uint8_t mono, std::uint8_t colour);
+inline void set_attr_pair(Screen& s, AttrPair p) { set_attr_pair(s, p.mono, p.colour); }
 // The byte the writer writes now.
-std::uint8_t current_attr();
+std::uint8_t current_attr(const Screen& s);
 
 // write position = row * 160 + column * 2; the hardware cursor is not moved.
-void set_write_pos(int row, int col);
-int write_row();
-int write_col();
+void set_write_pos(Screen& s, int row, int col);
+int write_row(const Screen& s);
+int write_col(const Screen& s);
 // Moves the hardware cursor to (row, col) and the write position with it.
-void place_cursor(int row, int col);
+void place_cursor(Screen& s, int row, int col);
 // Moves the hardware cursor to the write position (row 25 hides it).
-void show_cursor();
+void show_cursor(const Screen& s);
 
-void write_char(std::uint8_t ch);
+void write_char(Screen& s, std::uint8_t ch);
 // Writes up to the first 0 byte or the end of the text.
-void write_text(std::string_view text);
+void write_text(Screen& s, std::string_view text);
 // Writes `ch` `count` times (0: nothing).
-void write_repeated(std::uint8_t ch, std::uint16_t count);
+void write_repeated(Screen& s, std::uint8_t ch, std::uint16_t count);
 
 // Blanks the page in 07h (colour flag clear) or 71h (colour flag set),
 // whatever the current pair; write position 0.
-void clear_screen();
+void clear_screen(Screen& s);
 
 // Scrolls the rectangle by one line up or down; the vacated row is blanks in
 // `fill_attr`. The caller repaints the vacated row.

@@ -19,8 +19,8 @@
 #include "screen/writer.h"
 #include "shell/commands.h"
 #include "shell/default_commands.h"
+#include "shell/session.h"
 #include "shell/shell.h"
-#include "shell/shell_state.h"
 
 namespace shell {
 
@@ -120,7 +120,7 @@ CdRequest parse_cd(std::string_view line, const char* home) {
     return literal_word(word, home, r.dir) ? r : none;
 }
 
-bool change_directory_builtin(const CdRequest& cd) {
+bool change_directory_builtin(Session& s, const CdRequest& cd) {
     std::string target = cd.dir;
     if (cd.kind == CdRequest::Kind::Home) {
         const char* home = std::getenv("HOME");
@@ -131,7 +131,7 @@ bool change_directory_builtin(const CdRequest& cd) {
         target = home;
     } else if (cd.kind == CdRequest::Kind::Previous) {
         const char* old = std::getenv("OLDPWD");
-        const std::string& previous = shell_state().previous_dir;
+        const std::string& previous = s.shell.previous_dir;
         target = !previous.empty() ? previous : (old != nullptr ? old : "");
         if (target.empty()) {
             std::fputs("cd: OLDPWD not set\n", stderr);
@@ -146,7 +146,7 @@ bool change_directory_builtin(const CdRequest& cd) {
     const std::string now = platform::current_directory();
     if (cd.kind == CdRequest::Kind::Previous) std::printf("%s\n", now.c_str());
     std::fflush(stdout);
-    shell_state().previous_dir = before;
+    s.shell.previous_dir = before;
     if (!before.empty()) setenv("OLDPWD", before.c_str(), 1);
     if (!now.empty()) setenv("PWD", now.c_str(), 1);
     return true;
@@ -168,52 +168,53 @@ std::string settle_current_directory(const std::string& dir) { return panel::set
 
 // ---- The main loop's hooks --------------------------------------------------
 
-void run_command_line() {
-    panel::PanelState& p = panel::state();
+void run_command_line(Session& s) {
+    panel::PanelState& p = s.panel;
     const std::string line = p.command_line;
     // The command gets the terminal in its ordinary mode, and the shell holds
     // no entries while it runs.
     p.entries.clear();
-    screen::clear_screen();
-    screen::place_cursor(0, 0);
+    screen::clear_screen(s);
+    screen::place_cursor(s, 0, 0);
     screen::restore_video_mode();
     // A cd is the shell's own; anything else goes to the interpreter. The
     // result is not examined.
     const CdRequest cd = parse_cd(line, std::getenv("HOME"));
-    if (cd.kind != CdRequest::Kind::None) change_directory_builtin(cd);
+    if (cd.kind != CdRequest::Kind::None) change_directory_builtin(s, cd);
     else run_interpreter(line);
     // The user reads what the command wrote; then the shell takes the terminal again.
-    screen::continue_pause();
+    screen::continue_pause(s);
     // The command may have changed anything: SNOW, the directory (even
     // removed it), CELLBRG.DEF, the files. All of it is read again.
     // The path string first: a directory removed meanwhile gives way to its
     // nearest existing ancestor (the message line says so), where
     // CELLBRG.DEF is then looked for.
-    set_snow_flag();
-    panel::build_path_string();
-    load_default_command_lines();
-    panel::paint_frame();
-    panel::re_read();
+    set_snow_flag(s);
+    panel::build_path_string(s);
+    load_default_command_lines(s);
+    panel::paint_frame(s);
+    panel::re_read(s);
 }
 
-int edit_command_line(int k, EditStart how) {
-    if (how == EditStart::WithKey) screen::push_back_key(k);
-    screen::set_attr_pair(screen::kEntryPair);
-    screen::set_write_pos(screen::kMessageRow, screen::kMessageCol);
-    screen::set_upper_casing(false);
-    std::string& line = panel::state().command_line;
-    const int e = panel::edit_bytes(line, kCommandWindow, kCommandLineMax);
-    if (e == screen::kEnterCode && !line.empty()) run_command_line();
+int edit_command_line(Session& s, int k, EditStart how) {
+    if (how == EditStart::WithKey) screen::push_back_key(s, k);
+    screen::set_attr_pair(s, screen::kEntryPair);
+    screen::set_write_pos(s, screen::kMessageRow, screen::kMessageCol);
+    screen::set_upper_casing(s, false);
+    std::string& line = s.panel.command_line;
+    const int e = panel::edit_bytes(s, line, kCommandWindow, kCommandLineMax);
+    if (e == screen::kEnterCode && !line.empty()) run_command_line(s);
     return e;
 }
 
-void load_default_command_lines() {
-    const std::string notice = read_default_commands();
-    if (!notice.empty()) panel::state().notice = notice;
+void load_default_command_lines(Session& s) {
+    const std::string notice = read_default_commands(s.shell);
+    if (!notice.empty()) s.panel.notice = notice;
 }
 
-std::string default_command_line(const panel::Entry& highlighted) {
-    return build_default_command_line(default_commands(), highlighted.name,
+std::string default_command_line(const panel::Panel& s, const panel::Entry& highlighted) {
+    const DefaultCommandTable& table = static_cast<const Session&>(s).shell.default_commands;
+    return build_default_command_line(table, highlighted.name,
                                       !highlighted.is_dir() && platform::files::is_runnable_file(highlighted.name));
 }
 

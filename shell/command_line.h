@@ -19,6 +19,8 @@
 
 namespace shell {
 
+struct Session;
+
 // The window of the command line on the message line.
 constexpr int kCommandWindow = 52;
 
@@ -36,9 +38,10 @@ struct CdRequest {
 // else is None and goes to the interpreter.
 CdRequest parse_cd(std::string_view line, const char* home);
 
-// Carries out a cd; on failure writes the reason to standard error (the
-// terminal's own screen while a command runs) and returns false.
-bool change_directory_builtin(const CdRequest& cd);
+// Carries out a cd (`cd -` goes back to the directory the session's last cd
+// left); on failure writes the reason to standard error (the terminal's own
+// screen while a command runs) and returns false.
+bool change_directory_builtin(Session& s, const CdRequest& cd);
 
 // Runs `interpreter -c -- line` and waits for it; false when it could not be
 // started (nothing ran), after saying why on standard error.

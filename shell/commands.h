@@ -5,17 +5,21 @@
 #include <string>
 
 #include "panel/entries.h"
+#include "panel/panel.h"
 
 namespace shell {
 
+struct Session;
+
 // Reads the default command lines (at start-up, and again after each command,
 // which may have changed CELLBRG.DEF).
-void load_default_command_lines();
-// The default command line of the highlighted file (panel hook).
-std::string default_command_line(const panel::Entry& highlighted);
+void load_default_command_lines(Session& s);
+// The default command line of the highlighted file (the panel's hook; the
+// panel it is given is the shell's session).
+std::string default_command_line(const panel::Panel& s, const panel::Entry& highlighted);
 
 // Enter: runs the command line with its current text, also when empty.
-void run_command_line();
+void run_command_line(Session& s);
 
 // How an edit of the command line starts.
 enum class EditStart {
@@ -25,6 +29,6 @@ enum class EditStart {
 // Edits the command line and returns the key that ended the edit (the command
 // has run already if that is Enter). Returning Enter ends the main loop's pass
 // with nothing pushed back.
-int edit_command_line(int k, EditStart how);
+int edit_command_line(Session& s, int k, EditStart how);
 
 }  // namespace shell

@@ -12,7 +12,7 @@
 #include "platform/directories.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
-#include "shell/shell_state.h"
+#include "shell/session.h"
 
 namespace shell {
 
@@ -265,8 +265,6 @@ bool at_word_start(const std::string& out) {
 
 }  // namespace
 
-DefaultCommandTable& default_commands() { return shell_state().default_commands; }
-
 void parse_default_commands(std::string_view bytes, DefaultCommandTable& table) {
     LineSplitter splitter(table);
     splitter.feed(bytes);
@@ -326,12 +324,12 @@ std::string find_and_read_default_commands(const char* mirel, DefaultCommandTabl
     return "";
 }
 
-std::string read_default_commands() {
+std::string read_default_commands(ShellState& shell) {
     // Each file passed over is said once in the run, not after every command.
-    std::set<std::string>& said = shell_state().passed_over_said;
+    std::set<std::string>& said = shell.passed_over_said;
     try {
         std::vector<std::string> passed_over;
-        find_and_read_default_commands(std::getenv("MIREL"), default_commands(), &passed_over);
+        find_and_read_default_commands(std::getenv("MIREL"), shell.default_commands, &passed_over);
         for (const std::string& path : passed_over) {
             const std::string where = path.find('/') == std::string::npos
                                           ? platform::files::join(platform::current_directory(), path)

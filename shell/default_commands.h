@@ -27,6 +27,8 @@
 
 namespace shell {
 
+struct ShellState;
+
 // The command line holds at most this many characters.
 constexpr int kCommandLineMax = 1023;
 constexpr int kMaxDefaultCommands = 100;
@@ -41,9 +43,6 @@ struct DefaultCommand {
 struct DefaultCommandTable {
     std::vector<DefaultCommand> entries;
 };
-
-// The one table of the run (empty at start-up).
-DefaultCommandTable& default_commands();
 
 // Reads the lines of a CELLBRG.DEF held in memory into `table` (emptied first).
 void parse_default_commands(std::string_view bytes, DefaultCommandTable& table);
@@ -64,12 +63,12 @@ bool read_default_command_file(const std::string& path, DefaultCommandTable& tab
 std::string find_and_read_default_commands(const char* mirel, DefaultCommandTable& table,
                                            std::vector<std::string>* passed_over = nullptr);
 
-// The same on the one table with the environment's MIREL. Returns the
+// The same on the session's table with the environment's MIREL. Returns the
 // message line's notice for a file passed over that was not yet told of in
 // this run ("CELLBRG.DEF passed over: others may change it"), else "".
 // Running out of memory ends the program with "Not enough memory!" and exit
 // code 2.
-std::string read_default_commands();
+std::string read_default_commands(ShellState& shell);
 
 // The command line for a file of the list (a name, not a path), or "" when
 // there is none or it would not fit in the command line. `runnable` tells

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -108,13 +109,22 @@ struct Conversion {
 };
 
 // Little-endian stores into a record being built.
+// (On a little-endian machine each is one store.)
 inline void store_u16(std::uint8_t* at, std::uint16_t v) {
-    at[0] = static_cast<std::uint8_t>(v & 0xFF);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &v, sizeof v);
+    } else {
+        at[0] = static_cast<std::uint8_t>(v & 0xFF);
+        at[1] = static_cast<std::uint8_t>(v >> 8);
+    }
 }
 inline void store_f64(std::uint8_t* at, double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &bits, sizeof bits);
+    } else {
+        for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
 }
 
 // Reads the header after the signature block: settings into the template

@@ -45,11 +45,12 @@ double out_of_range(const char* p, const char* last) {
 constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                  1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The common short text (digits, an optional point and digits, and then the
-// text's end or a byte that ends the shape other than an exponent mark) whose
-// digits make an integer below 2^53 with at most 22 after the point: that
-// integer and the power of ten are exact, so one correctly rounded division
-// gives the same double as the full conversion. False for anything else.
+// The common short text: digits, an optional point and digits, an optional
+// exponent, and then the text's end or a byte that ends the shape. When its
+// digits make an integer below 2^53 and the power of ten it is scaled by lies
+// within 10^-22..10^22, that integer and that power are exact, so one
+// correctly rounded multiplication or division gives the same double as the
+// full conversion. False for anything else.
 bool short_value(const char* p, const char* end, double& value) {
     std::uint64_t digits = 0;
     int count = 0;
@@ -65,9 +66,25 @@ bool short_value(const char* p, const char* end, double& value) {
             break;
         }
     }
-    if (count == 0 || (p != end && (*p == 'E' || *p == 'e'))) return false;
+    if (count == 0) return false;
+    int scale = after_point > 0 ? -after_point : 0;
+    if (p != end && (*p == 'E' || *p == 'e')) {
+        // An exponent counts only with a digit; otherwise the number ends at the mark.
+        const char* q = p + 1;
+        const bool negative = q != end && *q == '-';
+        if (q != end && (*q == '+' || *q == '-')) ++q;
+        if (q != end && is_digit(*q)) {
+            int exponent = 0;
+            for (; q != end && is_digit(*q); ++q)
+                if (exponent < 100000) exponent = exponent * 10 + (*q - '0');
+            scale += negative ? -exponent : exponent;
+        }
+    }
+    constexpr int kLastExact = 22;
+    if (scale < -kLastExact || scale > kLastExact) return false;
     value = static_cast<double>(digits);
-    if (after_point > 0) value /= kExactTens[after_point];
+    if (scale > 0) value *= kExactTens[scale];
+    else if (scale < 0) value /= kExactTens[-scale];
     return true;
 }
 

@@ -7,8 +7,10 @@
 // The first operand of the formula and of each function argument is the
 // barrier of its sub-formula: no reduction ever pops it, whatever its joining
 // operator says; it is popped and checked only when the sub-formula is done.
-// Function arguments are sub-formulas of their own, translated recursively;
-// the bounded pending stack bounds the depth of that recursion.
+// Function arguments are sub-formulas of their own. A call whose arguments
+// are being read is an open call on a stack of its own; each open call holds
+// an entry of the bounded pending stack, which bounds their number.
+#include <array>
 #include <cstring>
 
 #include "convert/mrl_to_lotus/conversion.h"
@@ -28,10 +30,63 @@ std::uint16_t relative(std::uint16_t target, std::uint16_t own) {
     return static_cast<std::uint16_t>(((target - own) & lotus::kRefOffsetMask) | lotus::kRefRelative);
 }
 
-struct Translator {
-    Conversion& c;
+// A function call whose arguments are being read: the sub-formula it is an
+// operand of (its barrier and the call's lead byte), which argument comes
+// next (`step`, by the function's form) and how many have been read.
+// (Left uninitialised in the stack until a call is opened.)
+struct OpenCall {
+    const mrl::Function* function;
+    std::uint16_t outer_barrier;
+    std::uint16_t count;
+    std::uint8_t lead;
+    std::uint8_t step;
+};
 
-    bool read(std::uint8_t& b) { return c.reader.read_byte(b); }
+// What follows an argument of an open call.
+enum class Next : std::uint8_t {
+    Failed,
+    Argument,       // another argument, from its first byte
+    RangeArgument,  // another argument, a range without its lead byte
+    Complete,       // the call is translated
+};
+
+// The formula's bytes are read in place from the input's window: a cursor
+// and the window's end are kept here, and only at the window's end does the
+// input go to its file for the next one. done() hands the position back.
+struct Translator {
+    explicit Translator(Conversion& conversion)
+        : c(conversion), in(conversion.reader.source()), at(in.cursor()), end(in.window_end()) {}
+
+    Conversion& c;
+    formats::ByteSource& in;
+    const std::uint8_t* at;   // the next byte of the formula
+    const std::uint8_t* end;  // the end of the input's window
+    std::array<OpenCall, kPendingStackSize> calls;
+    std::size_t open_calls = 0;
+
+    void done() { in.advance_to(at); }
+
+    bool read(std::uint8_t& b) {
+        if (at != end) [[likely]] {
+            b = *at++;
+            return true;
+        }
+        const int next = read_from_next_window();
+        if (next < 0) return false;
+        b = static_cast<std::uint8_t>(next);
+        return true;
+    }
+    // The next byte, from the input's next window; -1 at the input's end.
+    [[gnu::noinline]] int read_from_next_window() {
+        in.advance_to(at);
+        std::uint8_t b = 0;
+        const bool got = in.read_u8(b);
+        at = in.cursor();
+        end = in.window_end();
+        return got ? b : -1;
+    }
+    // Gives back the byte just read (it is always in the window).
+    void unread() { --at; }
 
     // Appends to the code buffer, always leaving room for the end opcode.
     bool emit(const std::uint8_t* bytes, std::size_t n) {
@@ -56,46 +111,52 @@ struct Translator {
         return true;
     }
 
-    R corner(std::uint16_t& column_word, std::uint16_t& row_word);
+    R corner(std::uint8_t* words);
+    // The rare paths of a corner, kept out of its way.
+    [[gnu::noinline]] std::int64_t read_corner_across_windows();
+    [[gnu::noinline]] void record_corner(std::uint16_t column0, std::uint16_t row0, std::uint8_t flags);
+    [[gnu::noinline]] void row_past_the_sheet();
     R cell_reference();
     R range_reference();
     R number_literal();
-    R function_call();
-    R operand(std::uint8_t lead);
-    R sub_formula(std::uint8_t first, std::uint8_t& closing, bool& empty);
-    R argument_from(std::uint8_t first, std::uint8_t& closing);
-    R argument(std::uint8_t& closing);
-    R argument_ending(std::uint8_t want);
-    R range_argument(std::uint8_t& closing) { return argument_from(mrl::kLeadRange, closing); }
+    Next first_argument(const mrl::Function& f) const;
+    Next after_argument(OpenCall& call, std::uint8_t closing);
+    R translate(std::uint8_t first, std::uint8_t& closing, bool& empty);
 };
 
 // One reference corner: row word, column byte, reference flags, turned into
-// the Lotus column and row words relative to (or absolute from) the current cell.
-R Translator::corner(std::uint16_t& column_word, std::uint16_t& row_word) {
-    std::uint16_t row = 0;
-    std::uint8_t column = 0;
-    std::uint8_t flags = 0;
-    if (!c.reader.read_word(row) || !read(column) || !read(flags)) return R::EndOfInput;
+// the Lotus column and row words relative to (or absolute from) the current
+// cell, which are stored at `words`.
+R Translator::corner(std::uint8_t* words) {
+    std::uint32_t bytes = 0;  // row word, column, flags, from the lowest byte up
+    if (end - at >= static_cast<std::ptrdiff_t>(mrl::kCornerSize)) [[likely]] {
+        bytes = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+        at += mrl::kCornerSize;
+    } else {
+        const std::int64_t read = read_corner_across_windows();
+        if (read < 0) return R::EndOfInput;
+        bytes = static_cast<std::uint32_t>(read);
+    }
+    const auto row = static_cast<std::uint16_t>(bytes);
+    const auto column = static_cast<std::uint8_t>(bytes >> 16);
+    const auto flags = static_cast<std::uint8_t>(bytes >> 24);
     const auto column0 = static_cast<std::uint16_t>(column - 1);
     const auto row0 = static_cast<std::uint16_t>(row - 1);
 
     // Coordinate 0 in the file stands for the formula cell's own column or row.
+    std::uint16_t column_word = 0;
+    std::uint16_t row_word = 0;
     if (column0 == 0xFFFF) column_word = c.column;
     else if (flags & mrl::kRefAbsColumn) column_word = column0;
     else column_word = relative(column0, c.column);
 
-    if (c.corners) {
-        c.corners->push_back(Corner{column0 == 0xFFFF ? c.column : column0, row0 == 0xFFFF ? c.row : row0,
-                                    column0 == 0xFFFF || (flags & mrl::kRefAbsColumn) != 0,
-                                    row0 == 0xFFFF || (flags & mrl::kRefAbsRow) != 0});
-    }
+    if (c.corners) [[unlikely]]
+        record_corner(column0, row0, flags);
     if (row0 == 0xFFFF) {
         row_word = c.row;
-    } else if (row0 > kLastRow) {
-        // No word can name the row: the formula is not converted (the cell
-        // gets the label that says so); the translation goes on to its end.
-        if (!c.corners) c.cell_message(text::kRowTooLarge);
-        c.row_too_large = true;
+    } else if (row0 > kLastRow) [[unlikely]] {
+        row_past_the_sheet();
         column_word = 0xFFFF;
         row_word = 0xFFFF;
     } else if (flags & mrl::kRefAbsRow) {
@@ -103,28 +164,46 @@ R Translator::corner(std::uint16_t& column_word, std::uint16_t& row_word) {
     } else {
         row_word = relative(row0, c.row);
     }
+    store_u16(words, column_word);
+    store_u16(words + 2, row_word);
     return R::Ok;
+}
+
+// The four bytes of a corner that runs into the window's end, from the lowest
+// up; -1 at the end of the input.
+std::int64_t Translator::read_corner_across_windows() {
+    std::uint32_t bytes = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint8_t b = 0;
+        if (!read(b)) return -1;
+        bytes |= static_cast<std::uint32_t>(b) << (8 * i);
+    }
+    return bytes;
+}
+
+void Translator::record_corner(std::uint16_t column0, std::uint16_t row0, std::uint8_t flags) {
+    c.corners->push_back(Corner{column0 == 0xFFFF ? c.column : column0, row0 == 0xFFFF ? c.row : row0,
+                                column0 == 0xFFFF || (flags & mrl::kRefAbsColumn) != 0,
+                                row0 == 0xFFFF || (flags & mrl::kRefAbsRow) != 0});
+}
+
+// No word can name the row: the formula is not converted (the cell gets the
+// label that says so); the translation goes on to its end.
+void Translator::row_past_the_sheet() {
+    if (!c.corners) c.cell_message(text::kRowTooLarge);
+    c.row_too_large = true;
 }
 
 R Translator::cell_reference() {
     std::uint8_t code[5] = {lotus::kOpCell};
-    std::uint16_t column_word = 0;
-    std::uint16_t row_word = 0;
-    if (const R r = corner(column_word, row_word); r != R::Ok) return r;
-    store_u16(code + 1, column_word);
-    store_u16(code + 3, row_word);
+    if (const R r = corner(code + 1); r != R::Ok) return r;
     return emit(code, sizeof code) ? R::Ok : R::Failed;
 }
 
 R Translator::range_reference() {
     std::uint8_t code[9] = {lotus::kOpRange};
-    for (int k = 0; k < 2; ++k) {
-        std::uint16_t column_word = 0;
-        std::uint16_t row_word = 0;
-        if (const R r = corner(column_word, row_word); r != R::Ok) return r;
-        store_u16(code + 1 + 4 * k, column_word);
-        store_u16(code + 3 + 4 * k, row_word);
-    }
+    if (const R r = corner(code + 1); r != R::Ok) return r;
+    if (const R r = corner(code + 5); r != R::Ok) return r;
     return emit(code, sizeof code) ? R::Ok : R::Failed;
 }
 
@@ -138,7 +217,7 @@ R Translator::number_literal() {
         std::uint8_t ch = 0;
         if (!read(ch)) return R::EndOfInput;
         if (!mrl::is_number_char(ch)) {
-            c.reader.push_back(ch);
+            unread();
             break;
         }
         if (n < sizeof digits) digits[n++] = static_cast<char>(ch);
@@ -148,123 +227,142 @@ R Translator::number_literal() {
     return emit(code, sizeof code) ? R::Ok : R::Failed;
 }
 
-R Translator::function_call() {
-    std::uint8_t fn = 0;
-    if (!read(fn)) return R::EndOfInput;
-    const mrl::Function* f = mrl::find_function(fn);
-    if (f == nullptr) return R::Failed;
+// How the first argument of a call with arguments begins: INDEX's is a range.
+Next Translator::first_argument(const mrl::Function& f) const {
+    return f.form == mrl::ArgForm::RangeValueValue ? Next::RangeArgument : Next::Argument;
+}
 
-    std::uint8_t closing = 0;
-    R r = R::Ok;
-    switch (f->form) {
+// An argument of `call` ended with `closing`: the next argument, or the end
+// of the call with its opcode (and what a missing last argument stands for)
+// appended, or a failure. Fixed and List calls take arguments up to the
+// closing parenthesis (a List call at most kMaxListArguments); the other
+// forms take theirs in the order of their form.
+Next Translator::after_argument(OpenCall& call, std::uint8_t closing) {
+    const mrl::Function& f = *call.function;
+    const auto complete = [&] { return emit(f.lotus_opcode) ? Next::Complete : Next::Failed; };
+    const std::uint8_t step = call.step++;
+    switch (f.form) {
     case mrl::ArgForm::None: break;
     case mrl::ArgForm::Fixed:
-    case mrl::ArgForm::List: {
-        unsigned count = 0;
-        do {
-            if ((r = argument(closing)) != R::Ok) return r;
-            if (closing == mrl::kCloseFormula) return R::Failed;
-            if (++count > kMaxListArguments && f->form == mrl::ArgForm::List) return R::Failed;
-        } while (closing == mrl::kCloseArg);
-        if (!emit(f->lotus_opcode)) return R::Failed;
-        if (f->form == mrl::ArgForm::List && !emit(static_cast<std::uint8_t>(count))) return R::Failed;
-        return R::Ok;
-    }
+    case mrl::ArgForm::List:
+        if (closing == mrl::kCloseFormula) return Next::Failed;
+        if (++call.count > kMaxListArguments && f.form == mrl::ArgForm::List) return Next::Failed;
+        if (closing == mrl::kCloseArg) return Next::Argument;
+        if (!emit(f.lotus_opcode)) return Next::Failed;
+        if (f.form == mrl::ArgForm::List && !emit(static_cast<std::uint8_t>(call.count))) return Next::Failed;
+        return Next::Complete;
     case mrl::ArgForm::Rounding:
-        if ((r = argument(closing)) != R::Ok) return r;
-        if (closing == mrl::kCloseArg) {
-            if ((r = argument_ending(mrl::kCloseArgs)) != R::Ok) return r;
-        } else if (closing != mrl::kCloseArgs || !emit(kIntegerZero, sizeof kIntegerZero)) {
-            return R::Failed;
+        if (step == 0) {
+            if (closing == mrl::kCloseArg) return Next::Argument;
+            if (closing != mrl::kCloseArgs || !emit(kIntegerZero, sizeof kIntegerZero)) return Next::Failed;
+            return complete();
         }
-        break;
+        return closing == mrl::kCloseArgs ? complete() : Next::Failed;
     case mrl::ArgForm::ValueRange:
     case mrl::ArgForm::ValueRangeOffset:
-        if ((r = argument_ending(mrl::kCloseArg)) != R::Ok) return r;
-        if ((r = range_argument(closing)) != R::Ok) return r;
-        if (closing == mrl::kCloseArg) {
-            if ((r = argument_ending(mrl::kCloseArgs)) != R::Ok) return r;
-        } else if (closing != mrl::kCloseArgs) {
-            return R::Failed;
-        } else if (f->form == mrl::ArgForm::ValueRangeOffset && !emit(kIntegerOne, sizeof kIntegerOne)) {
-            return R::Failed;
+        if (step == 0) return closing == mrl::kCloseArg ? Next::RangeArgument : Next::Failed;
+        if (step == 1) {
+            if (closing == mrl::kCloseArg) return Next::Argument;
+            if (closing != mrl::kCloseArgs) return Next::Failed;
+            if (f.form == mrl::ArgForm::ValueRangeOffset && !emit(kIntegerOne, sizeof kIntegerOne)) return Next::Failed;
+            return complete();
         }
-        break;
+        return closing == mrl::kCloseArgs ? complete() : Next::Failed;
     case mrl::ArgForm::RangeValueValue:
-        if ((r = range_argument(closing)) != R::Ok) return r;
-        if (closing != mrl::kCloseArg) return R::Failed;
-        if ((r = argument_ending(mrl::kCloseArg)) != R::Ok) return r;
-        if ((r = argument_ending(mrl::kCloseArgs)) != R::Ok) return r;
-        break;
+        if (step < 2) return closing == mrl::kCloseArg ? Next::Argument : Next::Failed;
+        return closing == mrl::kCloseArgs ? complete() : Next::Failed;
     }
-    return emit(f->lotus_opcode) ? R::Ok : R::Failed;
+    return Next::Failed;
 }
 
-R Translator::operand(std::uint8_t lead) {
-    switch (lead & mrl::kLeadKindMask) {
-    case mrl::kOperandCell: return cell_reference();
-    case mrl::kOperandNumber: return number_literal();
-    case mrl::kOperandFunction: return function_call();
-    default: return range_reference();
-    }
-}
-
-// Translates one sub-formula from its first byte; `closing` receives the byte
+// Translates the formula from its first byte; `closing` receives the byte
 // that ended it (00h, 29h or 2Ch), `empty` whether it had no operand at all.
-R Translator::sub_formula(std::uint8_t first, std::uint8_t& closing, bool& empty) {
-    empty = mrl::is_closing(first);
-    if (empty) {
-        closing = first;
-        return R::Ok;
-    }
-    const std::size_t barrier = c.pending_size;
-    std::uint8_t lead = first;
+// Each pass of the outer loop begins a sub-formula (the formula or an
+// argument) from `first`, or goes on after a call that was completed.
+R Translator::translate(std::uint8_t first, std::uint8_t& closing, bool& empty) {
+    std::size_t barrier = 0;
+    std::uint8_t lead = 0;
+    bool after_call = false;  // the operand `lead` was a call, now complete
     for (;;) {
-        if (!push(lead)) return R::Failed;
-        if (const R r = operand(lead); r != R::Ok) return r;
-        if ((lead & mrl::kLeadNegate) && !emit(lotus::kOpNegate)) return R::Failed;
+        if (!after_call) {
+            barrier = c.pending_size;
+            empty = mrl::is_closing(first);
+            closing = first;
+            lead = first;
+        }
+        if (after_call || !empty) {
+            bool argument_begins = false;
+            for (;;) {
+                if (!after_call) {
+                    if (!push(lead)) return R::Failed;
+                    R r = R::Ok;
+                    switch (lead & mrl::kLeadKindMask) {
+                    case mrl::kOperandCell: r = cell_reference(); break;
+                    case mrl::kOperandNumber: r = number_literal(); break;
+                    case mrl::kOperandRange: r = range_reference(); break;
+                    default: {
+                        std::uint8_t fn = 0;
+                        if (!read(fn)) return R::EndOfInput;
+                        const mrl::Function* f = mrl::find_function(fn);
+                        if (f == nullptr) return R::Failed;
+                        if (f->form != mrl::ArgForm::None) {
+                            if (open_calls == calls.size()) return R::Failed;
+                            calls[open_calls++] = OpenCall{f, static_cast<std::uint16_t>(barrier), 0, lead, 0};
+                            if (first_argument(*f) == Next::RangeArgument) first = mrl::kLeadRange;
+                            else if (!read(first)) return R::EndOfInput;
+                            argument_begins = true;
+                        } else if (!emit(f->lotus_opcode)) {
+                            return R::Failed;
+                        }
+                    }
+                    }
+                    if (r != R::Ok) return r;
+                    if (argument_begins) break;
+                }
+                after_call = false;
+                if ((lead & mrl::kLeadNegate) && !emit(lotus::kOpNegate)) return R::Failed;
 
-        std::uint8_t next = 0;
-        if (!read(next)) return R::EndOfInput;
-        if (mrl::is_closing(next)) {
-            closing = next;
+                std::uint8_t next = 0;
+                if (!read(next)) return R::EndOfInput;
+                if (mrl::is_closing(next)) {
+                    closing = next;
+                    break;
+                }
+                // Only the first operand may lack an operator; 14 and 15 are none.
+                const std::uint8_t op = next & mrl::kLeadJoinMask;
+                const mrl::JoinOp& join = mrl::kJoinOps[op];
+                if (op == 0 || !join.defined) return R::Failed;
+                while (c.pending_size > barrier + 1 && priority(c.pending[c.pending_size - 1]) >= join.priority)
+                    if (!reduce()) return R::Failed;
+                lead = next;
+            }
+            if (argument_begins) continue;
+            while (c.pending_size > barrier + 1)
+                if (!reduce()) return R::Failed;
+        }
+        if (open_calls == 0) return R::Ok;
+
+        // An argument ended. It must have an operand; its barrier is popped,
+        // and a barrier with a joining operator fails the argument.
+        if (empty) return R::Failed;
+        const std::uint8_t argument_lead = c.pending[barrier];
+        c.pending_size = barrier;
+        if ((argument_lead & mrl::kLeadJoinMask) != 0) return R::Failed;
+        OpenCall& call = calls[open_calls - 1];
+        switch (after_argument(call, closing)) {
+        case Next::Failed: return R::Failed;
+        case Next::Argument:
+            if (!read(first)) return R::EndOfInput;
+            break;
+        case Next::RangeArgument: first = mrl::kLeadRange; break;
+        case Next::Complete:
+            barrier = call.outer_barrier;
+            lead = call.lead;
+            --open_calls;
+            after_call = true;
             break;
         }
-        // Only the first operand may lack an operator; 14 and 15 are none.
-        const std::uint8_t op = next & mrl::kLeadJoinMask;
-        const mrl::JoinOp& join = mrl::kJoinOps[op];
-        if (op == 0 || !join.defined) return R::Failed;
-        while (c.pending_size > barrier + 1 && priority(c.pending[c.pending_size - 1]) >= join.priority)
-            if (!reduce()) return R::Failed;
-        lead = next;
     }
-    while (c.pending_size > barrier + 1)
-        if (!reduce()) return R::Failed;
-    return R::Ok;
-}
-
-// An argument must have an operand; its barrier is popped, and a barrier with
-// a joining operator fails the argument.
-R Translator::argument_from(std::uint8_t first, std::uint8_t& closing) {
-    const std::size_t barrier = c.pending_size;
-    bool empty = false;
-    if (const R r = sub_formula(first, closing, empty); r != R::Ok) return r;
-    if (empty) return R::Failed;
-    const std::uint8_t lead = c.pending[barrier];
-    c.pending_size = barrier;
-    return (lead & mrl::kLeadJoinMask) == 0 ? R::Ok : R::Failed;
-}
-
-R Translator::argument(std::uint8_t& closing) {
-    std::uint8_t first = 0;
-    if (!read(first)) return R::EndOfInput;
-    return argument_from(first, closing);
-}
-
-R Translator::argument_ending(std::uint8_t want) {
-    std::uint8_t closing = 0;
-    if (const R r = argument(closing); r != R::Ok) return r;
-    return closing == want ? R::Ok : R::Failed;
 }
 
 }  // namespace
@@ -274,12 +372,16 @@ Formula translate_formula(Conversion& c) {
     c.pending_size = 0;
     c.row_too_large = false;
     if (c.corners) c.corners->clear();
-    Translator t{c};
+    Translator t(c);
     std::uint8_t first = 0;
-    if (!t.read(first)) return Formula::EndOfInput;
+    if (!t.read(first)) {
+        t.done();
+        return Formula::EndOfInput;
+    }
     std::uint8_t closing = 0;
     bool empty = false;
-    const R r = t.sub_formula(first, closing, empty);
+    const R r = t.translate(first, closing, empty);
+    t.done();
     if (r == R::EndOfInput) return Formula::EndOfInput;
 
     bool failed = false;

@@ -33,6 +33,8 @@ public:
         return in_.read_text(dst, room, limit, total, ended);
     }
     bool skip(std::uint64_t n) { return in_.skip(n); }
+    // The input's window, for a reader that walks it in place (see ByteSource).
+    formats::ByteSource& source() { return in_; }
     // Gives back the byte just read (the one that ended a number literal).
     void push_back(std::uint8_t) { in_.unread_u8(); }
 

@@ -16,11 +16,10 @@ using platform::headless::row_text;
 
 class Help : public ::testing::Test {
 protected:
+    screen::Screen s;
     void SetUp() override {
         platform::headless::reset();
-        screen::reset_state();
-        screen::reset_keys();
-        screen::video_init();
+        screen::video_init(s);
     }
 };
 
@@ -76,7 +75,7 @@ TEST(HelpPages, HeadingsAndKeyLines) {
 }
 
 TEST_F(Help, FrameAndPageOnTheScreen) {
-    commands::draw_help_page(1);
+    commands::draw_help_page(s, 1);
     EXPECT_EQ(row_text(0), "\xDA" + std::string(78, '\xC4') + "\xBF");
     // clang-format off
     EXPECT_EQ(row_text(1), "\xB3" "F1 - Help" + std::string(69, ' ') + "\xB3");
@@ -106,7 +105,7 @@ TEST_F(Help, PagesTurnAndAnyOtherKeyLeaves) {
     // clang-format on
     for (const auto& c : cases) {
         platform::headless::set_script(c.keys);
-        commands::show_help();
+        commands::show_help(s);
         EXPECT_EQ(first_heading(), (c.want_row1 + std::string(20, ' ')).substr(0, 20)) << c.keys;
         EXPECT_EQ(platform::headless::keys_left(), c.keys_left) << c.keys;
     }

@@ -159,6 +159,37 @@ TEST(ByteSource, AGrowingFileIsReadToItsSizeWhenOpened) {
     std::fclose(f);
 }
 
+// The hook hears of every buffer handed to the file, with the file's length
+// so far, and of nothing after a write failed.
+TEST(ByteSink, ReportsTheBytesHandedToTheFile) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::vector<std::uint64_t> heard;
+    const auto hear = [](void* context, std::uint64_t n) { static_cast<std::vector<std::uint64_t>*>(context)->push_back(n); };
+    {
+        formats::ByteSink out(f);
+        out.on_written(hear, &heard);
+        const std::vector<std::uint8_t> block(1000, 0x5A);
+        for (int i = 0; i < 150; ++i) out.put_bytes(block.data(), block.size());
+        ASSERT_TRUE(out.flush());
+    }
+    EXPECT_EQ(heard, (std::vector<std::uint64_t>{65536, 131072, 150000}));
+    EXPECT_EQ(std::ftell(f), 150000);
+    std::fclose(f);
+
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
+    heard.clear();
+    {
+        formats::ByteSink out(full);
+        out.on_written(hear, &heard);
+        for (int i = 0; i < 200000; ++i) out.put_u8(1);
+        EXPECT_FALSE(out.flush());
+    }
+    EXPECT_TRUE(heard.empty());
+    std::fclose(full);
+}
+
 TEST(ByteSink, PatchRewritesAnEarlierWordInAFile) {
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);

@@ -174,24 +174,24 @@ TEST(Listing, OnlyDirectoriesAndRegularFilesNoHiddenNoParentAtRoot) {
 }
 
 TEST(TagStore, DirectoriesInPathOrderNamesInNameOrder) {
-    clear_tags();
-    add_name("/b", "z.MRL");
-    add_name("/a", "y.MRL");
-    add_name("/b", "c.MRL");
-    add_name("/a", "x.MRL");
-    add_name("/a", "x.MRL");  // already there
-    EXPECT_EQ(tag_count(), 4);
+    TagStore tags;
+    add_name(tags, "/b", "z.MRL");
+    add_name(tags, "/a", "y.MRL");
+    add_name(tags, "/b", "c.MRL");
+    add_name(tags, "/a", "x.MRL");
+    add_name(tags, "/a", "x.MRL");  // already there
+    EXPECT_EQ(tag_count(tags), 4);
     std::vector<std::string> order;
     std::string dir, name;
-    while (first_tagged_name(dir, name)) {
+    while (first_tagged_name(tags, dir, name)) {
         order.push_back(dir + "/" + name);
-        remove_name(dir, name);
+        remove_name(tags, dir, name);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"/a/x.MRL", "/a/y.MRL", "/b/c.MRL", "/b/z.MRL"}));
-    EXPECT_TRUE(tags_empty());
-    add_name("/a", "n");
-    remove_name("/a", "n");
-    EXPECT_FALSE(find_directory("/a"));  // a directory left without names goes
+    EXPECT_TRUE(tags_empty(tags));
+    add_name(tags, "/a", "n");
+    remove_name(tags, "/a", "n");
+    EXPECT_FALSE(find_directory(tags, "/a"));  // a directory left without names goes
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The screen writer: whatever it sends, a terminal that runs those bytes must
 // show the page cell for cell (a small emulator of the sequences below plays
 // them), for every set of capabilities from a full one down to cursor
-// addressing alone; and text moved within rows, or rows moved up or down,
+// addressing alone, with and without automatic margins and the hold after
+// the last column; and text moved within rows, or rows moved up or down,
 // cost the terminal's insert and delete operations instead of a repaint.
 #include "platform/screen_update.h"
 
@@ -30,6 +31,9 @@ TerminalCaps full_caps() {
     c.vpa = [](int n) { return csi(n + 1, 'd'); };
     c.cuf = [](int n) { return csi(n, 'C'); };
     c.cub = [](int n) { return csi(n, 'D'); };
+    c.cuu = [](int n) { return csi(n, 'A'); };
+    c.cud = [](int n) { return csi(n, 'B'); };
+    c.rep = [](int n) { return csi(n, 'b'); };
     c.ich = [](int n) { return csi(n, '@'); };
     c.dch = [](int n) { return csi(n, 'P'); };
     c.ech = [](int n) { return csi(n, 'X'); };
@@ -46,12 +50,19 @@ TerminalCaps full_caps() {
     c.cnorm = "\033[?25h";
     c.ich1 = "\033[@";
     c.dch1 = "\033[P";
-    c.colour = c.colours16 = c.bce = c.newline_returns = true;
+    c.cuf1 = "\033[C";
+    c.cub1 = "\b";
+    c.cuu1 = "\033[A";
+    c.il1 = "\033[L";
+    c.dl1 = "\033[M";
+    c.colour = c.colours16 = c.bce = c.newline_returns = c.auto_margins = true;
     return c;
 }
 
-// Plays the sequences above on an 80 x 25 screen, the way a terminal with
-// automatic margins that holds the cursor after the last column does.
+// Plays the sequences above on an 80 x 25 screen, the way a terminal does
+// that has automatic margins (`margins`) and holds the cursor after the last
+// column until the next character (`hold`), or goes on to the next row at
+// once; the screen scrolls when the bottom row is left that way.
 struct Terminal {
     struct Shown {
         char32_t ch = U' ';
@@ -61,9 +72,36 @@ struct Terminal {
     int row = 0, col = 0;
     bool pending = false;
     bool newline_returns = true;
+    bool margins = true;
+    bool hold = true;
+    char32_t last = 0;  // the last character written, for the repeat
     Style style;
 
     Shown blank() const { return {U' ', Style{-1, style.bg, false, false, false}}; }
+
+    void scroll(int from, int to, int by) {  // rows from..to move up by `by` (down for by < 0)
+        if (by > 0)
+            for (int r = from; r <= to; ++r)
+                for (int c = 0; c < kCols; ++c) cells[r][c] = r + by <= to ? cells[r + by][c] : blank();
+        else
+            for (int r = to; r >= from; --r)
+                for (int c = 0; c < kCols; ++c) cells[r][c] = r + by >= from ? cells[r + by][c] : blank();
+    }
+    void down() {
+        if (row < kRows - 1) ++row;
+        else scroll(0, kRows - 1, 1);
+    }
+    void put(char32_t c) {
+        if (pending) {
+            col = 0, pending = false;
+            down();
+        }
+        cells[row][col] = {c, style};
+        last = c;
+        if (col < kCols - 1) ++col;
+        else if (margins && hold) pending = true;
+        else if (margins) col = 0, down();
+    }
 
     void run(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) {
@@ -73,27 +111,29 @@ struct Terminal {
             } else if (b == '\r') {
                 col = 0, pending = false, ++i;
             } else if (b == '\n') {
-                if (row < kRows - 1) ++row;
+                down();
                 if (newline_returns) col = 0;
                 pending = false, ++i;
+            } else if (b == '\b') {
+                col = std::max(0, col - 1), pending = false, ++i;
             } else {
                 const int n = platform::utf8_length(b);
                 char32_t c = 0;
                 ASSERT_TRUE(n > 0 && i + n <= bytes.size() && platform::decode_utf8(bytes.substr(i, n), c));
                 i += static_cast<std::size_t>(n);
-                if (pending) {
-                    col = 0, pending = false;
-                    if (row < kRows - 1) ++row;
-                }
-                cells[row][col] = {c, style};
-                if (col == kCols - 1) pending = true;
-                else ++col;
+                put(c);
             }
         }
     }
 
     std::size_t escape(const std::string& s, std::size_t i) {
         EXPECT_LT(i, s.size());
+        if (s[i] == 'M') {  // reverse index: up a row, scrolling down at the top
+            pending = false;
+            if (row > 0) --row;
+            else scroll(0, kRows - 1, -1);
+            return i + 1;
+        }
         if (s[i] != '[') return i + 1;
         ++i;
         const bool private_mode = s[i] == '?';
@@ -113,6 +153,11 @@ struct Terminal {
         case 'G': col = n - 1; break;
         case 'd': row = n - 1; break;
         case 'C': col = std::min(kCols - 1, col + n); break;
+        case 'A': row = std::max(0, row - n); break;
+        case 'B': row = std::min(kRows - 1, row + n); break;
+        case 'b':
+            for (int k = 0; k < n; ++k) put(last);
+            break;
         case 'D': col = std::max(0, col - n); break;
         case '@':
             for (int c = kCols - 1; c >= col; --c) cells[row][c] = c - n >= col ? cells[row][c - n] : blank();
@@ -157,10 +202,12 @@ struct Terminal {
 
 // The page as that terminal must show it: in colour every cell with its own
 // colours (a cursor on a blank shows its foreground), on a monochrome
-// terminal blanks without the bold that shows nothing there.
+// terminal blanks without the bold that shows nothing there. Where writing the
+// bottom-right cell would scroll the screen, that cell is left as it was.
 void expect_shows(const Terminal& t, const Page& p, const TerminalCaps& caps, const std::string& step) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
+            if (!caps.last_cell_safe && r == kRows - 1 && c == kCols - 1) continue;  // never written there
             const char32_t want = platform::detail::glyph_of(p.cells[r][c], caps);
             Style ws = platform::detail::style_of(p.cells[r][c].attr, caps);
             Style got = t.cells[r][c].style;
@@ -182,27 +229,46 @@ void fill_text(Page& p, int first_row, const std::string& text, std::uint8_t att
 TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
     TerminalCaps only_cup = full_caps();
     only_cup.hpa = only_cup.vpa = only_cup.cuf = only_cup.cub = only_cup.ich = only_cup.dch = only_cup.ech = nullptr;
+    only_cup.cuu = only_cup.cud = only_cup.rep = nullptr;
     only_cup.il = only_cup.dl = nullptr;
     only_cup.el.clear();
     only_cup.ich1.clear();
     only_cup.dch1.clear();
-    only_cup.bce = only_cup.newline_returns = false;
+    only_cup.cuf1.clear();
+    only_cup.cub1.clear();
+    only_cup.cuu1.clear();
+    only_cup.il1.clear();
+    only_cup.dl1.clear();
+    only_cup.bce = only_cup.newline_returns = only_cup.auto_margins = false;
+    // Up a row by reverse index, as some terminals have it; no counted moves
+    // up or down, no repeat.
     TerminalCaps eight = full_caps();
     eight.colours16 = false;
+    eight.cuu1 = "\033M";
+    eight.cuu = eight.cud = eight.rep = nullptr;
     TerminalCaps mono = full_caps();
     mono.colour = false;
     mono.bce = false;
+    // Automatic margins without the hold: the cursor goes on to the next row
+    // as soon as the last column is written.
+    TerminalCaps no_hold = full_caps();
+    no_hold.last_cell_safe = false;
+    no_hold.newline_returns = false;
     struct Variant {
         const char* name;
         TerminalCaps caps;
+        bool margins = true, hold = true;  // the terminal's
     };
-    for (const Variant& v : {Variant{"full", full_caps()}, Variant{"cup only", only_cup}, Variant{"8 colours", eight},
-                             Variant{"monochrome", mono}}) {
+    for (const Variant& v : {Variant{"full", full_caps()}, Variant{"cup only", only_cup, false},
+                             Variant{"8 colours", eight}, Variant{"monochrome", mono},
+                             Variant{"no hold", no_hold, true, false}}) {
         std::mt19937 rng(7);
         Page page;
         Shown shown;
         Terminal term;
         term.newline_returns = v.caps.newline_returns;
+        term.margins = v.margins;
+        term.hold = v.hold;
         const std::uint8_t attrs[] = {0x07, 0x70, 0x1F, 0x71, 0x0F, 0x17, 0x01, 0x77, 0xF4};
         std::string text;
         for (int i = 0; i < 1100; ++i) text += static_cast<char>(i % 7 == 0 ? ' ' : 'a' + rng() % 26);
@@ -226,9 +292,13 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
             case 2:  // a bar of another attribute
                 for (int c = 1; c < 39; ++c) page.cells[5 + rng() % 17][c].attr = attrs[rng() % 9];
                 break;
-            case 3:  // blanks, to the row's end and inside it
-                for (int c = static_cast<int>(rng() % 80); c < kCols; ++c) page.cells[rng() % 25][c] = {' ', attrs[rng() % 9]};
+            case 3: {  // runs of one character (mostly blanks), to the row's end and inside it
+                const int r = static_cast<int>(rng() % 25);
+                const std::uint8_t ch = rng() % 3 ? ' ' : '=';
+                const std::uint8_t attr = attrs[rng() % 9];
+                for (int c = static_cast<int>(rng() % 80); c < kCols; ++c) page.cells[rng() % 4 ? r : rng() % 25][c] = {ch, attr};
                 break;
+            }
             default:
                 for (int n = 0; n < 12; ++n)
                     page.cells[rng() % 25][rng() % 80] = {static_cast<std::uint8_t>(rng() % 256), attrs[rng() % 9]};
@@ -252,8 +322,10 @@ TEST(ScreenUpdate, MovedCellsAndRowsAreMovedByTheTerminal) {
     fill_text(page, 10, text, 0x1F);
     for (int r = 0; r < 10; ++r) fill_text(page, r, "row " + std::to_string(r) + std::string(70, static_cast<char>('A' + r)), 0x71);
     Shown shown;
+    Terminal term;
     std::string out;
     platform::detail::update_screen(page, shown, caps, kRows, kCols, out);
+    term.run(out);
 
     struct Case {
         const char* name;
@@ -276,6 +348,8 @@ TEST(ScreenUpdate, MovedCellsAndRowsAreMovedByTheTerminal) {
         out.clear();
         platform::detail::update_screen(page, shown, caps, kRows, kCols, out);
         EXPECT_LE(out.size(), k.most) << k.name;
+        term.run(out);
+        expect_shows(term, page, caps, k.name);
     }
 }
 

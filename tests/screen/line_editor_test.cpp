@@ -15,13 +15,12 @@ using namespace screen;
 
 class LineEditor : public ::testing::Test {
 protected:
+    Screen s;
     void SetUp() override {
         platform::headless::reset();
-        reset_state();
-        reset_keys();
-        video_init();
-        set_attr_pair(kEntryPair);
-        set_upper_casing(false);
+        video_init(s);
+        set_attr_pair(s, kEntryPair);
+        set_upper_casing(s, false);
     }
 };
 
@@ -93,12 +92,12 @@ TEST_F(LineEditor, Table) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         platform::headless::reset();
-        reset_keys();
-        set_upper_casing(false);
+        s.keys = KeyState{};
+        set_upper_casing(s, false);
         ASSERT_TRUE(platform::headless::set_script(c.keys));
-        set_write_pos(2, 3);
+        set_write_pos(s, 2, 3);
         std::string text = c.text;
-        int key = line_editor(text, c.width, c.cursor, c.max);
+        int key = line_editor(s, text, c.width, c.cursor, c.max);
         EXPECT_EQ(key, c.want_key);
         EXPECT_EQ(text, c.want_text);
         EXPECT_EQ(platform::page().cursor_row, 2);
@@ -118,17 +117,17 @@ TEST_F(LineEditor, Table) {
 
 TEST_F(LineEditor, UpperCasingSwitch) {
     ASSERT_TRUE(platform::headless::set_script("\"ab\" Enter"));
-    set_upper_casing(true);
+    set_upper_casing(s, true);
     std::string text;
-    set_write_pos(2, 2);
-    EXPECT_EQ(line_editor(text, 10, 0, 10), kEnterCode);
+    set_write_pos(s, 2, 2);
+    EXPECT_EQ(line_editor(s, text, 10, 0, 10), kEnterCode);
     EXPECT_EQ(text, "AB");
 }
 
 TEST_F(LineEditor, PromptAndEditKeepsTypedCase) {
     ASSERT_TRUE(platform::headless::set_script("\"/home/ann\" Enter"));
     std::string text;
-    EXPECT_EQ(prompt_and_edit("New directory: ", text, 40, 64), 9);
+    EXPECT_EQ(prompt_and_edit(s, "New directory: ", text, 40, 64), 9);
     EXPECT_EQ(text, "/home/ann");
     std::string line = platform::headless::row_text(kMessageRow);
     EXPECT_EQ(line.substr(2, 24), "New directory: /home/ann");
@@ -136,7 +135,7 @@ TEST_F(LineEditor, PromptAndEditKeepsTypedCase) {
     EXPECT_EQ(line.substr(55), std::string(25, ' '));
     ASSERT_TRUE(platform::headless::set_script("x Esc Esc"));
     text = "old";
-    EXPECT_EQ(prompt_and_edit("Name: ", text, 80, 64), 0);
+    EXPECT_EQ(prompt_and_edit(s, "Name: ", text, 80, 64), 0);
     EXPECT_EQ(platform::headless::row_text(kMessageRow).substr(55), std::string(25, ' '));
 }
 
@@ -146,7 +145,7 @@ TEST_F(LineEditor, PromptAndEditShortensALongPromptForTheWindow) {
     ASSERT_TRUE(platform::headless::set_script("\"ab\" Enter"));
     std::string prompt = "Copying " + std::string(40, 'n') + ".wk1--new name: ";
     std::string text;
-    EXPECT_EQ(prompt_and_edit(prompt, text, 15, 64), 2);
+    EXPECT_EQ(prompt_and_edit(s, prompt, text, 15, 64), 2);
     std::string line = platform::headless::row_text(kMessageRow);
     EXPECT_EQ(static_cast<unsigned char>(line[kMessageCol]), kCutMarker);
     EXPECT_EQ(line.substr(kMessageCol + 1, 37), prompt.substr(prompt.size() - 37));
@@ -158,38 +157,38 @@ TEST_F(LineEditor, PromptAndEditShortensALongPromptForTheWindow) {
 // Typed text keeps its case even when an earlier editor left upper-casing on.
 TEST_F(LineEditor, PromptAndEditTurnsUpperCasingOff) {
     ASSERT_TRUE(platform::headless::set_script("\"/home/ann\" Enter"));
-    set_upper_casing(true);
+    set_upper_casing(s, true);
     std::string text;
-    EXPECT_EQ(prompt_and_edit("New Name:  ", text, 43, 76), 9);
+    EXPECT_EQ(prompt_and_edit(s, "New Name:  ", text, 43, 76), 9);
     EXPECT_EQ(text, "/home/ann");
 }
 
 TEST_F(LineEditor, EditACopyWritesBackOnlyOnEnter) {
     ASSERT_TRUE(platform::headless::set_script("End \"x\" Up"));
     std::string path = "/tmp/*.*";
-    set_write_pos(4, 8);
-    EXPECT_EQ(edit_copy(path, 10, 0), kUp);
+    set_write_pos(s, 4, 8);
+    EXPECT_EQ(edit_copy(s, path, 10, 0), kUp);
     EXPECT_EQ(path, "/tmp/*.*");
     ASSERT_TRUE(platform::headless::set_script("End \"x\" Enter"));
-    set_write_pos(4, 8);
-    EXPECT_EQ(edit_copy(path, 10, 0), kEnterCode);
+    set_write_pos(s, 4, 8);
+    EXPECT_EQ(edit_copy(s, path, 10, 0), kEnterCode);
     EXPECT_EQ(path, "/tmp/*.*x");
 }
 
 TEST_F(LineEditor, EditACopyKeepsTypedCase) {
     ASSERT_TRUE(platform::headless::set_script("End \"/ann\" Enter"));
-    set_upper_casing(true);
+    set_upper_casing(s, true);
     std::string path = "/home/*.*";
-    set_write_pos(1, 33);
-    EXPECT_EQ(edit_copy(path, 45, 0), kEnterCode);
+    set_write_pos(s, 1, 33);
+    EXPECT_EQ(edit_copy(s, path, 45, 0), kEnterCode);
     EXPECT_EQ(path, "/home/*.*/ann");
 }
 
 TEST_F(LineEditor, RefreshesTheClockWhileWaiting) {
     ASSERT_TRUE(platform::headless::set_script("Wait-1500 Enter"));
     std::string text;
-    set_write_pos(2, 2);
-    line_editor(text, 10, 0, 10);
+    set_write_pos(s, 2, 2);
+    line_editor(s, text, 10, 0, 10);
     EXPECT_EQ(platform::headless::row_text(kClockRow).substr(kClockCol, 24), "Dec 04,1993 Sat 14:05:10");
 }
 

@@ -15,12 +15,11 @@ using namespace screen;
 
 class Prompts : public ::testing::Test {
 protected:
+    Screen s;
     void SetUp() override {
         platform::headless::reset();
-        reset_state();
-        reset_keys();
-        video_init();
-        set_attr_pair(kEntryPair);
+        video_init(s);
+        set_attr_pair(s, kEntryPair);
     }
     static void script(const char* s) { ASSERT_TRUE(platform::headless::set_script(s)) << s; }
     // clang-format off
@@ -60,40 +59,57 @@ TEST_F(Prompts, ShiftedKeypadKeysArePlainAndAltDigitsAreFunctionKeys) {
 
 TEST_F(Prompts, PushBackIsReadFirstWithoutTheKeyboard) {
     script("F1");
-    push_back_key(kF4);
-    EXPECT_TRUE(key_waiting());
-    push_back_key(kF4);  // a second push-back replaces the first
-    EXPECT_EQ(read_key(), kF4);
+    push_back_key(s, kF4);
+    EXPECT_TRUE(key_waiting(s));
+    push_back_key(s, kF4);  // a second push-back replaces the first
+    EXPECT_EQ(read_key(s), kF4);
     EXPECT_EQ(platform::headless::keys_left(), 1);
-    EXPECT_EQ(read_key(), kF1);
-    EXPECT_FALSE(key_waiting());
-    EXPECT_EQ(read_key(), kInputGone);
-    EXPECT_TRUE(input_gone());
-    EXPECT_TRUE(abandoned());
-    EXPECT_TRUE(recover());
-    EXPECT_FALSE(abandoned());
+    EXPECT_EQ(read_key(s), kF1);
+    EXPECT_FALSE(key_waiting(s));
+    EXPECT_EQ(read_key(s), kInputGone);
+    EXPECT_TRUE(input_gone(s));
+    EXPECT_TRUE(abandoned(s));
+    EXPECT_TRUE(recover(s));
+    EXPECT_FALSE(abandoned(s));
 }
 
+
+// The slot, the flags and the message line's text belong to the record they
+// are given with: another screen record sees none of them.
+TEST_F(Prompts, TwoScreenRecordsShareNoState) {
+    Screen other;
+    push_back_key(s, kF4);
+    abandon(s);
+    show_message(s, "Kill ", "a.txt");
+    EXPECT_FALSE(key_waiting(other));
+    EXPECT_FALSE(abandoned(other));
+    EXPECT_TRUE(other.message.empty());
+    script("");
+    EXPECT_EQ(read_key(other), kInputGone);
+    EXPECT_TRUE(input_gone(other));
+    EXPECT_FALSE(input_gone(s));
+    EXPECT_EQ(read_key(s), kF4);
+}
 TEST_F(Prompts, EscWaitingBetweenFilesAbandons) {
     script("x Esc");
-    EXPECT_FALSE(esc_waiting_abandons());  // x is dropped
-    EXPECT_TRUE(esc_waiting_abandons());
-    EXPECT_TRUE(abandoned());
-    recover();
-    EXPECT_FALSE(esc_waiting_abandons());  // nothing waiting
-    EXPECT_FALSE(abandoned());
+    EXPECT_FALSE(esc_waiting_abandons(s));  // x is dropped
+    EXPECT_TRUE(esc_waiting_abandons(s));
+    EXPECT_TRUE(abandoned(s));
+    recover(s);
+    EXPECT_FALSE(esc_waiting_abandons(s));  // nothing waiting
+    EXPECT_FALSE(abandoned(s));
 }
 
 TEST_F(Prompts, ShowMessageClearsAndFitsTheLine) {
-    show_message(std::string(60, 'x'));
-    show_message("File copied");
+    show_message(s, std::string(60, 'x'));
+    show_message(s, "File copied");
     EXPECT_EQ(message_line(), "File copied" + std::string(42, ' '));
     EXPECT_EQ(platform::page().cursor_row, 2);
     EXPECT_EQ(platform::page().cursor_col, 2);
-    EXPECT_EQ(write_col(), 13);
+    EXPECT_EQ(write_col(s), 13);
     // A long text keeps its end behind the marker, and nothing passes column 54.
     std::string path = "/home/ann/" + std::string(50, 'd') + "/report.wk1";
-    show_message(path);
+    show_message(s, path);
     std::string line = platform::headless::row_text(kMessageRow);
     EXPECT_EQ(static_cast<unsigned char>(line[kMessageCol]), kCutMarker);
     EXPECT_EQ(line.substr(kMessageCol + 1, 52), path.substr(path.size() - 52));
@@ -102,35 +118,35 @@ TEST_F(Prompts, ShowMessageClearsAndFitsTheLine) {
 
 TEST_F(Prompts, KeyPromptAcceptsOnlyItsSet) {
     script("x F1 Enter y");
-    show_message("Delete a.txt");
-    EXPECT_EQ(key_prompt(" (Yes/No) ? ", "YN"), 'Y');
+    show_message(s, "Delete a.txt");
+    EXPECT_EQ(key_prompt(s, " (Yes/No) ? ", "YN"), 'Y');
     EXPECT_EQ(platform::headless::keys_left(), 0);
-    EXPECT_FALSE(abandoned());
+    EXPECT_FALSE(abandoned(s));
     EXPECT_EQ(message_line().substr(0, 24), "Delete a.txt (Yes/No) ? ");
     EXPECT_EQ(platform::page().cursor_col, 2 + 24);  // the cursor waits after the prompt
     script("n");
-    EXPECT_FALSE(yes_no_prompt());
-    EXPECT_FALSE(abandoned());
+    EXPECT_FALSE(yes_no_prompt(s));
+    EXPECT_FALSE(abandoned(s));
     script("a");
-    EXPECT_EQ(key_prompt(" (Yes/No/All) ? ", "YNA"), 'A');
+    EXPECT_EQ(key_prompt(s, " (Yes/No/All) ? ", "YNA"), 'A');
 }
 
 TEST_F(Prompts, EscAtAKeyPromptAbandons) {
     script("Esc y");
-    EXPECT_EQ(key_prompt(" (Yes/No) ? ", "YN"), 0);
-    EXPECT_TRUE(abandoned());
+    EXPECT_EQ(key_prompt(s, " (Yes/No) ? ", "YN"), 0);
+    EXPECT_TRUE(abandoned(s));
     EXPECT_EQ(platform::headless::keys_left(), 1);
-    recover();
+    recover(s);
     script("");
-    EXPECT_FALSE(yes_no_prompt());  // input gone: abandons too, never spins
-    EXPECT_TRUE(abandoned());
+    EXPECT_FALSE(yes_no_prompt(s));  // input gone: abandons too, never spins
+    EXPECT_TRUE(abandoned(s));
 }
 
 TEST_F(Prompts, PromptAfterALongMessageShortensTheMessage) {
     script("y");
     std::string name = "/srv/share/" + std::string(40, 'n') + "/budget.wk1";
-    show_message("Copy " + name);
-    key_prompt(" (Yes/No) ? ", "YN");
+    show_message(s, "Copy " + name);
+    key_prompt(s, " (Yes/No) ? ", "YN");
     std::string line = platform::headless::row_text(kMessageRow);
     EXPECT_EQ(line.substr(kMessageCol + kMessageWidth - 12, 12), " (Yes/No) ? ");
     EXPECT_EQ(line.substr(kMessageCol + kMessageWidth - 23, 11), "/budget.wk1");
@@ -140,11 +156,11 @@ TEST_F(Prompts, PromptAfterALongMessageShortensTheMessage) {
 
 TEST_F(Prompts, ErrorPauseDropsTypedAheadKeysThenWaitsForOne) {
     script("a b Wait-100 c d");
-    show_message("Disk Full");
-    error_pause();
-    EXPECT_TRUE(abandoned());
+    show_message(s, "Disk Full");
+    error_pause(s);
+    EXPECT_TRUE(abandoned(s));
     EXPECT_EQ(platform::headless::keys_left(), 1);  // a, b dropped; c waited for
-    EXPECT_EQ(read_key(), 'd');
+    EXPECT_EQ(read_key(s), 'd');
 }
 
 TEST_F(Prompts, ClockText) {
@@ -162,37 +178,37 @@ TEST_F(Prompts, ClockText) {
 }
 
 TEST_F(Prompts, RefreshClockKeepsPositionAndCursor) {
-    place_cursor(10, 10);
-    set_write_pos(5, 5);
-    refresh_clock();
+    place_cursor(s, 10, 10);
+    set_write_pos(s, 5, 5);
+    refresh_clock(s);
     EXPECT_EQ(platform::headless::row_text(kClockRow).substr(kClockCol, 24), "Dec 04,1993 Sat 14:05:09");
-    EXPECT_EQ(write_row(), 5);
-    EXPECT_EQ(write_col(), 5);
+    EXPECT_EQ(write_row(s), 5);
+    EXPECT_EQ(write_col(s), 5);
     EXPECT_EQ(platform::page().cursor_row, 10);
 }
 
 TEST_F(Prompts, ClockTicksWhileNoKeyWaits) {
     script("Wait-2500 x");
     int before = platform::headless::update_count();
-    EXPECT_EQ(read_key_with_clock(), 'x');
+    EXPECT_EQ(read_key_with_clock(s), 'x');
     // Drawn at 14:05:09, :10 and :11, each shown once while waiting.
     EXPECT_EQ(platform::headless::row_text(kClockRow).substr(kClockCol, 24), "Dec 04,1993 Sat 14:05:11");
     EXPECT_EQ(platform::headless::update_count(), before + 3);
 }
 
 TEST_F(Prompts, ContinuePauseReadsOneDecodedKey) {
-    set_write_pos(0, 0);
-    write_text("top line");
-    set_write_pos(24, 0);
-    write_text("bottom");
+    set_write_pos(s, 0, 0);
+    write_text(s, "top line");
+    set_write_pos(s, 24, 0);
+    write_text(s, "bottom");
     show_continue_text();
     EXPECT_EQ(platform::headless::row_text(23).substr(0, 6), "bottom");
     EXPECT_EQ(platform::headless::row_text(24).substr(26, 27), "Press any key to continue. ");
     EXPECT_EQ(platform::headless::attr_at(24, 26), 0x0F);
     EXPECT_EQ(platform::page().cursor_col, 53);
     script("Up x");
-    continue_pause();
-    EXPECT_EQ(read_key(), 'x');                                         // the arrow was one key
+    continue_pause(s);
+    EXPECT_EQ(read_key(s), 'x');                                        // the arrow was one key
     EXPECT_EQ(platform::headless::row_text(24), std::string(80, ' '));  // the mode was set again
 }
 

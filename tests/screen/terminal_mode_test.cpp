@@ -18,18 +18,18 @@ namespace {
 TEST(TerminalMode, SettingTheModeAfterACommandShowsNoStalePage) {
     testsupport::PseudoTerminal pty;
     if (!pty.start_platform()) GTEST_SKIP() << "no pseudo-terminal or no terminfo entry for xterm-256color";
-    screen::reset_state();
-    screen::video_init();
-    screen::set_write_pos(5, 5);
-    screen::write_text("STALE-PAGE");
+    screen::Screen s;
+    screen::video_init(s);
+    screen::set_write_pos(s, 5, 5);
+    screen::write_text(s, "STALE-PAGE");
     platform::present();
     EXPECT_NE(pty.take().find("STALE-PAGE"), std::string::npos);
     screen::restore_video_mode();  // before a command
     pty.take();
     screen::set_mode_by_colour_flag();  // after it
     EXPECT_EQ(pty.take().find("STALE-PAGE"), std::string::npos);
-    screen::set_write_pos(5, 5);
-    screen::write_text("REPAINTED");
+    screen::set_write_pos(s, 5, 5);
+    screen::write_text(s, "REPAINTED");
     platform::present();
     EXPECT_NE(pty.take().find("REPAINTED"), std::string::npos);
 }
@@ -44,10 +44,10 @@ TEST(TerminalMode, AHangUpAbandonsATaggedLoopBetweenTwoFiles) {
     if (pid == 0) {
         testsupport::PseudoTerminal pty;
         if (!pty.start_platform()) ::_exit(77);
-        screen::reset_keys();
-        const bool before = screen::esc_waiting_abandons();  // nothing waits, no signal
-        std::raise(SIGHUP);                                  // the terminal's handler notes it
-        const bool after = screen::esc_waiting_abandons() && screen::abandoned();
+        screen::Screen s;
+        const bool before = screen::esc_waiting_abandons(s);  // nothing waits, no signal
+        std::raise(SIGHUP);                                   // the terminal's handler notes it
+        const bool after = screen::esc_waiting_abandons(s) && screen::abandoned(s);
         platform::stop();
         ::_exit(!before && after ? 0 : 1);
     }

@@ -102,7 +102,7 @@ TEST_F(CommandLine, AForeignDefIsPassedOverOnceAndALongCommandShowsItGoesOn) {
 
 TEST_F(CommandLine, FunctionKeyEndsTheEditAndRuns) {
     run("Right Right x F8");
-    EXPECT_EQ(panel::state().filter, "*.WK*");
+    EXPECT_EQ(session().panel.filter, "*.WK*");
     EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "sub"}));
     run("Right Right x F4");
     EXPECT_EQ(message_line(), "New Name:");
@@ -135,30 +135,30 @@ TEST_F(CommandLine, EmptyLineRunsAndPauses) {
     // Enter on a directory: the empty line runs, the pause takes one key.
     const ShellRun r = run("Enter Space F8");
     EXPECT_EQ(r.keys_left, 0);
-    EXPECT_EQ(panel::state().filter, "*.WK*");
+    EXPECT_EQ(session().panel.filter, "*.WK*");
 }
 
 TEST_F(CommandLine, CdMovesTheShell) {
     setenv("HOME", (d_ / "sub").c_str(), 1);
     d_.make("sub/inner.MRL");
     run("\"cd sub\" Enter Space");
-    EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
+    EXPECT_EQ(session().panel.dir, (d_ / "sub").string());
     EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "inner.MRL"}));
     run("\"cd sub\" Enter Space \"cd ..\" Enter Space");
-    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(session().panel.dir, d_.path().string());
     run("\"cd\" Enter Space");
-    EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
+    EXPECT_EQ(session().panel.dir, (d_ / "sub").string());
     // Backslash escapes, quotes and "~" as the shell takes them.
     d_.make("my dir/it's/");
     run("\"cd my\\\\ dir\" Enter Space");
-    EXPECT_EQ(panel::state().dir, (d_ / "my dir").string());
+    EXPECT_EQ(session().panel.dir, (d_ / "my dir").string());
     run("\"cd my\\\\ dir/it\\\\'s\" Enter Space");
-    EXPECT_EQ(panel::state().dir, (d_ / "my dir/it's").string());
+    EXPECT_EQ(session().panel.dir, (d_ / "my dir/it's").string());
     run("\"cd ~/\" Enter Space");
-    EXPECT_EQ(panel::state().dir, (d_ / "sub").string());
+    EXPECT_EQ(session().panel.dir, (d_ / "sub").string());
     // A cd inside a longer line is the child's.
     run("\"cd sub && touch x\" Enter Space");
-    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(session().panel.dir, d_.path().string());
     EXPECT_TRUE(fs::exists(d_ / "sub/x"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(CommandLine, CommandRemovingTheCurrentDirectory) {
     d_.make("sub/deeper/");
     run("\"cd sub/deeper\" Enter Space \"rm -r ../../sub\" Enter Space");
     EXPECT_FALSE(fs::exists(d_ / "sub"));
-    EXPECT_EQ(panel::state().dir, d_.path().string());
+    EXPECT_EQ(session().panel.dir, d_.path().string());
     EXPECT_EQ(names().front(), "<PARENT>");
     EXPECT_EQ(message_line().rfind("Directory removed; now in ", 0), 0u) << message_line();
 }
@@ -178,17 +178,17 @@ TEST_F(CommandLine, CurrentDirectoryRemovedFromOutside) {
     d_.make("sub/deeper/x.txt");
     const fs::path before = fs::current_path();
     fs::current_path(d_ / "sub/deeper");
-    panel::reset_state();
-    panel::build_path_string();
-    panel::re_read();
-    ASSERT_EQ(panel::state().entries.size(), 2u);
+    session().panel = panel::PanelState{};
+    panel::build_path_string(session());
+    panel::re_read(session());
+    ASSERT_EQ(session().panel.entries.size(), 2u);
     fs::remove_all(d_ / "sub");
-    panel::re_read();
-    EXPECT_EQ(panel::state().dir, d_.path().string());
-    EXPECT_EQ(panel::state().path, d_.path().string() + "/*.*");
+    panel::re_read(session());
+    EXPECT_EQ(session().panel.dir, d_.path().string());
+    EXPECT_EQ(session().panel.path, d_.path().string() + "/*.*");
     EXPECT_EQ(fs::current_path(), d_.path());
-    EXPECT_EQ(panel::state().notice, "Directory removed; now in ");
-    EXPECT_EQ(panel::state().notice_name, d_.path().string());
+    EXPECT_EQ(session().panel.notice, "Directory removed; now in ");
+    EXPECT_EQ(session().panel.notice_name, d_.path().string());
     EXPECT_EQ(names(), (std::vector<std::string>{"<PARENT>", "A.MRL", "B.MRL", "C.MRL", "CELLBRG.DEF"}));
     fs::current_path(before);
 }
@@ -229,8 +229,8 @@ TEST_F(CommandLine, PathEdit) {
     d_.make("back\\slash/");
     for (const auto& c : cases) {
         run(c.script);
-        EXPECT_EQ(panel::state().dir, c.dir) << c.script;
-        EXPECT_EQ(panel::state().filter, c.filter) << c.script;
+        EXPECT_EQ(session().panel.dir, c.dir) << c.script;
+        EXPECT_EQ(session().panel.filter, c.filter) << c.script;
         EXPECT_EQ(message_line(), c.message) << c.script;
     }
 }
@@ -252,12 +252,12 @@ TEST_F(CommandLine, PathEditRefusesAnUnreadableDirectory) {
     fs::permissions(d_ / "locked", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     auto check = [&] {
         run("F2 Esc \"locked/\" Enter");  // the script ends at the error pause
-        return panel::state().dir == d_.path().string() && panel::state().filter == "*.*" &&
+        return session().panel.dir == d_.path().string() && session().panel.filter == "*.*" &&
                message_line() == "Bad path name";
     };
     if (geteuid() != 0) {
         fs::permissions(d_ / "locked", fs::perms::owner_exec);
-        EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
+        EXPECT_TRUE(check()) << message_line() << " " << session().panel.dir;
         return;
     }
     const int code = testsupport::run_as_nobody([&] { return check() ? 0 : 1; });
@@ -303,7 +303,7 @@ TEST_F(CommandLine, TheLongestNamesGetTheirDefaultCommand) {
         };
         for (const auto& c : cases) {
             run_shell(d.path(), c.keys);
-            EXPECT_EQ(panel::state().command_line, c.line);
+            EXPECT_EQ(session().panel.command_line, c.line);
             EXPECT_EQ(message_line(), c.line.substr(0, 51) + "»") << "longer than the window: the marker ends it";
         }
     }

@@ -16,6 +16,7 @@
 
 #include "platform/directories.h"
 #include "shell/command_line.h"
+#include "shell/session.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -179,19 +180,20 @@ TEST(BuiltinCd, ChangesTheShellsDirectory) {
     const std::string saved_home = home ? home : "";
     setenv("HOME", (d.path() / "sub/deeper").c_str(), 1);
 
-    EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd -P sub", nullptr)));
+    shell::Session s;
+    EXPECT_TRUE(shell::change_directory_builtin(s, shell::parse_cd("cd -P sub", nullptr)));
     EXPECT_EQ(platform::current_directory(), (d.path() / "sub").string());
-    EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd ..", nullptr)));
+    EXPECT_TRUE(shell::change_directory_builtin(s, shell::parse_cd("cd ..", nullptr)));
     EXPECT_EQ(platform::current_directory(), d.path().string());
-    EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd -", nullptr)));
+    EXPECT_TRUE(shell::change_directory_builtin(s, shell::parse_cd("cd -", nullptr)));
     EXPECT_EQ(platform::current_directory(), (d.path() / "sub").string());
-    EXPECT_TRUE(shell::change_directory_builtin(shell::parse_cd("cd", nullptr)));
+    EXPECT_TRUE(shell::change_directory_builtin(s, shell::parse_cd("cd", nullptr)));
     EXPECT_EQ(platform::current_directory(), (d.path() / "sub/deeper").string());
     EXPECT_EQ(std::string(std::getenv("PWD")), (d.path() / "sub/deeper").string());
-    EXPECT_FALSE(shell::change_directory_builtin(shell::parse_cd("cd nowhere", nullptr)));
+    EXPECT_FALSE(shell::change_directory_builtin(s, shell::parse_cd("cd nowhere", nullptr)));
     EXPECT_EQ(platform::current_directory(), (d.path() / "sub/deeper").string());
     unsetenv("HOME");
-    EXPECT_FALSE(shell::change_directory_builtin(shell::parse_cd("cd", nullptr)));
+    EXPECT_FALSE(shell::change_directory_builtin(s, shell::parse_cd("cd", nullptr)));
     if (!saved_home.empty()) setenv("HOME", saved_home.c_str(), 1);
 }
 

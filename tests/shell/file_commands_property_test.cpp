@@ -53,26 +53,26 @@ std::multiset<std::string> contents(const Files& f) {
 // The shell's screen and panel in the current directory, as start-up makes them.
 void start_panel() {
     platform::headless::reset();
-    screen::reset_state();
-    screen::reset_keys();
-    screen::video_init();
-    panel::reset_state();
-    panel::clear_tags();
-    panel::build_path_string();
-    panel::paint_frame();
-    panel::re_read();
+    session().writer = screen::ScreenState{};
+    session().keys = screen::KeyState{};
+    screen::video_init(session());
+    session().panel = panel::PanelState{};
+    panel::clear_tags(session().tags);
+    panel::build_path_string(session());
+    panel::paint_frame(session());
+    panel::re_read(session());
 }
 
 void highlight(int index) {
-    panel::PanelState& p = panel::state();
+    panel::PanelState& p = session().panel;
     p.top = index < panel::kSlots ? 0 : index - index % 2 - (panel::kSlots - 2);
     p.slot = index - p.top;
-    panel::draw_all_slots();
+    panel::draw_all_slots(session());
 }
 
 struct Command {
     const char* key;
-    void (*run)();
+    void (*run)(panel::Panel& s);
 };
 // Copy, the command with the most ways to go wrong, comes most often.
 // clang-format off
@@ -113,21 +113,22 @@ TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
                     if (dir.rfind("top", 0) == 0) under_top.push_back(dir);
                 if (!under_top.empty()) {
                     fs::current_path(d / under_top[static_cast<std::size_t>(pick(static_cast<int>(under_top.size())))]);
-                    panel::build_path_string();
-                    panel::re_read();
+                    panel::build_path_string(session());
+                    panel::re_read(session());
                 }
             }
-            const int count = static_cast<int>(panel::state().entries.size());
+            const int count = static_cast<int>(session().panel.entries.size());
             if (count > 0) highlight(pick(count));
-            const panel::Entry* e = panel::highlighted();
-            const std::string here = panel::state().dir;
+            const panel::Entry* e = panel::highlighted(session());
+            const std::string here = session().panel.dir;
             const std::string chosen = e ? fs::relative(fs::path(here) / e->name, d.path()).lexically_normal().string()
                                          : "";
 
             std::set<std::string> tagged;
             for (const auto& [p, c] : b.files) {
                 const fs::path full = d / p;
-                if (panel::find_name(full.parent_path().string(), full.filename().string())) tagged.insert(p);
+                if (panel::find_name(session().tags, full.parent_path().string(), full.filename().string()))
+                    tagged.insert(p);
             }
 
             const Command& cmd = kCommands[pick(static_cast<int>(std::size(kCommands)))];
@@ -145,12 +146,12 @@ TEST(FileCommandsProperty, NoFileIsLostThatTheUserDidNotKillOrReplace) {
             }
             SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + cmd.key + " on " +
                          chosen + " in " + here + " with: " + script);
-            screen::reset_keys();
+            session().keys = screen::KeyState{};
             ASSERT_TRUE(platform::headless::set_script(script));
-            cmd.run();
-            if (screen::abandoned()) {
-                screen::recover();
-                panel::re_read();
+            cmd.run(session());
+            if (screen::abandoned(session())) {
+                screen::recover(session());
+                panel::re_read(session());
             }
 
             const Snapshot a = snapshot(d.path());

@@ -202,7 +202,7 @@ TEST(Copy, IntoADirectoryUnderTheSameName) {
     EXPECT_EQ(read_file(d / "DST/s1.TXT"), "text of s1.TXT");
     EXPECT_EQ(read_file(d / "DST/s2.TXT"), "text of s2.TXT");
     EXPECT_FALSE(fs::exists(d / "DST/s3.TXT"));
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
 }
 
 constexpr int kSkipped = 77;
@@ -314,7 +314,7 @@ TEST(Copy, TaggedFilesFromAnotherDirectory) {
             }
             EXPECT_TRUE(fs::exists(d / "SRC" / f));
         }
-        EXPECT_EQ(panel::tag_count(), c.tags_left);
+        EXPECT_EQ(panel::tag_count(session().tags), c.tags_left);
         EXPECT_EQ(message_line(), "");
     }
 
@@ -324,7 +324,7 @@ TEST(Copy, TaggedFilesFromAnotherDirectory) {
     EXPECT_TRUE(ends_with(message_line(), "/SRC/s1.TXT (Yes/No/All) ?")) << message_line();
     run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 N");
     EXPECT_TRUE(ends_with(message_line(), "/SRC/s2.TXT (Yes/No/All) ?")) << message_line();
-    EXPECT_EQ(panel::tag_count(), 2) << "No still takes the tag";
+    EXPECT_EQ(panel::tag_count(session().tags), 2) << "No still takes the tag";
 
     // With All no key is read until the end, yet the page is sent before each
     // copy: "Copying " and the file show while it is copied, not the question.
@@ -366,7 +366,7 @@ TEST(Copy, EscStopsALargeCopyWithTheDestinationAsItWas) {
         else
             EXPECT_FALSE(fs::exists(d / c.dest));
         EXPECT_EQ(read_file(d / "A.TXT"), big);
-        EXPECT_EQ(panel::tag_count(), c.tags_left);
+        EXPECT_EQ(panel::tag_count(session().tags), c.tags_left);
         EXPECT_EQ(hidden_files(d), 0);
     }
     // Without Esc the same copy runs to its end.
@@ -389,13 +389,13 @@ TEST(Copy, TaggedOntoExistingFiles) {
     EXPECT_EQ(read_file(d / "DST/s1.TXT"), "text of s1.TXT");
     EXPECT_EQ(read_file(d / "DST/s2.TXT"), "old s2");
     EXPECT_EQ(read_file(d / "DST/s3.TXT"), "text of s3.TXT");
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
 
     // Esc at "Kill previous" stops the loop with that file's tag kept.
     d.make("DST/s3.TXT", "old s3");
     run_shell(d.path(), std::string(kTagSrc) + kIntoDst + "F4 A Y Wait-1 N Wait-1 Esc");
     EXPECT_EQ(read_file(d / "DST/s3.TXT"), "old s3");
-    EXPECT_EQ(panel::tag_count(), 1);
+    EXPECT_EQ(panel::tag_count(session().tags), 1);
     EXPECT_EQ(hidden_files(d), 0);
 }
 
@@ -410,8 +410,8 @@ TEST(Copy, TaggedFilesInTheCurrentDirectoryAskForNewNames) {
     EXPECT_EQ(message_line(), "Can't access s3.TXT");
     EXPECT_EQ(read_file(d / "SRC/n1.TXT"), "text of s1.TXT");
     EXPECT_EQ(read_file(d / "SRC/s3.TXT"), "text of s3.TXT");
-    EXPECT_EQ(panel::tag_count(), 1);
-    EXPECT_TRUE(panel::find_name((d / "SRC").string(), "s3.TXT"));
+    EXPECT_EQ(panel::tag_count(session().tags), 1);
+    EXPECT_TRUE(panel::find_name(session().tags, (d / "SRC").string(), "s3.TXT"));
 }
 
 TEST(Kill, TheHighlightedFile) {
@@ -448,7 +448,7 @@ TEST(Kill, TaggedFiles) {
             const bool want = std::find(c.kept.begin(), c.kept.end(), std::string(f)) != c.kept.end();
             EXPECT_EQ(fs::exists(d / "SRC" / f), want) << f;
         }
-        EXPECT_EQ(panel::tag_count(), c.tags_left);
+        EXPECT_EQ(panel::tag_count(session().tags), c.tags_left);
     }
 }
 
@@ -481,7 +481,7 @@ TEST(Kill, TagsInOtherFoldersAreAskedAboutFirst) {
         d.make("R.TXT", "r");
         run_shell(d.path(), c.script);
         EXPECT_EQ(message_line().rfind(c.message, 0), 0u) << message_line();
-        EXPECT_EQ(panel::tag_count(), c.tags_left);
+        EXPECT_EQ(panel::tag_count(session().tags), c.tags_left);
         EXPECT_EQ(fs::exists(d / "SRC/s1.TXT"), c.s1_kept);
         EXPECT_TRUE(fs::exists(d / "R.TXT"));
     }
@@ -617,7 +617,7 @@ TEST(Name, ARenamedFileLosesItsTagAndNamesAreBytes) {
     small_tree(d);
     run_shell(d.path(), "Down F7 F6 Esc \"Z.TXT\" Enter");
     EXPECT_TRUE(fs::exists(d / "Z.TXT"));
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
 
     EXPECT_EQ(commands::initial_name_text("caf\xC3\xA9"), "caf\x82");
     EXPECT_EQ(commands::initial_name_text("bad\xFF"), "") << "a name shown with ? does not map back";

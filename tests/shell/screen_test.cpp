@@ -123,7 +123,7 @@ TEST(Startup, SnowFlagFromTheEnvironment) {
         if (c.value) setenv("SNOW", c.value, 1); else unsetenv("SNOW");
         // clang-format on
         run_shell(d.path(), "", false, c.colour);
-        EXPECT_EQ(screen::state().snow_flag, c.flag);
+        EXPECT_EQ(session().writer.snow_flag, c.flag);
     }
     unsetenv("SNOW");
 }
@@ -153,7 +153,7 @@ std::string name_of_entry(int index) {
 // Every slot shows the entry the state says, and only the widebar slot has
 // the widebar.
 void expect_slots_match(int count) {
-    const panel::PanelState& p = panel::state();
+    const panel::PanelState& p = session().panel;
     for (int s = 0; s < panel::kSlots; ++s) {
         const int index = p.top + s;
         EXPECT_EQ(slot_name(s), index < count ? name_of_entry(index) : "") << "slot " << s;
@@ -202,9 +202,9 @@ TEST(Widebar, MovesAndScrolling) {
         SCOPED_TRACE(std::to_string(c.entries) + " entries: " + c.script);
         run_shell(tree_of(c.entries).path(), c.script);
         const int kept = c.entries;
-        ASSERT_EQ(static_cast<int>(panel::state().entries.size()), kept);
-        EXPECT_EQ(panel::state().top, c.top);
-        EXPECT_EQ(panel::state().slot, c.slot);
+        ASSERT_EQ(static_cast<int>(session().panel.entries.size()), kept);
+        EXPECT_EQ(session().panel.top, c.top);
+        EXPECT_EQ(session().panel.slot, c.slot);
         expect_slots_match(kept);
     }
 }
@@ -221,15 +221,15 @@ TEST(Listing, SevenHundredEntriesAreAllReachableAndAllActedOn) {
     std::string to_the_end;
     for (int i = 0; i < 22; ++i) to_the_end += "PgDn ";
     run_shell(d.path(), to_the_end);
-    ASSERT_EQ(panel::state().entries.size(), 700u);
-    EXPECT_EQ(panel::state().top, 666);
+    ASSERT_EQ(session().panel.entries.size(), 700u);
+    EXPECT_EQ(session().panel.top, 666);
     EXPECT_EQ(slot_name(33), "F698");
     expect_slots_match(700);
 
     run_shell(d.path(), "Shift-F7");
-    EXPECT_EQ(panel::tag_count(), 699);
+    EXPECT_EQ(panel::tag_count(session().tags), 699);
     run_shell(d.path(), "Shift-F7 F5 A");
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 0);
 }
 
@@ -239,7 +239,7 @@ TEST(Directories, EnterAndBackThroughParent) {
     d.make("SUB/inner.MRL");
     run_shell(d.path(), "Right Enter");
     const std::string path = d.path().string() + "/SUB/*.*";
-    EXPECT_EQ(panel::state().path, path);
+    EXPECT_EQ(session().panel.path, path);
     // The path field shows the path, or its tail behind "«" when it is longer.
     const std::string field = path.size() <= 45 ? path : "«" + path.substr(path.size() - 44);
     EXPECT_NE(row(1).find("Dir " + field), std::string::npos) << row(1);
@@ -265,12 +265,12 @@ TEST(Directories, AnUnlistableOrUnenterableDirectoryIsLeftWithBadPathName) {
         fs::permissions(d / "LOCKED", fs::perms::owner_all | others);
         auto check = [&] {
             run_shell(d.path(), "Right Enter");  // the script ends at the error pause
-            return message_line() == "Bad path name" && panel::state().dir == d.path().string() &&
-                   panel::state().path == d.path().string() + "/*.*";
+            return message_line() == "Bad path name" && session().panel.dir == d.path().string() &&
+                   session().panel.path == d.path().string() + "/*.*";
         };
         if (geteuid() != 0) {
             fs::permissions(d / "LOCKED", others == fs::perms::none ? fs::perms::none : fs::perms::owner_exec);
-            EXPECT_TRUE(check()) << message_line() << " " << panel::state().dir;
+            EXPECT_TRUE(check()) << message_line() << " " << session().panel.dir;
             fs::permissions(d / "LOCKED", fs::perms::owner_all);
             continue;
         }
@@ -317,7 +317,7 @@ TEST(EmptyList, FrameWithoutWidebarAndKeysDoNothing) {
     EXPECT_EQ(run.keys_left, 0);
     EXPECT_EQ(widebar_slot(), -1);
     for (int s = 0; s < panel::kSlots; ++s) EXPECT_EQ(slot_text(s), std::string(38, ' ')) << s;
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
     EXPECT_EQ(message_line(), "");
     EXPECT_EQ(row(0).substr(0, 3), "╔");
 }

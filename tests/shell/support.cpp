@@ -75,6 +75,11 @@ std::string hex(std::uint8_t a) {
 
 }  // namespace
 
+shell::Session& session() {
+    static shell::Session s;
+    return s;
+}
+
 fs::path ScratchDir::make(const std::string& name, const std::string& bytes) {
     const fs::path p = testsupport::ScratchDir::make(name, bytes);
     set_fixture_time(p);
@@ -87,13 +92,13 @@ ShellRun run_shell(const fs::path& dir, const std::string& script, bool mono, bo
                                         : fs::current_path();
     platform::headless::reset();
     platform::headless::set_colour(colour_adapter);
-    screen::reset_state();
-    screen::reset_keys();
+    session().writer = screen::ScreenState{};
+    session().keys = screen::KeyState{};
     std::string error;
     ShellRun run;
     EXPECT_TRUE(platform::headless::set_script(script, &error)) << error;
     if (!dir.empty()) fs::current_path(dir);
-    run.exit_code = shell::shell_session(mono);
+    run.exit_code = shell::shell_session(session(), mono);
     run.keys_left = platform::headless::keys_left();
     fs::current_path(before, ec);
     return run;
@@ -119,7 +124,7 @@ int widebar_slot() {
     int found = -1;
     for (int s = 0; s < 34; ++s) {
         const std::uint8_t a = attr(5 + s / 2, s % 2 == 0 ? 2 : 41);
-        const bool bar = screen::state().colour_flag ? (a == 0x17 || a == 0x1F) : (a == 0x70 || a == 0x78);
+        const bool bar = session().writer.colour_flag ? (a == 0x17 || a == 0x1F) : (a == 0x70 || a == 0x78);
         if (bar) found = found == -1 ? s : -2;  // -2: more than one
     }
     return found;

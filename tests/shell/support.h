@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/session.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cellbrg::test {
@@ -27,6 +28,12 @@ public:
     // A file (or a directory when the name ends with "/") with the fixture time.
     fs::path make(const std::string& name, const std::string& bytes = "");
 };
+
+// The session the shell runs of this test program share, as one run of the
+// program would: run_shell starts its screen and keys afresh, the shell its
+// panel, tags and main loop; tests that drive the panel or a command
+// directly use it too.
+shell::Session& session();
 
 // Runs the shell in `dir` (the current directory is restored afterwards); an
 // empty `dir` runs it where the process is (and then returns to $HOME).

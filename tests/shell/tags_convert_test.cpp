@@ -40,14 +40,14 @@ TEST(Tags, KeptAcrossDirectoriesAndMarked) {
     run_shell(d.path(), "Right Enter Right F7 Left Enter Right Right Enter Right F7 Left Enter Right Enter");
     EXPECT_TRUE(marked(1));
     EXPECT_FALSE(marked(2));
-    EXPECT_EQ(panel::tag_count(), 2);
-    EXPECT_TRUE(panel::find_name((d / "A").string(), "a1.MRL"));
-    EXPECT_TRUE(panel::find_name((d / "B").string(), "b1.MRL"));
+    EXPECT_EQ(panel::tag_count(session().tags), 2);
+    EXPECT_TRUE(panel::find_name(session().tags, (d / "A").string(), "a1.MRL"));
+    EXPECT_TRUE(panel::find_name(session().tags, (d / "B").string(), "b1.MRL"));
     EXPECT_EQ(widebar_slot(), 0);
 
     // F7 on a directory does nothing; F7 twice leaves no trace.
     run_shell(d.path(), std::string(kIntoA) + "F7 Right F7 F7");
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
     EXPECT_FALSE(marked(1));
 }
 
@@ -55,11 +55,11 @@ TEST(Tags, ShiftF7InvertsEveryFile) {
     ScratchDir d;
     two_dirs(d);
     run_shell(d.path(), std::string(kIntoA) + "Right Right F7 Shift-F7");
-    EXPECT_EQ(panel::tag_count(), 2);
+    EXPECT_EQ(panel::tag_count(session().tags), 2);
     const std::string a = (d / "A").string();
-    EXPECT_TRUE(panel::find_name(a, "a1.MRL"));
-    EXPECT_FALSE(panel::find_name(a, "a2.MRL"));
-    EXPECT_TRUE(panel::find_name(a, "a3.MRL"));
+    EXPECT_TRUE(panel::find_name(session().tags, a, "a1.MRL"));
+    EXPECT_FALSE(panel::find_name(session().tags, a, "a2.MRL"));
+    EXPECT_TRUE(panel::find_name(session().tags, a, "a3.MRL"));
     EXPECT_FALSE(marked(0));  // <PARENT> is a directory
     EXPECT_TRUE(marked(1));
     EXPECT_FALSE(marked(2));
@@ -94,11 +94,11 @@ TEST(Convert, TaggedFilesInTagStoreOrder) {
     run_shell(d.path(), tag_in_both + "F9");
     EXPECT_EQ(message_line(), "3 tagged files, 3 in other folders: go on (Yes/No) ?");
     run_shell(d.path(), tag_in_both + "F9 N");
-    EXPECT_EQ(panel::tag_count(), 3) << "No leaves the tags as they are";
+    EXPECT_EQ(panel::tag_count(session().tags), 3) << "No leaves the tags as they are";
     EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
     EXPECT_EQ(message_line(), "");
     run_shell(d.path(), tag_in_both + "F9 Y");
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
     EXPECT_EQ(message_line(), "3 converted");
     for (const char* f : {"A/a1.WKS", "A/a2.WKS", "B/b1.WKS"}) EXPECT_TRUE(fs::exists(d / f)) << f;
     EXPECT_FALSE(fs::exists(d / "A/a3.WKS"));
@@ -132,7 +132,7 @@ TEST(Convert, TellsWhatItDid) {
         d.make("BAD.WK1", "not a worksheet");
         run_shell(d.path(), c.script);
         EXPECT_EQ(message_line(), c.message);
-        EXPECT_TRUE(panel::tags_empty());
+        EXPECT_TRUE(panel::tags_empty(session().tags));
     }
 }
 
@@ -199,7 +199,7 @@ TEST(Convert, EscBetweenFilesLeavesTheRestTagged) {
     EXPECT_TRUE(fs::exists(d / "A/a1.WKS"));
     EXPECT_FALSE(fs::exists(d / "A/a2.WKS"));
     EXPECT_FALSE(fs::exists(d / "A/a3.WKS"));
-    EXPECT_EQ(panel::tag_count(), 2);
+    EXPECT_EQ(panel::tag_count(session().tags), 2);
     // The recovery point re-read the panel: the rest is still marked.
     EXPECT_FALSE(marked(slot_of("a1.MRL")));
     EXPECT_TRUE(marked(slot_of("a2.MRL")));
@@ -216,7 +216,7 @@ TEST(Convert, ADirectoryIsRefused) {
 
     run_shell(d.path(), "Right F9 Wait-10 x Right");  // a key ends the pause; the panel is re-read
     EXPECT_EQ(message_line(), "");
-    EXPECT_EQ(panel::state().slot, 1);
+    EXPECT_EQ(session().panel.slot, 1);
     EXPECT_FALSE(fs::exists(d / "MRL2WKS.ERR"));
 }
 
@@ -224,12 +224,12 @@ TEST(Convert, AVanishedTaggedFileIsDroppedSilently) {
     ScratchDir d;
     two_dirs(d);
     run_shell(d.path(), std::string(kIntoA) + "Right F7 Right F7");
-    ASSERT_EQ(panel::tag_count(), 2);
+    ASSERT_EQ(panel::tag_count(session().tags), 2);
     fs::remove(d / "A/a1.MRL");
     fs::current_path(d / "A");
-    commands::convert_command();
+    commands::convert_command(session());
     fs::current_path(d.path());
-    EXPECT_TRUE(panel::tags_empty());
+    EXPECT_TRUE(panel::tags_empty(session().tags));
     EXPECT_TRUE(fs::exists(d / "A/a2.WKS"));
     EXPECT_EQ(read_file(d / "A/MRL2WKS.ERR"), "\r\n" + (d / "A").string() + "/a2.MRL:\r\nNo errors.\r\n");
 }

@@ -70,7 +70,7 @@ TEST(TypedText, TheTextWithoutTheCharacterIsNeverUsed) {
     EXPECT_EQ(read_file(d / ".txt"), "hidden");
     run_shell(d.path(), "Right \"rm 日本語.txt\" Enter");
     EXPECT_EQ(read_file(d / ".txt"), "hidden");
-    EXPECT_EQ(panel::state().command_line, "rm ");
+    EXPECT_EQ(session().panel.command_line, "rm ");
     EXPECT_EQ(platform::headless::bell_count(), 1);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,36 @@ TEST_F(MrlFiles, FilesLargerThanTheReadWindowConvertAsInMemory) {
     convert::convert_one_file("LARGE.MRL");
     EXPECT_EQ(log(), "\r\nLARGE.MRL:\r\nNo errors.\r\n");
     EXPECT_TRUE(testsupport::same_bytes(read("LARGE.WKS"), run(mrl).out, testsupport::Layout::Lotus));
+}
+
+// The formula translation reads the file's window in place: a formula
+// whose bytes (a range's corners, a number literal, a call and its
+// arguments) run across the window's end converts as it does in memory, at
+// every byte of it.
+TEST_F(MrlFiles, AFormulaAcrossTheReadWindowsEndConvertsAsInMemory) {
+    const Bytes code = f::cat({f::function(0, 0x2B), f::cell(0, 5, 2), Bytes{0x2C}, f::corner(1, 8, 3), f::corner(20, 9, 3),
+                               Bytes{0x2C}, f::number(0, "12.5E1"), Bytes{0x29}, f::range(3, f::corner(2, 2), f::corner(9, 4)),
+                               f::number(1, "7"), Bytes{0}});
+    constexpr std::size_t kWindow = 64 * 1024;
+    const auto with_pad = [&](std::size_t pad) {
+        MrlBuilder b;
+        for (std::uint16_t row = 1; row <= 300; ++row) b.label(row, 1, std::string(200, 'x'));
+        b.label(301, 1, std::string(pad, 'p'));
+        b.formula(302, 2, code);
+        return b.build();
+    };
+    // Where the formula's first byte lands with no pad: the pad then moves it
+    // so that the window's end passes over each of its bytes.
+    const Bytes probe = with_pad(0);
+    const auto at = static_cast<std::size_t>(std::search(probe.begin(), probe.end(), code.begin(), code.end()) - probe.begin());
+    ASSERT_LT(at + code.size(), kWindow);
+    for (std::size_t pad = kWindow - at - code.size(); pad <= kWindow - at; ++pad) {
+        const Bytes mrl = with_pad(pad);
+        write("EDGE.MRL", mrl);
+        convert::convert_one_file("EDGE.MRL");
+        ASSERT_TRUE(testsupport::same_bytes(read("EDGE.WKS"), run(mrl).out, testsupport::Layout::Lotus)) << pad;
+    }
+    EXPECT_EQ(log().find("Error"), std::string::npos) << log();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #pragma once
-// The shell's own state for the whole run, in one record: what the main loop
-// keeps between passes, the directory `cd -` goes back to, the default
-// command lines, and the CELLBRG.DEF files already said to be passed over.
-// The screen, the keys, the panel and the tag store keep theirs (screen/,
-// panel/).
+// The state of one run of the shell, in one record: the screen's part
+// (screen/screen.h), the panel's and the tag store (panel/panel.h), and the
+// shell's own: what the main loop keeps between passes, the directory `cd -`
+// goes back to, the default command lines, and the CELLBRG.DEF files already
+// said to be passed over. run_shell makes one and hands it down by reference
+// to every procedure that needs it; nothing reaches it any other way.
 #include <set>
 #include <string>
 
+#include "panel/panel.h"
 #include "shell/default_commands.h"
 
 namespace shell {
@@ -25,7 +27,8 @@ struct ShellState {
     std::set<std::string> passed_over_said;  // each file passed over is said once in the run
 };
 
-// The one state of the run.
-ShellState& shell_state();
+struct Session : panel::Panel {
+    ShellState shell;
+};
 
 }  // namespace shell
