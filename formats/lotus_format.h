@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/byte_source.h"
+
 namespace lotus {
 
 // ---- Record kinds ----------------------------------------------------------
@@ -67,6 +69,22 @@ constexpr std::uint16_t layout_length(std::uint16_t type) {
 constexpr std::uint16_t kBofLength = 2;
 constexpr std::uint8_t kVersionHigh = 0x04;
 constexpr std::uint16_t kWrittenVersion = 0x0404;
+constexpr std::uint16_t kRelease2Version = 0x0406;
+
+// Reads the first record; true when it starts a worksheet, with its version.
+inline bool read_worksheet_start(formats::ByteSource& in, std::uint16_t& version) {
+    std::uint16_t type = 0, length = 0;
+    return in.read_u16(type) && in.read_u16(length) && in.read_u16(version) && type == kBof &&
+           length == kBofLength && (version >> 8) == kVersionHigh;
+}
+
+// The rows of a worksheet, by its version: Release 1A's 2048 (and below),
+// Release 2's 8192 from 0406h on. A relative row reference wraps at them.
+constexpr std::uint32_t kRelease1ARows = 2048;
+constexpr std::uint32_t kRelease2Rows = 8192;
+constexpr std::uint32_t worksheet_rows(std::uint16_t version) {
+    return version < kRelease2Version ? kRelease1ARows : kRelease2Rows;
+}
 
 // Longer bodies that readers accept and whose last byte they drop.
 constexpr std::uint16_t kWindow1LongLength = 32;

@@ -162,8 +162,8 @@ bool lotus_text(const Formula& formula, std::string& text) {
 }
 
 bool FormulaPrinter::print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
-                           std::string& text) {
-    if (!decode_formula(code, size, column, row, formula_, text)) return false;
+                           std::string& text, std::uint32_t rows) {
+    if (!decode_formula(code, size, column, row, rows, formula_, text)) return false;
     return lotus_text(formula_, text);
 }
 

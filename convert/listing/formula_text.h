@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert/listing/formula_tree.h"
+#include "formats/lotus_format.h"
 
 namespace convert::listing {
 
@@ -29,10 +30,12 @@ bool lotus_text(const Formula& formula, std::string& text);
 
 class FormulaPrinter {
 public:
-    // Prints the bytecode of a formula in cell (column, row), 0-based, into
-    // `text` (replacing what it held). Reads at most `size` bytes. False when
-    // the bytecode cannot be printed: `text` then holds the reason.
-    bool print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row, std::string& text);
+    // Prints the bytecode of a formula in cell (column, row), 0-based, of a
+    // worksheet of `rows` rows into `text` (replacing what it held). Reads at
+    // most `size` bytes. False when the bytecode cannot be printed: `text`
+    // then holds the reason.
+    bool print(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row, std::string& text,
+               std::uint32_t rows = lotus::kRelease2Rows);
 
     static constexpr std::size_t kMaxDepth = kMaxFormulaDepth;
     static constexpr std::size_t kMaxText = kMaxFormulaText;

@@ -22,10 +22,12 @@ const OpcodeIndex kIndex;
 
 std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr std::size_t kCornerBytes = 4;  // column word, row word
+
 // A reference word resolved against the formula's own cell. A relative column
 // is an 8-bit signed offset (the worksheet's 256 columns wrap); a relative row
-// a 14-bit signed offset, wrapping at the 8192 rows of a worksheet.
-void resolve(std::uint16_t word, std::uint32_t own, bool column, Reference& ref) {
+// a 14-bit signed offset, wrapping at the worksheet's rows.
+void resolve(std::uint16_t word, std::uint32_t own, std::uint32_t rows, bool column, Reference& ref) {
     const bool relative = (word & lotus::kRefRelative) != 0;
     std::uint32_t value = word;
     if (relative) {
@@ -34,7 +36,7 @@ void resolve(std::uint16_t word, std::uint32_t own, bool column, Reference& ref)
         } else {
             int offset = word & lotus::kRefOffsetMask;
             if (offset & 0x2000) offset -= 0x4000;
-            value = static_cast<std::uint32_t>((static_cast<int>(own) + offset) & 0x1FFF);
+            value = static_cast<std::uint32_t>(static_cast<int>(own) + offset) & (rows - 1);
         }
     }
     if (column) {
@@ -58,7 +60,8 @@ std::string hex_opcode(std::uint8_t op) {
 }  // namespace
 
 bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint32_t row,
-                    Formula& formula, std::string& reason, std::span<const m2l::Corner> corners) {
+                    std::uint32_t rows, Formula& formula, std::string& reason,
+                    std::span<const m2l::Corner> corners) {
     formula.clear();
     std::size_t depth = 0;
     std::size_t next_corner = 0;
@@ -75,9 +78,13 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
             }
             return false;
         }
-        resolve(word_at(p), column, true, ref);
-        resolve(word_at(p + 2), row, false, ref);
+        resolve(word_at(p), column, rows, true, ref);
+        resolve(word_at(p + 2), row, rows, false, ref);
         return true;
+    };
+    auto too_deep = [&](const FormulaNode& node, std::uint8_t corners_read) {
+        formula.stop = DecodeStop{node, corners_read, true};
+        return fail("formula nests too deeply");
     };
 
     std::size_t at = 0;
@@ -93,7 +100,7 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
             const void* end = std::memchr(code + at, 0, size - at);
             if (end == nullptr) return fail("string constant without its end");
             const auto n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - (code + at));
-            if (depth == kMaxFormulaDepth) return fail("formula nests too deeply");
+            if (depth == kMaxFormulaDepth) return too_deep(node, 0);
             node.text_at = static_cast<std::uint32_t>(formula.strings.size());
             node.text_size = static_cast<std::uint32_t>(n);
             formula.strings.append(reinterpret_cast<const char*>(code + at), n);
@@ -102,7 +109,12 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
             at += n + 1;
             continue;
         }
-        if (size - at < info->operand_bytes) return fail("bytecode ends inside an operand");
+        if (size - at < info->operand_bytes) {
+            // A range cut inside its second corner has had its first read.
+            if (op == lotus::kOpRange && size - at >= kCornerBytes && reference(code + at, node.first))
+                formula.stop = DecodeStop{node, 1, false};
+            return fail("bytecode ends inside an operand");
+        }
         const std::uint8_t* data = code + at;
         at += info->operand_bytes;
 
@@ -119,16 +131,18 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
             } else if (op == lotus::kOpCell) {
                 if (!reference(data, node.first)) return fail("reference without its corner");
             } else {  // range
-                if (!reference(data, node.first) || !reference(data + 4, node.last))
+                if (!reference(data, node.first) || !reference(data + kCornerBytes, node.last))
                     return fail("reference without its corner");
             }
-            if (depth == kMaxFormulaDepth) return fail("formula nests too deeply");
+            if (depth == kMaxFormulaDepth)
+                return too_deep(node, op == lotus::kOpCell ? 1 : op == lotus::kOpRange ? 2 : 0);
             ++depth;
         } else {
             args = info->args < 0 ? data[0] : static_cast<std::size_t>(info->args);
+            node.args = static_cast<std::uint8_t>(args);
             if (args > depth) return fail("an operator lacks its operands");
             if (args == 0) {
-                if (depth == kMaxFormulaDepth) return fail("formula nests too deeply");
+                if (depth == kMaxFormulaDepth) return too_deep(node, 0);
                 ++depth;
             } else {
                 depth -= args - 1;

@@ -34,12 +34,23 @@ struct FormulaNode {
     std::uint32_t text_at = 0, text_size = 0;  // a string constant, in Formula::strings (file bytes)
 };
 
+// Where a decoding that failed stopped. `nodes` then hold every node decoded
+// before it, so a reader that takes the bytecode as it comes (the MRL
+// conversion) can go as far as it would have gone.
+struct DecodeStop {
+    FormulaNode node;            // the node it stopped at, as far as it was read
+    std::uint8_t corners = 0;    // reference corners of `node` read and resolved (first, then last)
+    bool too_deep = false;       // `node` was whole, but one result too many
+};
+
 struct Formula {
     std::vector<FormulaNode> nodes;
     std::string strings;
+    DecodeStop stop;  // when the decoding failed
     void clear() {
         nodes.clear();
         strings.clear();
+        stop = DecodeStop{};
     }
 };
 
@@ -47,13 +58,15 @@ struct Formula {
 constexpr std::size_t kMaxFormulaDepth = 256;
 
 // Decodes `size` bytes of bytecode (up to its end opcode) of a formula in
-// cell (column, row), 0-based. Relative references wrap as a worksheet's do
-// (256 columns, 8192 rows). When `corners` is not empty it holds every
+// cell (column, row), 0-based, of a worksheet of `rows` rows (a power of two:
+// lotus::worksheet_rows). Relative references wrap as the worksheet's do, at
+// its 256 columns and its rows. When `corners` is not empty it holds every
 // reference corner in the order the bytecode names them, already resolved
 // (how an MRL formula reaches rows past a worksheet's); the words in the
 // bytecode are then not read. False when the bytecode cannot be decoded,
-// with the reason in `reason`.
+// with the reason in `reason` and where it stopped in `formula.stop`.
 bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint32_t row,
-                    Formula& formula, std::string& reason, std::span<const m2l::Corner> corners = {});
+                    std::uint32_t rows, Formula& formula, std::string& reason,
+                    std::span<const m2l::Corner> corners = {});
 
 }  // namespace convert::listing

@@ -26,20 +26,15 @@ struct Record : l2m::Record {
     std::uint16_t row() const { return u16(3); }
 };
 
-bool is_worksheet(formats::ByteSource& in) {
-    std::uint16_t type = 0, length = 0;
-    std::uint8_t version[2] = {0, 0};
-    if (!in.read_u16(type) || !in.read_u16(length) || !in.read_bytes(version, 2)) return false;
-    return type == lotus::kBof && length == lotus::kBofLength && version[1] == lotus::kVersionHigh;
-}
-
 enum class Walk { Eof, Truncated, NotWorksheet, TooLarge };
 
 // Hands every record after BOF to f, up to EOF, the end of the input or the
 // conversion's input limit (a record that ends past it is not handed on).
 template <class F>
 Walk walk(formats::ByteSource& in, std::uint8_t* body, F&& f) {
-    if (!is_worksheet(in)) return Walk::NotWorksheet;
+    std::uint16_t version = 0;
+    if (!lotus::read_worksheet_start(in, version)) return Walk::NotWorksheet;
+    f.start(version);
     for (;;) {
         std::uint16_t type = 0, length = 0;
         if (!in.read_u16(type)) return Walk::Truncated;
@@ -60,7 +55,9 @@ struct CellReader {
     SheetVisitor& visitor;
     Formula formula;
     std::string problem;
+    std::uint32_t rows = lotus::kRelease2Rows;
 
+    void start(std::uint16_t version) { rows = lotus::worksheet_rows(version); }
     void operator()(const Record& r) {
         CellRead c;
         switch (r.type) {
@@ -90,7 +87,7 @@ struct CellReader {
             c.value = r.f64(5);
             const std::size_t size = std::min<std::size_t>(r.u16(13),
                                                            static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
-            if (decode_formula(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), formula, problem))
+            if (decode_formula(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), rows, formula, problem))
                 c.formula = &formula;
             else
                 c.problem = problem;
@@ -117,6 +114,7 @@ struct NameAndSettingReader {
     SheetVisitor& visitor;
     Settings settings;
 
+    void start(std::uint16_t) {}
     void operator()(const Record& r) {
         namespace nr = lotus::name_record;
         if (take_lotus_setting(r, settings)) return;

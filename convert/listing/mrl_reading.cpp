@@ -23,6 +23,10 @@
 namespace convert::listing {
 namespace {
 
+// The MRL to Lotus translation writes the bytecode of the worksheet it writes;
+// every relative row in it names a row of that worksheet.
+constexpr std::uint32_t kTranslatedRows = lotus::worksheet_rows(lotus::kWrittenVersion);
+
 using m2l::Frame;
 using m2l::MrlReader;
 using m2l::SkipTo;
@@ -318,7 +322,8 @@ private:
             c_.code[c_.code_size++] = lotus::kOpEnd;
             const std::span<const m2l::Corner> corners =
                 c_.corners && !texts ? std::span<const m2l::Corner>(corners_) : std::span<const m2l::Corner>();
-            if (decode_formula(c_.code.data(), c_.code_size, c_.column, c_.row, formula_, problem_, corners))
+            if (decode_formula(c_.code.data(), c_.code_size, c_.column, c_.row, kTranslatedRows, formula_, problem_,
+                               corners))
                 cell_.formula = &formula_;
         }
         if (!cell_.formula) cell_.problem = problem_;

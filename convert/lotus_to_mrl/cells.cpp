@@ -123,7 +123,8 @@ bool number_cell(Conversion& c, const Record& r) {
         const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
         FormulaBuffer formula;
         ConversionLog quiet;
-        if (translate_formula(kNa, sizeof kNa, column, row, quiet, formula) == Translation::Ok)
+        if (translate_bytecode(kNa, sizeof kNa, column, row, c.rows, c.formula_tree, quiet, formula) ==
+            Translation::Ok)
             return write_formula_cell(c, column, row, r.u8(kFormatAt), r.body + kValueAt, formula);
     }
     char text[kNumberTextMax];
@@ -150,8 +151,8 @@ bool label_cell(Conversion& c, const Record& r) {
 bool formula_cell(Conversion& c, const Record& r) {
     const std::uint16_t column = r.u16(kColumnAt), row = r.u16(kRowAt);
     FormulaBuffer formula;
-    const Translation result = translate_formula(r.body + lotus::kFormulaFixed, r.length - lotus::kFormulaFixed, column,
-                                                 row, c.log, formula);
+    const Translation result = translate_bytecode(r.body + lotus::kFormulaFixed, r.length - lotus::kFormulaFixed,
+                                                  column, row, c.rows, c.formula_tree, c.log, formula);
     if (result == Translation::Fatal) return fatal_exit(c, kFormulaStack);
     if (result == Translation::Refused) {
         c.log.set_error();

@@ -19,7 +19,9 @@
 #include <string_view>
 
 #include "convert/conversion_log.h"
+#include "convert/listing/formula_tree.h"
 #include "formats/byte_sink.h"
+#include "formats/lotus_format.h"
 #include "formats/mrl_format.h"
 
 namespace convert::l2m {
@@ -95,6 +97,10 @@ struct Conversion {
     bool over_size = false;
     bool header_written = false;
     std::uint16_t first_cell_offset = 0;  // section offset of the first cell record
+    // The worksheet's rows, by its version: relative row references wrap at them.
+    std::uint32_t rows = lotus::kRelease1ARows;
+    // The tree each formula is decoded into; its memory serves every formula.
+    listing::Formula formula_tree;
 };
 
 // A record body as read whole from the worksheet.

@@ -1,18 +1,18 @@
 // The formula translation keeps the Mirel formula in a 512-byte buffer and, for
-// every pending operand (a value the bytecode has pushed and no operator has
-// taken yet), the index of its last byte on the operand end stack. Pending
-// operands lie in the buffer in stack order, each starting one past the end of
-// the one below it, and each starts with its own lead byte, whose joining
-// operator is still 0: an operator puts its joining operator onto the lead byte
-// of its right operand and so makes the two one operand.
+// every pending operand (a value a node has pushed and no operator has taken
+// yet), the index of its last byte on the operand end stack. Pending operands
+// lie in the buffer in stack order, each starting one past the end of the one
+// below it, and each starts with its own lead byte, whose joining operator is
+// still 0: an operator puts its joining operator onto the lead byte of its
+// right operand and so makes the two one operand.
 #include "convert/lotus_to_mrl/formula.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "convert/lotus_to_mrl/conversion.h"
 #include "convert/lotus_to_mrl/number_text.h"
-#include "formats/byte_source.h"
 #include "formats/lotus_format.h"
 #include "formats/mrl_format.h"
 
@@ -46,28 +46,39 @@ struct Corner {
 
 class Translator {
 public:
-    Translator(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row, ConversionLog& log,
+    Translator(const listing::Formula& tree, std::uint16_t column, std::uint16_t row, ConversionLog& log,
                FormulaBuffer& out)
-        : code_(code, size), column_(column), row_(row), log_(log), f_(out) {
+        : tree_(tree), column_(column), row_(row), log_(log), f_(out) {
         f_.last = -1;
     }
 
-    Translation run() {
-        for (;;) {
-            std::uint8_t op = 0;
-            if (!code_.read_u8(op)) return Translation::Refused;  // no end opcode within the record
-            const int index = kOpcodeIndex[op];
-            if (index < 0) return Translation::Refused;
-            const lotus::OpcodeInfo& info = lotus::kOpcodes[static_cast<std::size_t>(index)];
-            if (op == lotus::kOpEnd) {
-                if (pending() != 1) return Translation::Refused;
-                return put(mrl::kCloseFormula) ? Translation::Ok : Translation::Fatal;
-            }
-            if (!step(info)) return fatal_ ? Translation::Fatal : Translation::Refused;
-        }
+    Translation run(bool decoded) {
+        for (const listing::FormulaNode& node : tree_.nodes)
+            if (!step(node)) return fatal_ ? Translation::Fatal : Translation::Refused;
+        if (!decoded) return stopped();
+        return put(mrl::kCloseFormula) ? Translation::Ok : Translation::Fatal;
     }
 
 private:
+    static const lotus::OpcodeInfo& info_of(std::uint8_t opcode) {
+        return lotus::kOpcodes[static_cast<std::size_t>(kOpcodeIndex[opcode])];
+    }
+
+    // The node a decoding stopped at: the references it had read are taken
+    // (and logged) as they came; one result too many overflows the operand
+    // end stack where the node would have pushed one, and is refused where
+    // the node is refused anyway (a string, a count of 0).
+    Translation stopped() {
+        const listing::DecodeStop& stop = tree_.stop;
+        if (stop.corners >= 1) resolve(stop.node.first);
+        if (stop.corners >= 2) resolve(stop.node.last);
+        if (!stop.too_deep) return Translation::Refused;
+        const lotus::OpKind kind = info_of(stop.node.opcode).kind;
+        const bool pushes = (kind == lotus::OpKind::Operand && stop.node.opcode != lotus::kOpString) ||
+                            kind == lotus::OpKind::Function0;
+        return pushes ? Translation::Fatal : Translation::Refused;
+    }
+
     int pending() const { return top_ + 1; }
     int start(int entry) const { return entry == 0 ? 0 : ends_[static_cast<std::size_t>(entry - 1)] + 1; }
     int& end(int entry) { return ends_[static_cast<std::size_t>(entry)]; }
@@ -127,20 +138,17 @@ private:
         --top_;
     }
 
-    bool step(const lotus::OpcodeInfo& info) {
+    bool step(const listing::FormulaNode& node) {
+        const lotus::OpcodeInfo& info = info_of(node.opcode);
         switch (info.kind) {
-        case lotus::OpKind::Operand: return operand(info.opcode);
+        case lotus::OpKind::Operand: return operand(node);
         case lotus::OpKind::Unary: return unary(info.mrl_code);
         case lotus::OpKind::Binary: return binary(info.mrl_code);
         case lotus::OpKind::Function0: return put(mrl::kLeadFunction) && put(info.mrl_code) && push(kNoOperator);
         case lotus::OpKind::Function1:
         case lotus::OpKind::Function2:
         case lotus::OpKind::Function3: return function(info.mrl_code, info.args);
-        case lotus::OpKind::FunctionCount: {
-            std::uint8_t count = 0;
-            if (!code_.read_u8(count) || count == 0) return false;
-            return function(info.mrl_code, count);
-        }
+        case lotus::OpKind::FunctionCount: return node.args != 0 && function(info.mrl_code, node.args);
         case lotus::OpKind::RangeSecond2:
         case lotus::OpKind::RangeSecond3: return range_function(info.mrl_code, info.args, 2);
         case lotus::OpKind::RangeFirst3: return range_function(info.mrl_code, info.args, 1);
@@ -148,19 +156,17 @@ private:
         return false;
     }
 
-    bool operand(std::uint8_t op) {
-        switch (op) {
-        case lotus::kOpNumber: return number();
-        case lotus::kOpInteger: return integer();
-        case lotus::kOpCell: return cell();
-        case lotus::kOpRange: return range();
+    bool operand(const listing::FormulaNode& node) {
+        switch (node.opcode) {
+        case lotus::kOpNumber: return number(node.number);
+        case lotus::kOpInteger: return integer(static_cast<std::int32_t>(node.number));
+        case lotus::kOpCell: return cell(node.first);
+        case lotus::kOpRange: return range(node.first, node.last);
         default: return false;  // the string constant
         }
     }
 
-    bool number() {
-        double value = 0;
-        if (!code_.read_f64(value)) return false;
+    bool number(double value) {
         std::uint8_t lead = mrl::kLeadNumber;
         if (value < 0) {
             value = -value;
@@ -171,10 +177,7 @@ private:
         return put(lead) && put(text, n) && push(kNoOperator);
     }
 
-    bool integer() {
-        std::int16_t word = 0;
-        if (!code_.read_i16(word)) return false;
-        std::int32_t value = word;  // -32768 keeps its magnitude
+    bool integer(std::int32_t value) {  // -32768 keeps its magnitude
         std::uint8_t lead = mrl::kLeadNumber;
         if (value < 0) {
             value = -value;
@@ -185,31 +188,14 @@ private:
         return put(lead) && put(text, n) && push(kNoOperator);
     }
 
-    bool read_corner(Corner& corner) {
-        std::uint16_t column = 0, row = 0;
-        if (!code_.read_u16(column) || !code_.read_u16(row)) return false;
-        corner = resolve(column, row);
-        return true;
-    }
-
-    // Relative words hold an offset from the formula's own cell: a column
-    // offset in the low byte, a row offset in bits 0-13. Rows are taken modulo
-    // the 2048 rows of a worksheet.
-    Corner resolve(std::uint16_t column_word, std::uint16_t row_word) {
+    // The tree's corner (0-based, resolved against the formula's own cell and
+    // wrapped at the worksheet's columns and rows) as an MRL corner (1-based).
+    Corner resolve(const listing::Reference& ref) {
         Corner c{0, 0, 0};
-        std::uint16_t column;
-        if (column_word & lotus::kRefRelative) {
-            column = static_cast<std::uint8_t>((column_word + 1) + (column_ & 0xFF));
-        } else {
-            column = static_cast<std::uint16_t>(column_word + 1);
-            c.flags |= mrl::kRefAbsColumn;
-        }
-        if (row_word & lotus::kRefRelative) {
-            c.row = static_cast<std::uint16_t>(((row_word + row_) & 0x7FF) + 1);
-        } else {
-            c.row = static_cast<std::uint16_t>(row_word + 1);
-            c.flags |= mrl::kRefAbsRow;
-        }
+        const auto column = static_cast<std::uint16_t>(ref.column + 1);
+        c.row = static_cast<std::uint16_t>(ref.row + 1);
+        if (ref.absolute_column) c.flags |= mrl::kRefAbsColumn;
+        if (ref.absolute_row) c.flags |= mrl::kRefAbsRow;
         if (column == 0 || column > mrl::kMaxColumn) {
             log_.cell_lines(text::kReferenceIuIv, column_, row_);
             return Corner{0, 0, 0};
@@ -224,17 +210,16 @@ private:
         return put(bytes, sizeof bytes);
     }
 
-    bool cell() {
-        Corner c{};
-        if (!read_corner(c)) return false;
+    bool cell(const listing::Reference& ref) {
+        const Corner c = resolve(ref);
         return put(mrl::kLeadCell) && put_corner(c) && push(kNoOperator);
     }
 
     // A range is written first corner to second, each coordinate ascending;
     // the absolute marks go with their coordinates.
-    bool range() {
-        Corner a{}, b{};
-        if (!read_corner(a) || !read_corner(b)) return false;
+    bool range(const listing::Reference& first, const listing::Reference& last) {
+        Corner a = resolve(first);
+        Corner b = resolve(last);
         if (a.column > b.column) {
             std::swap(a.column, b.column);
             swap_bits(a.flags, b.flags, mrl::kRefAbsColumn);
@@ -322,7 +307,7 @@ private:
         return true;
     }
 
-    formats::ByteSource code_;
+    const listing::Formula& tree_;
     std::uint16_t column_, row_;
     ConversionLog& log_;
     FormulaBuffer& f_;
@@ -335,9 +320,16 @@ private:
 
 }  // namespace
 
-Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+Translation translate_formula(const listing::Formula& tree, bool decoded, std::uint16_t column, std::uint16_t row,
                               ConversionLog& log, FormulaBuffer& out) {
-    return Translator(code, size, column, row, log, out).run();
+    return Translator(tree, column, row, log, out).run(decoded);
+}
+
+Translation translate_bytecode(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+                               std::uint32_t rows, listing::Formula& tree, ConversionLog& log, FormulaBuffer& out) {
+    std::string reason;
+    const bool decoded = listing::decode_formula(code, size, column, row, rows, tree, reason);
+    return translate_formula(tree, decoded, column, row, log, out);
 }
 
 }  // namespace convert::l2m

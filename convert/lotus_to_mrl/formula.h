@@ -1,8 +1,8 @@
 #pragma once
-// Lotus formula bytecode (postfix) to a Mirel formula (infix operands with
-// lead bytes), in one left-to-right pass without a tree: every operand is
-// written to the buffer at once, and operators and functions change lead bytes
-// and open gaps in what has already been written.
+// A Lotus formula, decoded into the reading's formula tree, to a Mirel formula
+// (infix operands with lead bytes), in one pass over the tree's postfix nodes:
+// every operand is written to the buffer at once, and operators and functions
+// change lead bytes and open gaps in what has already been written.
 //
 // Grouping: MRL reads a formula by its operator priorities, so the translation
 // tracks for every pending operand the priority of its weakest operator and
@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "convert/conversion_log.h"
+#include "convert/listing/formula_tree.h"
 
 namespace convert::l2m {
 
@@ -32,10 +33,18 @@ enum class Translation {
     Fatal,    // more than the buffer or the operand end stack can hold
 };
 
-// Translates the bytecode of a formula in cell (column, row), 0-based. Never
-// reads beyond `size` bytes. References to IU or IV are logged and written as
-// row 0, column 0; the translation goes on.
-Translation translate_formula(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+// Writes the Mirel formula of a decoded formula in cell (column, row),
+// 0-based. `decoded` false: the tree holds what was decoded before a fault
+// (listing::Formula::stop); it is written as far as it goes, with the log
+// lines it brings, and then refused, or Fatal where a buffer would have been
+// passed first. References to IU or IV are logged and written as row 0,
+// column 0; the translation goes on.
+Translation translate_formula(const listing::Formula& tree, bool decoded, std::uint16_t column, std::uint16_t row,
                               ConversionLog& log, FormulaBuffer& out);
+
+// Decodes `size` bytes of bytecode at most (a worksheet of `rows` rows) into
+// `tree`, whose memory the caller keeps for the next formula, and translates it.
+Translation translate_bytecode(const std::uint8_t* code, std::size_t size, std::uint16_t column, std::uint16_t row,
+                               std::uint32_t rows, listing::Formula& tree, ConversionLog& log, FormulaBuffer& out);
 
 }  // namespace convert::l2m

@@ -60,13 +60,6 @@ const Dispatch* find_dispatch(std::uint16_t type) {
 
 bool is_cell_record(std::uint16_t type) { return type >= lotus::kInteger && type <= lotus::kFormula; }
 
-bool is_worksheet(formats::ByteSource& in) {
-    std::uint16_t type = 0, length = 0;
-    std::uint8_t version[2] = {0, 0};
-    if (!in.read_u16(type) || !in.read_u16(length) || !in.read_bytes(version, 2)) return false;
-    return type == lotus::kBof && length == lotus::kBofLength && version[1] == lotus::kVersionHigh;
-}
-
 enum class LoopEnd { Eof, Truncated, Fatal };
 
 // The fatal exit of a worksheet whose cells passed the size limit, once the
@@ -118,7 +111,8 @@ bool fatal_exit(Conversion& c, const char* what) {
 }  // namespace l2m
 
 Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, ConversionLog& log) {
-    if (!l2m::is_worksheet(in)) {
+    std::uint16_t version = 0;
+    if (!lotus::read_worksheet_start(in, version)) {
         log.write(l2m::text::kNotValid);
         return Outcome::Rejected;
     }
@@ -129,6 +123,7 @@ Outcome convert_lotus_to_mrl(formats::ByteSource& in, formats::ByteSink& out, Co
         log.write(l2m::text::kNoMemory);
         return Outcome::NoMemory;
     }
+    c->rows = lotus::worksheet_rows(version);
     switch (l2m::record_loop(*c, in, body.get())) {
     case l2m::LoopEnd::Fatal: return Outcome::Fatal;
     case l2m::LoopEnd::Truncated:

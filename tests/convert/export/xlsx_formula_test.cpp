@@ -33,7 +33,7 @@ std::string xlsx(const Bytes& code) {
     b.push_back(lotus::kOpEnd);
     convert::listing::Formula formula;
     std::string reason;
-    if (!convert::listing::decode_formula(b.data(), b.size(), 2, 4, formula, reason)) return "? " + reason;
+    if (!convert::listing::decode_formula(b.data(), b.size(), 2, 4, lotus::kRelease2Rows, formula, reason)) return "? " + reason;
     std::string text, why;
     if (!xlsx_formula(formula, d1_is_label, text, why)) return "? " + why;
     return text;

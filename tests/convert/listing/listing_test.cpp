@@ -200,6 +200,28 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
     EXPECT_NE(m_text.find("name\tAll\tA1..IT9999\n"), std::string::npos);
 }
 
+TEST(Listing, AReferenceOffTheTopWrapsAtTheWorksheetsRowsAndSoDoesItsConversion) {
+    namespace op = converttest::lotus_code;
+    // The cell above A1: a Release 1A worksheet has 2048 rows, a Release 2 one
+    // 8192, past the rows the MRL listing prints a reference to.
+    const struct {
+        std::uint16_t version;
+        const char* lotus_line;
+        const char* mrl_line;
+    } cases[] = {
+        {0x0404, "A1\tformula\tdefault\tA2048\t0", "A1\tformula\tdefault\tA2048\t0"},
+        {0x0406, "A1\tformula\tdefault\tA8192\t0", "A1\tformula\tdefault\t? reference to row greater than 2048\t0"},
+    };
+    for (const auto& c : cases) {
+        Worksheet w(c.version);
+        w.formula(0, 0, op::cell(op::rel(0), op::rel(-1))).eof();
+        const l::Result mrl_file = l::convert_bytes(w.bytes);
+        ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
+        EXPECT_EQ(cell_lines(list(Kind::Lotus, w.bytes).text), std::vector<std::string>{c.lotus_line});
+        EXPECT_EQ(cell_lines(list(Kind::Mrl, mrl_file.mrl).text), std::vector<std::string>{c.mrl_line});
+    }
+}
+
 TEST(Listing, OtherLotusCellKinds) {
     Worksheet w;
     w.record(12, Worksheet::cell_head(0x75, 4, 6));  // BLANK, format special 5

@@ -21,13 +21,15 @@ struct Translated {
 };
 
 // Translates code (the end opcode is added) as a formula in C5 unless told.
-Translated translate(const Bytes& code, std::uint16_t column = 2, std::uint16_t row = 4, bool end = true) {
+Translated translate(const Bytes& code, std::uint16_t column = 2, std::uint16_t row = 4, bool end = true,
+                     std::uint32_t rows = lotus::kRelease1ARows) {
     Translated t{Translation::Refused, {}, {}};
     Bytes bytes = code;
     if (end) bytes.push_back(0x03);
     convert::ConversionLog log(t.log);
     FormulaBuffer f;
-    t.result = convert::l2m::translate_formula(bytes.data(), bytes.size(), column, row, log, f);
+    convert::listing::Formula tree;
+    t.result = convert::l2m::translate_bytecode(bytes.data(), bytes.size(), column, row, rows, tree, log, f);
     if (t.result == Translation::Ok) t.formula.assign(f.bytes.begin(), f.bytes.begin() + static_cast<long>(f.size()));
     return t;
 }
@@ -143,16 +145,56 @@ TEST(Formula, ReferencesBeyondTheColumnsAndRows) {
     EXPECT_EQ(t.log,
               "Error: reference to column IU or IV\r\nin cell D10\r\n"
               "Error: reference to column IU or IV\r\nin cell D10\r\n");
-    // Relative rows are taken modulo 2048: the row below A2047 is row 2048,
-    // and from row 3001 the same row is row 953; absolute rows stay.
-    t = translate(op::cell(op::rel(0), op::rel(1)), 0, 2046);
-    EXPECT_EQ(t.formula, (Bytes{0x80, 0x00, 0x08, 0x01, 0x00, 0x00}));
-    t = translate(op::cell(op::rel(0), op::rel(-2047)), 0, 2046);
-    EXPECT_EQ(t.formula, (Bytes{0x80, 0x00, 0x08, 0x01, 0x00, 0x00}));
-    t = translate(op::cell(op::rel(0), op::rel(0)), 0, 3000);
-    EXPECT_EQ(t.formula, (Bytes{0x80, 0xB9, 0x03, 0x01, 0x00, 0x00}));
-    t = translate(op::cell(0, 3000), 0, 3000);
-    EXPECT_EQ(t.formula, (Bytes{0x80, 0xB9, 0x0B, 0x01, 0x03, 0x00}));
+}
+
+TEST(Formula, RelativeRowsWrapAtTheRowsOfTheWorksheet) {
+    // A Release 1A worksheet has 2048 rows, a Release 2 one 8192; absolute
+    // rows stay as they are in both.
+    const struct {
+        std::uint32_t rows;
+        std::uint16_t own;  // 0-based row of the formula
+        std::uint16_t row_word;
+        std::uint16_t mrl_row;  // 1-based
+        std::uint8_t flags;
+    } cases[] = {
+        {2048, 2046, op::rel(1), 2048, 0x00},     // the row below A2047
+        {2048, 2046, op::rel(-2047), 2048, 0x00},  // wraps to the same row
+        {2048, 0, op::rel(-1), 2048, 0x00},       // the row above A1
+        {2048, 3000, op::rel(0), 953, 0x00},      // a row past the worksheet's own
+        {2048, 3000, 3000, 3001, 0x02},
+        {8192, 2046, op::rel(1), 2048, 0x00},
+        {8192, 2047, op::rel(1), 2049, 0x00},
+        {8192, 0, op::rel(-1), 8192, 0x00},
+        {8192, 3000, op::rel(0), 3001, 0x00},
+        {8192, 8191, op::rel(1), 1, 0x00},
+        {8192, 3000, 3000, 3001, 0x02},
+    };
+    for (const auto& c : cases) {
+        const Translated t = translate(op::cell(op::rel(0), c.row_word), 0, c.own, true, c.rows);
+        EXPECT_EQ(t.formula, (Bytes{0x80, static_cast<std::uint8_t>(c.mrl_row & 0xFF),
+                                    static_cast<std::uint8_t>(c.mrl_row >> 8), 0x01, c.flags, 0x00}))
+            << c.rows << " rows, from row " << c.own + 1 << " to " << c.mrl_row;
+    }
+}
+
+TEST(Formula, AFormulaRefusedOrOverflowingPartWayLogsTheReferencesBefore) {
+    const std::string iv = "Error: reference to column IU or IV\r\nin cell C5\r\n";
+    // A range cut inside its second corner: its first corner was read.
+    Translated t = translate(cat({{0x02}, op::code({0xFF, 0x00, 0x00, 0x00, 0x01})}), 2, 4, false);
+    EXPECT_EQ(t.result, Translation::Refused);
+    EXPECT_EQ(t.log, iv);
+    t = translate(cat({{0x02}, op::code({0xFF, 0x00, 0x00})}), 2, 4, false);
+    EXPECT_EQ(t.result, Translation::Refused);
+    EXPECT_EQ(t.log, "");
+    // 256 pending operands, then a reference to IV: read, then one too many.
+    Bytes many;
+    for (int i = 0; i < 256; ++i) many = cat({many, {0x26}});
+    t = translate(cat({many, op::cell(255, 0)}));
+    EXPECT_EQ(t.result, Translation::Fatal);
+    EXPECT_EQ(t.log, iv);
+    // One too many of what is refused anyway: a string, a count of 0.
+    EXPECT_EQ(translate(cat({many, {0x06, 'a', 0x00}})).result, Translation::Refused);
+    EXPECT_EQ(translate(cat({many, {0x50, 0x00}})).result, Translation::Refused);
 }
 
 TEST(Formula, RefusesWhatItCannotTranslate) {
@@ -241,6 +283,27 @@ TEST(Formula, AnOverflowEndsTheConversion) {
     const Result r = convert_bytes(w.eof().bytes);
     EXPECT_EQ(r.outcome, convert::Outcome::Fatal);
     EXPECT_EQ(r.log, "Overflow in Formula Stack . . . Fatal Error\r\n");
+}
+
+TEST(Formula, TheWorksheetsVersionSaysWhereRelativeRowsWrap) {
+    // The cell above A1: row 2048 of a Release 1A worksheet, 8192 of a Release 2 one.
+    const struct {
+        std::uint16_t version;
+        std::uint16_t mrl_row;
+    } cases[] = {{0x0404, 2048}, {0x0405, 2048}, {0x0406, 8192}, {0x04FF, 8192}};
+    for (const auto& c : cases) {
+        Worksheet w(c.version);
+        w.formula(0, 0, op::cell(op::rel(0), op::rel(-1)));
+        const Result r = convert_bytes(w.eof().bytes);
+        const auto cells = read_cells(r.mrl);
+        ASSERT_TRUE(cells);
+        ASSERT_EQ(cells->size(), 1u);
+        const Bytes& body = (*cells)[0].body;
+        EXPECT_EQ(Bytes(body.begin() + 10, body.end()),
+                  (Bytes{0x80, static_cast<std::uint8_t>(c.mrl_row & 0xFF), static_cast<std::uint8_t>(c.mrl_row >> 8),
+                         0x01, 0x00, 0x00}))
+            << std::hex << c.version;
+    }
 }
 
 TEST(Formula, BytecodeIsNeverReadBeyondItsRecord) {

@@ -21,8 +21,10 @@
 //   - INTEGER cells come back as NUMBER cells, integer constants in formulas
 //     as number constants;
 //   - values keep 14 significant digits (15 in exponential notation);
-//   - a relative reference to a row outside the 2048 rows comes back as the
-//     offset to that row taken modulo 2048;
+//   - a relative reference to a row outside the worksheet's rows (2048 in a
+//     Release 1A worksheet, 8192 in a Release 2 one) comes back as the offset
+//     to that row taken modulo those rows; a row past 2048 does not fit the
+//     worksheet written back and is logged there;
 //   - every format byte comes back with its protection bit set, labels with
 //     format FFh, and a format without an MRL counterpart as FFh;
 //   - postfix code whose grouping MRL's priorities read differently comes
