@@ -323,24 +323,22 @@ void move_rows(Shown& s, const TerminalCaps& caps, const Page& next, int rows, i
         return r;
     };
     const int n = k > 0 ? k : -k;
+    // Lines are inserted and deleted from the first column, where the
+    // cursor stays (terminals that move it on these move it there).
+    auto lines = [&](int row, const std::string& one, const TerminalCaps::Param1& counted) {
+        move_cursor(s, caps, row, 0, out);
+        out += n == 1 && !one.empty() ? one : counted(n);
+        s.row = row;
+        s.col = 0;
+    };
     if (k > 0) {
-        move_cursor(s, caps, a, 0, out);
-        out += caps.dl(n);
-        s.row = s.col = -1;
-        if (b + 1 < rows) {
-            move_cursor(s, caps, b + 1, 0, out);
-            out += caps.il(n);
-            s.row = s.col = -1;
-        }
+        lines(a, caps.dl1, caps.dl);
+        if (b + 1 < rows) lines(b + 1, caps.il1, caps.il);
     } else {
         // The rows pushed out of the block's end go first, so that the rows
         // below it come back to their places.
-        move_cursor(s, caps, b + 1 - n, 0, out);
-        out += caps.dl(n);
-        s.row = s.col = -1;
-        move_cursor(s, caps, a - n, 0, out);
-        out += caps.il(n);
-        s.row = s.col = -1;
+        lines(b + 1 - n, caps.dl1, caps.dl);
+        lines(a - n, caps.il1, caps.il);
     }
     for (int r = 0; r < rows; ++r) {
         const int from = source(r);

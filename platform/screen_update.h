@@ -51,6 +51,7 @@ struct TerminalCaps {
     std::string el, sgr0, bold, rev, smul, civis, cnorm;
     std::string ich1, dch1;  // one cell inserted / deleted (shorter than ich(1) on many terminals)
     std::string cuf1, cub1, cuu1;  // one cell right / left / one row up
+    std::string il1, dl1;          // one line inserted / deleted
     // The bytes that repeat the character just written `n` more times (the
     // terminal's repeat); used for plain ASCII characters only.
     Param1 rep;

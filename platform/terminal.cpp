@@ -253,6 +253,8 @@ void load_caps() {
     c.ech = param1("ech");
     c.il = param1("il");
     c.dl = param1("dl");
+    c.il1 = cap("il1");
+    c.dl1 = cap("dl1");
     // On a terminal with an insert mode, ich1 may only be meant inside it.
     if (cap("smir").empty()) c.ich1 = cap("ich1");
     c.dch1 = cap("dch1");

@@ -53,6 +53,8 @@ TerminalCaps full_caps() {
     c.cuf1 = "\033[C";
     c.cub1 = "\b";
     c.cuu1 = "\033[A";
+    c.il1 = "\033[L";
+    c.dl1 = "\033[M";
     c.colour = c.colours16 = c.bce = c.newline_returns = c.auto_margins = true;
     return c;
 }
@@ -235,6 +237,8 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
     only_cup.cuf1.clear();
     only_cup.cub1.clear();
     only_cup.cuu1.clear();
+    only_cup.il1.clear();
+    only_cup.dl1.clear();
     only_cup.bce = only_cup.newline_returns = only_cup.auto_margins = false;
     // Up a row by reverse index, as some terminals have it; no counted moves
     // up or down, no repeat.
