@@ -73,7 +73,7 @@ std::uint64_t ByteSource::remaining() const {
     return total_ > pos ? total_ - pos : 0;
 }
 
-bool ByteSource::read_bytes(std::uint8_t* dst, std::size_t n) {
+bool ByteSource::read_bytes_across_windows(std::uint8_t* dst, std::size_t n) {
     while (n > 0) {
         if (cur_ == end_ && !refill()) return false;
         std::size_t take = static_cast<std::size_t>(end_ - cur_);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace formats {
 
@@ -51,7 +52,14 @@ public:
     void advance_to(const std::uint8_t* p) { cur_ = p; }
     bool read_i16(std::int16_t& v);
     bool read_f64(double& v);  // 8 bytes, little-endian IEEE 754
-    bool read_bytes(std::uint8_t* dst, std::size_t n);
+    bool read_bytes(std::uint8_t* dst, std::size_t n) {
+        if (n <= buffered()) {
+            std::memcpy(dst, cur_, n);
+            cur_ += n;
+            return true;
+        }
+        return read_bytes_across_windows(dst, n);
+    }
     bool skip(std::uint64_t n) {
         if (n <= buffered()) {
             cur_ += n;
@@ -81,6 +89,7 @@ private:
     bool refill();
     bool read_u16_slow(std::uint16_t& v);
     bool skip_across_windows(std::uint64_t n);
+    bool read_bytes_across_windows(std::uint8_t* dst, std::size_t n);
 
     const std::uint8_t* cur_ = nullptr;
     const std::uint8_t* end_ = nullptr;

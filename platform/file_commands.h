@@ -82,11 +82,12 @@ using CopyProgress = std::function<bool(std::uint64_t copied, std::uint64_t size
 // the complete copy. Every failure leaves `d` as it was and no temporary
 // behind. The source stays open.
 //
-// The kernel copies between the files where it can (copy_file_range), else a
-// buffer of kCopyBufferSize does; each block of at most kCopyBlock bytes is
-// sent to the disk once the next ones are under way, so that the final sync is
-// short and the progress follows the disk. `progress`, when given, is asked
-// before each block: true abandons the copy (stopped), `d` as it was.
+// The kernel copies between the files where it can (copy_file_range), at
+// most kCopyBlock bytes at a time; else a buffer of kCopyBufferSize does. The
+// copy is handed to the disk a few megabytes at a time as it is made, so that
+// the final sync is short and the progress follows the disk. `progress`, when
+// given, is asked before each block: true abandons the copy (stopped), `d` as
+// it was.
 //
 // Test seam: CELLBRG_TEST_COPY_PAUSE (milliseconds) in the environment makes
 // every block wait that long, so that a test can stop a copy under way.

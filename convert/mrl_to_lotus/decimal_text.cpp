@@ -52,22 +52,20 @@ constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
 // correctly rounded multiplication or division gives the same double as the
 // full conversion. False for anything else.
 bool short_value(const char* p, const char* end, double& value) {
+    // (More than 15 digits fail below, whatever the integer became.)
     std::uint64_t digits = 0;
-    int count = 0;
-    int after_point = -1;
-    for (; p != end; ++p) {
-        if (is_digit(*p)) {
-            if (++count > 15) return false;
-            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-            if (after_point >= 0) ++after_point;
-        } else if (*p == '.' && after_point < 0) {
-            after_point = 0;
-        } else {
-            break;
-        }
+    const char* const first = p;
+    for (; p != end && is_digit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    long count = p - first;
+    long after_point = 0;
+    if (p != end && *p == '.') {
+        const char* const fraction = ++p;
+        for (; p != end && is_digit(*p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        after_point = p - fraction;
+        count += after_point;
     }
-    if (count == 0) return false;
-    int scale = after_point > 0 ? -after_point : 0;
+    if (count == 0 || count > 15) return false;
+    int scale = -static_cast<int>(after_point);
     if (p != end && (*p == 'E' || *p == 'e')) {
         // An exponent counts only with a digit; otherwise the number ends at the mark.
         const char* q = p + 1;

@@ -50,138 +50,23 @@ enum class Next : std::uint8_t {
     Complete,       // the call is translated
 };
 
-// The formula's bytes are read in place from the input's window: a cursor
-// and the window's end are kept here, and only at the window's end does the
-// input go to its file for the next one. done() hands the position back.
-struct Translator {
-    explicit Translator(Conversion& conversion)
-        : c(conversion), in(conversion.reader.source()), at(in.cursor()), end(in.window_end()) {}
-
-    Conversion& c;
-    formats::ByteSource& in;
-    const std::uint8_t* at;   // the next byte of the formula
-    const std::uint8_t* end;  // the end of the input's window
-    std::array<OpenCall, kPendingStackSize> calls;
-    std::size_t open_calls = 0;
-
-    void done() { in.advance_to(at); }
-
-    bool read(std::uint8_t& b) {
-        if (at != end) [[likely]] {
-            b = *at++;
-            return true;
-        }
-        const int next = read_from_next_window();
-        if (next < 0) return false;
-        b = static_cast<std::uint8_t>(next);
-        return true;
-    }
-    // The next byte, from the input's next window; -1 at the input's end.
-    [[gnu::noinline]] int read_from_next_window() {
-        in.advance_to(at);
-        std::uint8_t b = 0;
-        const bool got = in.read_u8(b);
-        at = in.cursor();
-        end = in.window_end();
-        return got ? b : -1;
-    }
-    // Gives back the byte just read (it is always in the window).
-    void unread() { --at; }
-
-    // Appends to the code buffer, always leaving room for the end opcode.
-    bool emit(const std::uint8_t* bytes, std::size_t n) {
-        if (c.code_size + n > kCodeBufferSize - 1) return false;
-        std::memcpy(c.code.data() + c.code_size, bytes, n);
-        c.code_size += n;
-        return true;
-    }
-    bool emit(std::uint8_t op) { return emit(&op, 1); }
-
-    bool push(std::uint8_t lead) {
-        if (c.pending_size == kPendingStackSize) return false;
-        c.pending[c.pending_size++] = lead;
-        return true;
-    }
-    // Pops the top entry and appends its operator (the entry stays when the
-    // code buffer is full).
-    bool reduce() {
-        const std::uint8_t lead = c.pending[c.pending_size - 1];
-        if (!emit(mrl::kJoinOps[lead & mrl::kLeadJoinMask].lotus_opcode)) return false;
-        --c.pending_size;
-        return true;
-    }
-
-    R corner(std::uint8_t* words);
-    // The rare paths of a corner, kept out of its way.
-    [[gnu::noinline]] std::int64_t read_corner_across_windows();
-    [[gnu::noinline]] void record_corner(std::uint16_t column0, std::uint16_t row0, std::uint8_t flags);
-    [[gnu::noinline]] void row_past_the_sheet();
-    R cell_reference();
-    R range_reference();
-    R number_literal();
-    Next first_argument(const mrl::Function& f) const;
-    Next after_argument(OpenCall& call, std::uint8_t closing);
-    R translate(std::uint8_t first, std::uint8_t& closing, bool& empty);
+// A place in the input's window, and the byte read there (-1 at the input's end).
+struct Window {
+    const std::uint8_t* at;
+    const std::uint8_t* end;
+    int byte;
 };
 
-// One reference corner: row word, column byte, reference flags, turned into
-// the Lotus column and row words relative to (or absolute from) the current
-// cell, which are stored at `words`.
-R Translator::corner(std::uint8_t* words) {
-    std::uint32_t bytes = 0;  // row word, column, flags, from the lowest byte up
-    if (end - at >= static_cast<std::ptrdiff_t>(mrl::kCornerSize)) [[likely]] {
-        bytes = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-                static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
-        at += mrl::kCornerSize;
-    } else {
-        const std::int64_t read = read_corner_across_windows();
-        if (read < 0) return R::EndOfInput;
-        bytes = static_cast<std::uint32_t>(read);
-    }
-    const auto row = static_cast<std::uint16_t>(bytes);
-    const auto column = static_cast<std::uint8_t>(bytes >> 16);
-    const auto flags = static_cast<std::uint8_t>(bytes >> 24);
-    const auto column0 = static_cast<std::uint16_t>(column - 1);
-    const auto row0 = static_cast<std::uint16_t>(row - 1);
-
-    // Coordinate 0 in the file stands for the formula cell's own column or row.
-    std::uint16_t column_word = 0;
-    std::uint16_t row_word = 0;
-    if (column0 == 0xFFFF) column_word = c.column;
-    else if (flags & mrl::kRefAbsColumn) column_word = column0;
-    else column_word = relative(column0, c.column);
-
-    if (c.corners) [[unlikely]]
-        record_corner(column0, row0, flags);
-    if (row0 == 0xFFFF) {
-        row_word = c.row;
-    } else if (row0 > kLastRow) [[unlikely]] {
-        row_past_the_sheet();
-        column_word = 0xFFFF;
-        row_word = 0xFFFF;
-    } else if (flags & mrl::kRefAbsRow) {
-        row_word = row0;
-    } else {
-        row_word = relative(row0, c.row);
-    }
-    store_u16(words, column_word);
-    store_u16(words + 2, row_word);
-    return R::Ok;
+// The rare paths of the translation, kept out of its way (they see nothing
+// of the translator itself, whose state therefore stays in registers).
+[[gnu::noinline]] Window next_window(formats::ByteSource& in, const std::uint8_t* at) {
+    in.advance_to(at);
+    std::uint8_t b = 0;
+    const bool got = in.read_u8(b);
+    return Window{in.cursor(), in.window_end(), got ? b : -1};
 }
 
-// The four bytes of a corner that runs into the window's end, from the lowest
-// up; -1 at the end of the input.
-std::int64_t Translator::read_corner_across_windows() {
-    std::uint32_t bytes = 0;
-    for (int i = 0; i < 4; ++i) {
-        std::uint8_t b = 0;
-        if (!read(b)) return -1;
-        bytes |= static_cast<std::uint32_t>(b) << (8 * i);
-    }
-    return bytes;
-}
-
-void Translator::record_corner(std::uint16_t column0, std::uint16_t row0, std::uint8_t flags) {
+[[gnu::noinline]] void record_corner(Conversion& c, std::uint16_t column0, std::uint16_t row0, std::uint8_t flags) {
     c.corners->push_back(Corner{column0 == 0xFFFF ? c.column : column0, row0 == 0xFFFF ? c.row : row0,
                                 column0 == 0xFFFF || (flags & mrl::kRefAbsColumn) != 0,
                                 row0 == 0xFFFF || (flags & mrl::kRefAbsRow) != 0});
@@ -189,46 +74,160 @@ void Translator::record_corner(std::uint16_t column0, std::uint16_t row0, std::u
 
 // No word can name the row: the formula is not converted (the cell gets the
 // label that says so); the translation goes on to its end.
-void Translator::row_past_the_sheet() {
+[[gnu::noinline]] void row_past_the_sheet(Conversion& c) {
     if (!c.corners) c.cell_message(text::kRowTooLarge);
     c.row_too_large = true;
 }
 
-R Translator::cell_reference() {
-    std::uint8_t code[5] = {lotus::kOpCell};
-    if (const R r = corner(code + 1); r != R::Ok) return r;
-    return emit(code, sizeof code) ? R::Ok : R::Failed;
-}
+// The formula's bytes are read in place from the input's window: a cursor
+// and the window's end are kept here, and only at the window's end does the
+// input go to its file for the next one. The code and the pending stack are
+// written into the conversion's buffers, their sizes kept here; done() hands
+// the position back to the input and the sizes to the conversion.
+struct Translator {
+    Translator(Conversion& conversion, OpenCall* open)
+        : c(conversion), in(conversion.reader.source()), at(in.cursor()), end(in.window_end()), calls(open) {}
 
-R Translator::range_reference() {
-    std::uint8_t code[9] = {lotus::kOpRange};
-    if (const R r = corner(code + 1); r != R::Ok) return r;
-    if (const R r = corner(code + 5); r != R::Ok) return r;
-    return emit(code, sizeof code) ? R::Ok : R::Failed;
-}
+    Conversion& c;
+    formats::ByteSource& in;
+    const std::uint8_t* at;   // the next byte of the formula
+    const std::uint8_t* end;  // the end of the input's window
+    OpenCall* calls;          // room for kPendingStackSize
+    std::size_t open_calls = 0;
+    std::size_t code_size = 0;
+    std::size_t pending_size = 0;
 
-// A number literal has no terminator: it ends at the first byte outside its
-// character set, which goes back to the reader for the next step. It is
-// consumed whole; its first characters (up to the limit) are converted.
-R Translator::number_literal() {
-    char digits[mrl::kMaxNumberText];
-    std::size_t n = 0;
-    for (;;) {
-        std::uint8_t ch = 0;
-        if (!read(ch)) return R::EndOfInput;
-        if (!mrl::is_number_char(ch)) {
-            unread();
-            break;
-        }
-        if (n < sizeof digits) digits[n++] = static_cast<char>(ch);
+    void done() {
+        in.advance_to(at);
+        c.code_size = code_size;
+        c.pending_size = pending_size;
     }
-    std::uint8_t code[9] = {lotus::kOpNumber};
-    store_f64(code + 1, decimal_text_value(digits, n));
-    return emit(code, sizeof code) ? R::Ok : R::Failed;
-}
+
+    [[gnu::always_inline]] bool read(std::uint8_t& b) {
+        if (at != end) [[likely]] {
+            b = *at++;
+            return true;
+        }
+        const Window w = next_window(in, at);
+        at = w.at;
+        end = w.end;
+        if (w.byte < 0) return false;
+        b = static_cast<std::uint8_t>(w.byte);
+        return true;
+    }
+    // Gives back the byte just read (it is always in the window).
+    void unread() { --at; }
+
+    // Appends to the code buffer, always leaving room for the end opcode.
+    [[gnu::always_inline]] bool emit(const std::uint8_t* bytes, std::size_t n) {
+        if (code_size + n > kCodeBufferSize - 1) return false;
+        std::memcpy(c.code.data() + code_size, bytes, n);
+        code_size += n;
+        return true;
+    }
+    [[gnu::always_inline]] bool emit(std::uint8_t op) { return emit(&op, 1); }
+
+    [[gnu::always_inline]] bool push(std::uint8_t lead) {
+        if (pending_size == kPendingStackSize) return false;
+        c.pending[pending_size++] = lead;
+        return true;
+    }
+    // Pops the top entry and appends its operator (the entry stays when the
+    // code buffer is full).
+    [[gnu::always_inline]] bool reduce() {
+        const std::uint8_t lead = c.pending[pending_size - 1];
+        if (!emit(mrl::kJoinOps[lead & mrl::kLeadJoinMask].lotus_opcode)) return false;
+        --pending_size;
+        return true;
+    }
+
+    // One reference corner: row word, column byte, reference flags, turned
+    // into the Lotus column and row words relative to (or absolute from) the
+    // current cell, which are stored at `words`.
+    [[gnu::always_inline]] R corner(std::uint8_t* words) {
+        std::uint32_t bytes = 0;  // row word, column, flags, from the lowest byte up
+        if (end - at >= static_cast<std::ptrdiff_t>(mrl::kCornerSize)) [[likely]] {
+            bytes = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+                    static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+            at += mrl::kCornerSize;
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                std::uint8_t b = 0;
+                if (!read(b)) return R::EndOfInput;
+                bytes |= static_cast<std::uint32_t>(b) << (8 * i);
+            }
+        }
+        const auto row = static_cast<std::uint16_t>(bytes);
+        const auto column = static_cast<std::uint8_t>(bytes >> 16);
+        const auto flags = static_cast<std::uint8_t>(bytes >> 24);
+        const auto column0 = static_cast<std::uint16_t>(column - 1);
+        const auto row0 = static_cast<std::uint16_t>(row - 1);
+
+        // Coordinate 0 in the file stands for the formula cell's own column or row.
+        std::uint16_t column_word = 0;
+        std::uint16_t row_word = 0;
+        if (column0 == 0xFFFF) column_word = c.column;
+        else if (flags & mrl::kRefAbsColumn) column_word = column0;
+        else column_word = relative(column0, c.column);
+
+        if (c.corners) [[unlikely]]
+            record_corner(c, column0, row0, flags);
+        if (row0 == 0xFFFF) {
+            row_word = c.row;
+        } else if (row0 > kLastRow) [[unlikely]] {
+            row_past_the_sheet(c);
+            column_word = 0xFFFF;
+            row_word = 0xFFFF;
+        } else if (flags & mrl::kRefAbsRow) {
+            row_word = row0;
+        } else {
+            row_word = relative(row0, c.row);
+        }
+        store_u16(words, column_word);
+        store_u16(words + 2, row_word);
+        return R::Ok;
+    }
+
+    [[gnu::always_inline]] R cell_reference() {
+        std::uint8_t code[5] = {lotus::kOpCell};
+        if (const R r = corner(code + 1); r != R::Ok) return r;
+        return emit(code, sizeof code) ? R::Ok : R::Failed;
+    }
+
+    [[gnu::always_inline]] R range_reference() {
+        std::uint8_t code[9] = {lotus::kOpRange};
+        if (const R r = corner(code + 1); r != R::Ok) return r;
+        if (const R r = corner(code + 5); r != R::Ok) return r;
+        return emit(code, sizeof code) ? R::Ok : R::Failed;
+    }
+
+    // A number literal has no terminator: it ends at the first byte outside
+    // its character set, which goes back to the reader for the next step. It
+    // is consumed whole; its first characters (up to the limit) are converted.
+    [[gnu::always_inline]] R number_literal() {
+        char digits[mrl::kMaxNumberText];
+        std::size_t n = 0;
+        for (;;) {
+            std::uint8_t ch = 0;
+            if (!read(ch)) return R::EndOfInput;
+            if (!mrl::is_number_char(ch)) {
+                unread();
+                break;
+            }
+            if (n < sizeof digits) digits[n++] = static_cast<char>(ch);
+        }
+        std::uint8_t code[9] = {lotus::kOpNumber};
+        store_f64(code + 1, decimal_text_value(digits, n));
+        return emit(code, sizeof code) ? R::Ok : R::Failed;
+    }
+
+    static Next first_argument(const mrl::Function& f);
+    [[gnu::always_inline]] Next after_argument(OpenCall& call, std::uint8_t closing);
+    [[gnu::always_inline]] R translate(std::uint8_t first, std::uint8_t& closing, bool& empty);
+};
 
 // How the first argument of a call with arguments begins: INDEX's is a range.
-Next Translator::first_argument(const mrl::Function& f) const {
+Next Translator::first_argument(const mrl::Function& f) {
     return f.form == mrl::ArgForm::RangeValueValue ? Next::RangeArgument : Next::Argument;
 }
 
@@ -237,7 +236,7 @@ Next Translator::first_argument(const mrl::Function& f) const {
 // appended, or a failure. Fixed and List calls take arguments up to the
 // closing parenthesis (a List call at most kMaxListArguments); the other
 // forms take theirs in the order of their form.
-Next Translator::after_argument(OpenCall& call, std::uint8_t closing) {
+inline Next Translator::after_argument(OpenCall& call, std::uint8_t closing) {
     const mrl::Function& f = *call.function;
     const auto complete = [&] { return emit(f.lotus_opcode) ? Next::Complete : Next::Failed; };
     const std::uint8_t step = call.step++;
@@ -279,13 +278,13 @@ Next Translator::after_argument(OpenCall& call, std::uint8_t closing) {
 // that ended it (00h, 29h or 2Ch), `empty` whether it had no operand at all.
 // Each pass of the outer loop begins a sub-formula (the formula or an
 // argument) from `first`, or goes on after a call that was completed.
-R Translator::translate(std::uint8_t first, std::uint8_t& closing, bool& empty) {
+inline R Translator::translate(std::uint8_t first, std::uint8_t& closing, bool& empty) {
     std::size_t barrier = 0;
     std::uint8_t lead = 0;
     bool after_call = false;  // the operand `lead` was a call, now complete
     for (;;) {
         if (!after_call) {
-            barrier = c.pending_size;
+            barrier = pending_size;
             empty = mrl::is_closing(first);
             closing = first;
             lead = first;
@@ -306,7 +305,7 @@ R Translator::translate(std::uint8_t first, std::uint8_t& closing, bool& empty) 
                         const mrl::Function* f = mrl::find_function(fn);
                         if (f == nullptr) return R::Failed;
                         if (f->form != mrl::ArgForm::None) {
-                            if (open_calls == calls.size()) return R::Failed;
+                            if (open_calls == kPendingStackSize) return R::Failed;
                             calls[open_calls++] = OpenCall{f, static_cast<std::uint16_t>(barrier), 0, lead, 0};
                             if (first_argument(*f) == Next::RangeArgument) first = mrl::kLeadRange;
                             else if (!read(first)) return R::EndOfInput;
@@ -332,12 +331,12 @@ R Translator::translate(std::uint8_t first, std::uint8_t& closing, bool& empty) 
                 const std::uint8_t op = next & mrl::kLeadJoinMask;
                 const mrl::JoinOp& join = mrl::kJoinOps[op];
                 if (op == 0 || !join.defined) return R::Failed;
-                while (c.pending_size > barrier + 1 && priority(c.pending[c.pending_size - 1]) >= join.priority)
+                while (pending_size > barrier + 1 && priority(c.pending[pending_size - 1]) >= join.priority)
                     if (!reduce()) return R::Failed;
                 lead = next;
             }
             if (argument_begins) continue;
-            while (c.pending_size > barrier + 1)
+            while (pending_size > barrier + 1)
                 if (!reduce()) return R::Failed;
         }
         if (open_calls == 0) return R::Ok;
@@ -346,7 +345,7 @@ R Translator::translate(std::uint8_t first, std::uint8_t& closing, bool& empty) 
         // and a barrier with a joining operator fails the argument.
         if (empty) return R::Failed;
         const std::uint8_t argument_lead = c.pending[barrier];
-        c.pending_size = barrier;
+        pending_size = barrier;
         if ((argument_lead & mrl::kLeadJoinMask) != 0) return R::Failed;
         OpenCall& call = calls[open_calls - 1];
         switch (after_argument(call, closing)) {
@@ -372,7 +371,8 @@ Formula translate_formula(Conversion& c) {
     c.pending_size = 0;
     c.row_too_large = false;
     if (c.corners) c.corners->clear();
-    Translator t(c);
+    std::array<OpenCall, kPendingStackSize> calls;
+    Translator t(c, calls.data());
     std::uint8_t first = 0;
     if (!t.read(first)) {
         t.done();
