@@ -163,6 +163,13 @@ bool wraps_to(const Shown& s, const TerminalCaps& caps, int row, int col) {
            row < caps.screen_rows;
 }
 
+// Leaves the terminal's insert mode, where it is on.
+void end_insert(Shown& s, const TerminalCaps& caps, std::string& out) {
+    if (!s.inserting) return;
+    out += caps.rmir;
+    s.inserting = false;
+}
+
 // Writes one cell at the cursor, which must be on it (or go on there from
 // the previous row's end, wraps_to).
 void put_cell(Shown& s, const TerminalCaps& caps, int row, int col, const Cell& c, std::string& out) {
@@ -170,6 +177,7 @@ void put_cell(Shown& s, const TerminalCaps& caps, int row, int col, const Cell& 
         s.page.cells[row][col] = c;  // left out: writing it would scroll the screen
         return;
     }
+    end_insert(s, caps, out);
     set_style(s, caps, style_of(c.attr, caps), out);
     append_utf8(out, glyph_of(c, caps));
     s.page.cells[row][col] = c;
@@ -209,11 +217,14 @@ int blank_run(const Cell* next, int col, int cols, const TerminalCaps& caps) {
     return n;
 }
 
-// Lets the terminal move the cells of a row right (insert) or left (delete)
-// where that saves writing them again; marks the cells it leaves as unknown.
-void shift_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, int cols, bool* known,
-               std::string& out) {
-    Cell* shown = s.page.cells[row];
+// A row's cells moved right (an insert) or left by `w` from column `first`.
+struct Shift {
+    int first = 0;
+    int w = 0;  // 0: none
+    bool insert = false;
+};
+
+Shift find_shift(const Cell* shown, const Cell* next, int cols, const TerminalCaps& caps) {
     int first = 0;
     while (first < cols && same(shown[first], next[first])) ++first;
     for (int w = 1; w <= kMaxShift && cols - first - w >= kMinKept; ++w) {
@@ -222,34 +233,63 @@ void shift_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, in
             insert = insert && same(next[k + w], shown[k]);
             remove = remove && same(next[k], shown[k + w]);
         }
-        if (!insert && !remove) continue;
-        // Just past the previous row's end, the row's first cell can be
-        // written by going on there, and the cells moved from the next one:
-        // that costs the first cell (and, for an insert, the shown first
-        // cell written again after the inserted ones) instead of a move.
-        int at = first;
-        if (first == 0 && wraps_to(s, caps, row, 0)) {
-            Shown trial = s;
-            std::string lead;
-            put_cell(trial, caps, row, 0, next[0], lead);
-            const std::size_t cost = lead.size() + (insert ? static_cast<std::size_t>(glyph_bytes(next[w], caps)) : 0);
-            if (trial.col == 1 && cost < wire_size(motion(s, caps, row, 0), caps)) {
-                out += lead;
-                s = trial;
-                at = 1;
-            }
+        if (insert || remove) return {first, w, insert};
+    }
+    return {};
+}
+
+// Lets the terminal move the cells of a row right (insert) or left (delete)
+// where that saves writing them again; marks the cells it leaves as unknown.
+// With `insert_mode` (several rows of this update take an insert) inserted
+// cells are written in the terminal's insert mode instead, which stays on
+// from row to row.
+void shift_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, int cols, bool* known,
+               bool insert_mode, std::string& out) {
+    Cell* shown = s.page.cells[row];
+    const Shift shift = find_shift(shown, next, cols, caps);
+    if (shift.w == 0) return;
+    const int first = shift.first, w = shift.w;
+    const bool insert = shift.insert;
+    if (insert && insert_mode) {
+        move_cursor(s, caps, row, first, out);
+        if (!s.inserting) out += caps.smir;
+        s.inserting = true;
+        std::copy_backward(shown + first, shown + cols - w, shown + cols);
+        for (int k = first; k < first + w; ++k) {
+            set_style(s, caps, style_of(next[k].attr, caps), out);
+            append_utf8(out, glyph_of(next[k], caps));
+            shown[k] = next[k];
         }
-        move_cursor(s, caps, row, at, out);
-        if (insert) {
-            out += w == 1 && !caps.ich1.empty() ? caps.ich1 : caps.ich(w);
-            std::copy_backward(shown + at, shown + cols - w, shown + cols);
-            std::fill(known + at, known + at + w, false);
-        } else {
-            out += w == 1 && !caps.dch1.empty() ? caps.dch1 : caps.dch(w);
-            std::copy(shown + at + w, shown + cols, shown + at);
-            std::fill(known + cols - w, known + cols, false);
-        }
+        s.row = row;
+        s.col = first + w;
         return;
+    }
+    end_insert(s, caps, out);
+    // Just past the previous row's end, the row's first cell can be
+    // written by going on there, and the cells moved from the next one:
+    // that costs the first cell (and, for an insert, the shown first
+    // cell written again after the inserted ones) instead of a move.
+    int at = first;
+    if (first == 0 && wraps_to(s, caps, row, 0)) {
+        Shown trial = s;
+        std::string lead;
+        put_cell(trial, caps, row, 0, next[0], lead);
+        const std::size_t cost = lead.size() + (insert ? static_cast<std::size_t>(glyph_bytes(next[w], caps)) : 0);
+        if (trial.col == 1 && cost < wire_size(motion(s, caps, row, 0), caps)) {
+            out += lead;
+            s = trial;
+            at = 1;
+        }
+    }
+    move_cursor(s, caps, row, at, out);
+    if (insert) {
+        out += w == 1 && !caps.ich1.empty() ? caps.ich1 : caps.ich(w);
+        std::copy_backward(shown + at, shown + cols - w, shown + cols);
+        std::fill(known + at, known + at + w, false);
+    } else {
+        out += w == 1 && !caps.dch1.empty() ? caps.dch1 : caps.dch(w);
+        std::copy(shown + at + w, shown + cols, shown + at);
+        std::fill(known + cols - w, known + cols, false);
     }
 }
 
@@ -327,6 +367,7 @@ void move_rows(Shown& s, const TerminalCaps& caps, const Page& next, int rows, i
     // cursor stays (terminals that move it on these move it there).
     auto lines = [&](int row, const std::string& one, const TerminalCaps::Param1& counted) {
         move_cursor(s, caps, row, 0, out);
+        end_insert(s, caps, out);
         out += n == 1 && !one.empty() ? one : counted(n);
         s.row = row;
         s.col = 0;
@@ -351,11 +392,15 @@ void move_rows(Shown& s, const TerminalCaps& caps, const Page& next, int rows, i
     }
 }
 
+bool shifts_here(const Shown& s, const TerminalCaps& caps, int cols, bool row_known) {
+    return s.valid && row_known && caps.screen_cols == cols;
+}
+
 void update_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, int cols, bool row_known,
-                std::string& out) {
+                bool insert_mode, std::string& out) {
     bool known[kCols];
     std::fill(known, known + kCols, s.valid && row_known);
-    if (s.valid && row_known && caps.screen_cols == cols) shift_row(s, caps, next, row, cols, known, out);
+    if (shifts_here(s, caps, cols, row_known)) shift_row(s, caps, next, row, cols, known, insert_mode, out);
     const Cell* shown = s.page.cells[row];
     auto needs = [&](int c) { return !known[c] || !same(shown[c], next[c]); };
     int c = 0;
@@ -369,6 +414,7 @@ void update_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, i
         const bool to_end = c + blanks == cols && caps.screen_cols == cols;
         if ((to_end && !caps.el.empty() && blanks >= 3) || (caps.ech && blanks >= kMinErase)) {
             move_cursor(s, caps, row, c, out);
+            end_insert(s, caps, out);
             set_style(s, caps, style_of(next[c].attr, caps), out);
             out += to_end && !caps.el.empty() ? caps.el : caps.ech(blanks);
             for (int k = c; k < c + blanks; ++k) {
@@ -466,10 +512,22 @@ bool update_screen(const Page& next, Shown& shown, const TerminalCaps& caps, int
     bool row_known[kRows];
     std::fill(row_known, row_known + kRows, true);
     move_rows(shown, caps, next, rows, cols, row_known, out);
+    // Insert mode (on while the cursor moves) where it saves: on more than
+    // one row, the cells of an insert are written in it.
+    int inserts = 0;
+    if (!caps.smir.empty() && !caps.rmir.empty() && caps.insert_moves) {
+        for (int r = 0; r < rows && inserts < 2; ++r) {
+            if (!shifts_here(shown, caps, cols, row_known[r]) || same_row(next.cells[r], shown.page.cells[r], cols))
+                continue;
+            const Shift shift = find_shift(shown.page.cells[r], next.cells[r], cols, caps);
+            if (shift.w > 0 && shift.insert) ++inserts;
+        }
+    }
     for (int r = 0; r < rows; ++r) {
         if (shown.valid && row_known[r] && same_row(next.cells[r], shown.page.cells[r], cols)) continue;
-        update_row(shown, caps, next.cells[r], r, cols, row_known[r], out);
+        update_row(shown, caps, next.cells[r], r, cols, row_known[r], inserts >= 2, out);
     }
+    end_insert(shown, caps, out);
     shown.valid = true;
     const bool visible = next.cursor_row >= 0 && next.cursor_row < rows && next.cursor_col >= 0 && next.cursor_col < cols;
     if (visible) {

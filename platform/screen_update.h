@@ -7,7 +7,8 @@
 //  - a row whose cells moved right or left by a few cells (a keystroke
 //    inserted or deleted in text that runs on from row to row) lets the
 //    terminal insert or delete those cells, and only the cells that are new
-//    are written;
+//    are written (in the terminal's insert mode, where several rows take an
+//    insert);
 //  - rows that moved up or down by a few rows (a list scrolled by a row) are
 //    moved by deleting and inserting lines;
 //  - runs of changed cells are joined across a few unchanged ones where that
@@ -52,6 +53,8 @@ struct TerminalCaps {
     std::string ich1, dch1;  // one cell inserted / deleted (shorter than ich(1) on many terminals)
     std::string cuf1, cub1, cuu1;  // one cell right / left / one row up
     std::string il1, dl1;          // one line inserted / deleted
+    std::string smir, rmir;        // insert mode on / off (characters written push the row's rest right)
+    bool insert_moves = false;     // the cursor may be moved in insert mode
     // The bytes that repeat the character just written `n` more times (the
     // terminal's repeat); used for plain ASCII characters only.
     Param1 rep;
@@ -80,6 +83,7 @@ struct Shown {
     bool style_known = false;
     Style style;
     int cursor_on = -1;  // -1: unknown
+    bool inserting = false;  // in insert mode (only within an update)
 };
 
 // The terminal's drawing of a PC attribute, and the character a cell shows.

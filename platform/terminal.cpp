@@ -64,7 +64,7 @@ struct Term {
     int next_pair = 1;
     std::string keypad_on, keypad_off;
     std::string leave_clear;    // after leaving full-screen mode where no alternate screen takes the page away
-    std::string restore_seq;    // written from signal handlers: keypad off, normal attributes, cursor, leave
+    std::string restore_seq;    // written from signal handlers: keypad off, insert mode off, normal attributes, cursor, leave
     std::string enter_seq;      // after a stop signal: enter, keypad on
     detail::Shown shown;        // what the terminal shows
     detail::TerminalCaps caps;  // what the screen writer may send
@@ -257,6 +257,9 @@ void load_caps() {
     c.dl1 = cap("dl1");
     // On a terminal with an insert mode, ich1 may only be meant inside it.
     if (cap("smir").empty()) c.ich1 = cap("ich1");
+    c.smir = cap("smir");
+    c.rmir = cap("rmir");
+    c.insert_moves = tigetflag("mir") > 0;
     c.dch1 = cap("dch1");
     c.setaf = param1("setaf");
     c.setab = param1("setab");
@@ -471,7 +474,10 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     // A terminal without an alternate screen (the Linux console) keeps what
     // was drawn when the program leaves: it is cleared then instead.
     g_terminal.leave_clear = cap("rmcup").empty() ? cap("clear") : std::string();
-    g_terminal.restore_seq = g_terminal.keypad_off + cap("sgr0") + cap("cnorm") + cap("rmcup") + g_terminal.leave_clear;
+    // Insert mode off too: a signal may come while an update that uses it is
+    // being written.
+    g_terminal.restore_seq =
+        g_terminal.keypad_off + cap("rmir") + cap("sgr0") + cap("cnorm") + cap("rmcup") + g_terminal.leave_clear;
     g_terminal.enter_seq = cap("smcup") + g_terminal.keypad_on;
     if (const char* ms = std::getenv("CELLBRG_ESC_MS"); ms && *ms) {
         g_terminal.esc_ms = std::clamp(std::atoi(ms), 1, 5000);

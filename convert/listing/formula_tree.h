@@ -1,7 +1,8 @@
 #pragma once
 // A Lotus formula decoded once into a tree, for every printer of it: the
 // listing prints it in Lotus notation, the workbook export in the notation of
-// today's spreadsheets.
+// today's spreadsheets, and the Lotus to MRL conversion writes it as a Mirel
+// formula.
 //
 // The nodes are kept in the bytecode's own (postfix) order: each node takes
 // the results of the `args` nodes before it that are still unused, so a
@@ -35,8 +36,8 @@ struct FormulaNode {
 };
 
 // Where a decoding that failed stopped. `nodes` then hold every node decoded
-// before it, so a reader that takes the bytecode as it comes (the MRL
-// conversion) can go as far as it would have gone.
+// before it, so a reader that takes the bytecode as it comes (the Lotus to
+// MRL conversion) can go as far as it would have gone.
 struct DecodeStop {
     FormulaNode node;            // the node it stopped at, as far as it was read
     std::uint8_t corners = 0;    // reference corners of `node` read and resolved (first, then last)

@@ -158,33 +158,26 @@ private:
 
     bool operand(const listing::FormulaNode& node) {
         switch (node.opcode) {
-        case lotus::kOpNumber: return number(node.number);
-        case lotus::kOpInteger: return integer(static_cast<std::int32_t>(node.number));
+        case lotus::kOpNumber:
+        case lotus::kOpInteger: return constant(node);
         case lotus::kOpCell: return cell(node.first);
         case lotus::kOpRange: return range(node.first, node.last);
         default: return false;  // the string constant
         }
     }
 
-    bool number(double value) {
+    // A number or integer constant: the negation bit for its sign, the text of
+    // its magnitude (the integer -32768 keeps its own).
+    bool constant(const listing::FormulaNode& node) {
+        double value = node.number;
         std::uint8_t lead = mrl::kLeadNumber;
         if (value < 0) {
             value = -value;
             lead |= mrl::kLeadNegate;
         }
         char text[kNumberTextMax];
-        const std::size_t n = number_text(value, text);
-        return put(lead) && put(text, n) && push(kNoOperator);
-    }
-
-    bool integer(std::int32_t value) {  // -32768 keeps its magnitude
-        std::uint8_t lead = mrl::kLeadNumber;
-        if (value < 0) {
-            value = -value;
-            lead |= mrl::kLeadNegate;
-        }
-        char text[kNumberTextMax];
-        const std::size_t n = integer_text(value, text);
+        const std::size_t n =
+            node.integer ? integer_text(static_cast<std::int32_t>(value), text) : number_text(value, text);
         return put(lead) && put(text, n) && push(kNoOperator);
     }
 

@@ -55,6 +55,9 @@ TerminalCaps full_caps() {
     c.cuu1 = "\033[A";
     c.il1 = "\033[L";
     c.dl1 = "\033[M";
+    c.smir = "\033[4h";
+    c.rmir = "\033[4l";
+    c.insert_moves = true;
     c.colour = c.colours16 = c.bce = c.newline_returns = c.auto_margins = true;
     return c;
 }
@@ -62,7 +65,8 @@ TerminalCaps full_caps() {
 // Plays the sequences above on an 80 x 25 screen, the way a terminal does
 // that has automatic margins (`margins`) and holds the cursor after the last
 // column until the next character (`hold`), or goes on to the next row at
-// once; the screen scrolls when the bottom row is left that way.
+// once; the screen scrolls when the bottom row is left that way. Insert mode
+// (ESC [ 4 h, ESC [ 4 l) is played too.
 struct Terminal {
     struct Shown {
         char32_t ch = U' ';
@@ -74,6 +78,7 @@ struct Terminal {
     bool newline_returns = true;
     bool margins = true;
     bool hold = true;
+    bool inserting = false;  // insert mode: a character written pushes the rest of the row right
     char32_t last = 0;  // the last character written, for the repeat
     Style style;
 
@@ -96,6 +101,8 @@ struct Terminal {
             col = 0, pending = false;
             down();
         }
+        if (inserting)
+            for (int k = kCols - 1; k > col; --k) cells[row][k] = cells[row][k - 1];
         cells[row][col] = {c, style};
         last = c;
         if (col < kCols - 1) ++col;
@@ -146,6 +153,10 @@ struct Terminal {
         }
         const char f = s[i++];
         if (private_mode) return i;
+        if ((f == 'h' || f == 'l') && args[0] == 4) {
+            inserting = f == 'h';
+            return i;
+        }
         const int n = args[0] == 0 ? 1 : args[0];
         if (f != 'm') pending = false;
         switch (f) {
@@ -239,6 +250,8 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
     only_cup.cuu1.clear();
     only_cup.il1.clear();
     only_cup.dl1.clear();
+    only_cup.smir.clear();
+    only_cup.rmir.clear();
     only_cup.bce = only_cup.newline_returns = only_cup.auto_margins = false;
     // Up a row by reverse index, as some terminals have it; no counted moves
     // up or down, no repeat.
@@ -333,8 +346,9 @@ TEST(ScreenUpdate, MovedCellsAndRowsAreMovedByTheTerminal) {
         std::size_t most;  // bytes
     };
     const Case cases[] = {
-        // one key inserted or deleted near the top of text that runs over 12 rows
-        {"insert", [](Page& p, std::string& t) { t.insert(85, "Q"); fill_text(p, 10, t, 0x1F); }, 12 * 14},
+        // one key inserted or deleted near the top of text that runs over 12
+        // rows; the insert in insert mode: a line feed and one cell a row
+        {"insert", [](Page& p, std::string& t) { t.insert(85, "Q"); fill_text(p, 10, t, 0x1F); }, 12 * 5},
         {"delete", [](Page& p, std::string& t) { t.erase(85, 1); fill_text(p, 10, t, 0x1F); }, 12 * 14},
         // rows 2 to 8 move up by one, a new row 8: the new row is written, not the
         // 7 rows moved (560 cells)
