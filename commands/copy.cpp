@@ -52,9 +52,9 @@ std::string percent_field(std::uint64_t copied, std::uint64_t size) {
 // a copy done in one block shows and reads nothing.
 struct CopyWatch {
     screen::Screen& s;
-    std::string name;       // the source as shown
+    std::string name;        // the source as shown
     long long shown_at = 0;  // when the message line last changed (or the copy began)
-    std::string shown;      // what it shows after the name
+    std::string shown;       // what it shows after the name
 
     bool stop(std::uint64_t copied, std::uint64_t size) {
         if (platform::end_signal() != 0) return true;

@@ -7,6 +7,7 @@
 // written. Otherwise the rest is skipped, so the next record is found whatever
 // was left unread of this one.
 #include <cstdint>
+#include <cstring>
 
 #include "convert/mrl_to_lotus/cell_record.h"
 #include "convert/mrl_to_lotus/conversion.h"
@@ -42,7 +43,46 @@ Frame close_cell_record(MrlReader& r, std::uint16_t length, bool text_cut, std::
     return Frame::Ok;
 }
 
+namespace {
+
+// Where the whole rest of a cell record is in the input's window and its text
+// ends before `limit` characters, with the trailing length still after its 0
+// byte, the body is read in place and the rest passed over at once: that is
+// what the general reading below does with such a record.
+struct InPlace {
+    const std::uint8_t* rest = nullptr;  // the rest of the record, in the window
+    std::int64_t size = 0;               // its bytes, the trailing length included
+};
+
+InPlace rest_in_window(MrlReader& r, std::uint16_t length) {
+    const auto size = static_cast<std::int64_t>(length) - static_cast<std::int64_t>(r.count());
+    formats::ByteSource& in = r.source();
+    if (size < 2 || static_cast<std::uint64_t>(size) > in.buffered()) return {};
+    return {in.cursor(), size};
+}
+
+// The length of the text at offset `at` of the rest, or -1 when the record
+// must be read the general way.
+std::int64_t text_in_place(const InPlace& record, std::int64_t at, std::size_t limit) {
+    const std::int64_t before_trailer = record.size - 2 - at;
+    if (before_trailer <= 0) return -1;
+    const auto span = static_cast<std::size_t>(before_trailer) < limit ? static_cast<std::size_t>(before_trailer) : limit;
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(record.rest + at, 0, span));
+    return zero ? zero - (record.rest + at) : -1;
+}
+
+}  // namespace
+
 Frame read_number_body(MrlReader& r, std::uint16_t length, std::uint16_t& format, double& value) {
+    if (const InPlace record = rest_in_window(r, length); record.rest) {
+        const std::int64_t n = text_in_place(record, 2, mrl::kMaxNumberText);
+        if (n >= 0) {
+            format = static_cast<std::uint16_t>(record.rest[0] | (record.rest[1] << 8));
+            value = decimal_text_value(reinterpret_cast<const char*>(record.rest + 2), static_cast<std::size_t>(n));
+            r.source().advance_to(record.rest + record.size);
+            return Frame::Ok;
+        }
+    }
     if (!r.read_word(format)) return Frame::EndOfInput;
     std::uint8_t digits[mrl::kMaxNumberText];
     std::size_t total = 0;
@@ -53,6 +93,15 @@ Frame read_number_body(MrlReader& r, std::uint16_t length, std::uint16_t& format
 
 Frame read_label_body(MrlReader& r, std::uint16_t length, std::uint8_t* kept, std::size_t room, std::size_t& total,
                       std::string* tail) {
+    if (const InPlace record = rest_in_window(r, length); record.rest) {
+        const std::int64_t n = text_in_place(record, 0, mrl::kMaxLabel + 1);
+        if (n >= 0) {
+            total = static_cast<std::size_t>(n);
+            std::memcpy(kept, record.rest, total < room ? total : room);
+            r.source().advance_to(record.rest + record.size);
+            return Frame::Ok;
+        }
+    }
     if (!read_cell_text(r, kept, room, mrl::kMaxLabel + 1, total)) return Frame::EndOfInput;
     return close_cell_record(r, length, total > mrl::kMaxLabel, tail);
 }

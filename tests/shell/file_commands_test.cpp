@@ -344,8 +344,8 @@ TEST(Copy, EscStopsALargeCopyWithTheDestinationAsItWas) {
     struct Case {
         const char* what;
         const char* script;
-        const char* dest;      // relative to the root
-        const char* before;    // its contents before, or nullptr when absent
+        const char* dest;    // relative to the root
+        const char* before;  // its contents before, or nullptr when absent
         int tags_left;
     };
     const Case cases[] = {

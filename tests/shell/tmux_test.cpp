@@ -250,7 +250,10 @@ TEST(EndToEndCopy, ALargeCopyShowsItsProgressAndEscStopsIt) {
     const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
     if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
     ScratchDir d;
-    const std::string big(4 * 1024 * 1024 + 1000, 'b');  // five blocks
+    // Nine blocks of 200 ms: a lone Esc is known as Esc only when no more bytes
+    // follow it, at the look after the one that first sees it, so several
+    // blocks are left after the first percentage shows.
+    const std::string big(8 * 1024 * 1024 + 1000, 'b');
     d.make("BIG.DAT", big);
     d.make("OLD.DAT", "the old file");
     const auto hidden = [&] {
@@ -261,7 +264,7 @@ TEST(EndToEndCopy, ALargeCopyShowsItsProgressAndEscStopsIt) {
 
     Tmux t("copy");
     const std::string dir = d.path().string();
-    ASSERT_TRUE(t.start("export CELLBRG_TEST_COPY_PAUSE=300; " + shell_command(dir, term, program)));
+    ASSERT_TRUE(t.start("export CELLBRG_TEST_COPY_PAUSE=200; " + shell_command(dir, term, program)));
     ASSERT_TRUE(t.wait_idle());
     struct Case {
         const char* what;
