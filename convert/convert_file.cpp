@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "convert/lotus_to_mrl/conversion.h"
 #include "convert/lotus_to_mrl/lotus_to_mrl.h"
 #include "convert/mrl_to_lotus/mrl_to_lotus.h"
 #include "platform/end_signals.h"
@@ -214,6 +215,9 @@ constexpr LimitWords kLimitWords[] = {
 // A fixed limit that ended a conversion, in words: "too big for an MRL
 // file: its cells need 61,234 bytes of the 55,000 it holds; ...".
 std::string explain_limit(const ConversionLog::LimitPassed& limit) {
+    // The input limit holds for every reading of a worksheet, the export's too.
+    if (limit.what == std::string_view(l2m::kInputLimit))
+        return "too big: a worksheet is read to at most " + grouped(limit.capacity >> 20) + " MiB";
     const LimitWords* words = nullptr;
     for (const LimitWords& w : kLimitWords)
         if (limit.what == w.what) words = &w;

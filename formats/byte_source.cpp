@@ -9,15 +9,19 @@ namespace formats {
 namespace {
 constexpr std::size_t kWindow = 64 * 1024;
 ReadFault g_read_fault = nullptr;
+std::size_t g_window = kWindow;
 }  // namespace
 
 void set_read_fault_for_testing(ReadFault fault) { g_read_fault = fault; }
+
+void set_window_for_testing(std::size_t bytes) { g_window = bytes ? bytes : kWindow; }
 
 ByteSource::ByteSource(const std::uint8_t* data, std::size_t size)
     : cur_(data), end_(data + size), window_start_(data), total_(size) {}
 
 ByteSource::ByteSource(std::FILE* file) : file_(file) {
-    buffer_ = new std::uint8_t[kWindow];
+    window_ = g_window;
+    buffer_ = new std::uint8_t[window_];
     cur_ = end_ = window_start_ = buffer_;
     unsigned long long file_size = 0;
     const long at = std::ftell(file);
@@ -34,7 +38,7 @@ ByteSource::~ByteSource() { delete[] buffer_; }
 bool ByteSource::refill() {
     if (!file_ || file_done_) return false;
     consumed_ += static_cast<std::uint64_t>(end_ - window_start_);
-    std::size_t want = kWindow;
+    std::size_t want = window_;
     if (size_known_) {
         const std::uint64_t left = total_ > consumed_ ? total_ - consumed_ : 0;
         if (left < want) want = static_cast<std::size_t>(left);

@@ -102,6 +102,7 @@ private:
     int io_error_ = 0;
     bool file_done_ = false;
     unsigned reads_ = 0;  // reads from the file so far
+    std::size_t window_ = 0;  // size of the file window
 };
 
 // Test seam: called before every read from a file with the number of reads
@@ -109,5 +110,9 @@ private:
 // that errno value (an EIO from a failing disk, say). nullptr: no faults.
 using ReadFault = int (*)(unsigned read_index);
 void set_read_fault_for_testing(ReadFault fault);
+// Test seam: the window of the file sources made from now on (0: the usual
+// 64 KiB), so that a reader's steps across a window's end can be tried on
+// small inputs.
+void set_window_for_testing(std::size_t bytes);
 
 }  // namespace formats

@@ -53,6 +53,9 @@ using text::kSpreadsheetSize;
 // larger one (a huge sparse file, say) ends through the size limit's fatal
 // exit instead of being read to its end. The listing stops there too.
 inline constexpr std::uint64_t kMaxInput = 64ull * 1024 * 1024;
+// The name of that limit where a conversion's outcome tells it (the log
+// names it as the spreadsheet size).
+inline constexpr const char* kInputLimit = "Input size";
 
 inline constexpr std::size_t kTextBufferSize = 512;  // footer and header text
 inline constexpr std::size_t kNameTableSize = 1024;

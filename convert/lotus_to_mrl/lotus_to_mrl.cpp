@@ -82,6 +82,7 @@ LoopEnd record_loop(Conversion& c, formats::ByteSource& in, std::uint8_t* body) 
         if (in.position() > kMaxInput) {
             if (c.over_size) return size_exit(c);
             fatal_exit(c, kSpreadsheetSize);
+            c.log.set_limit_passed({kInputLimit, in.position(), kMaxInput});
             return LoopEnd::Fatal;
         }
         // A record shorter than its layout is passed over like one without a

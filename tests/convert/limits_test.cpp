@@ -83,4 +83,18 @@ TEST_F(Limits, TooManyRangeNamesAreToldInWords) {
               "--to xlsx or --to csv carry it whole");
 }
 
+// A worksheet past the input limit (a sparse file here: BOF, then records of
+// type 0 and length 0) is told as too big for any reading, not as cells that
+// an MRL file cannot hold.
+TEST_F(Limits, AnInputPastTheReadingLimitIsToldAsSuch) {
+    const std::uint8_t head[] = {0, 0, 2, 0, 6, 4};
+    std::ofstream("HUGE.WK1", std::ios::binary).write(reinterpret_cast<const char*>(head), sizeof head);
+    std::filesystem::resize_file("HUGE.WK1", 64ull * 1024 * 1024 + 8);
+    const convert::FileResult r = convert::convert_one_file("HUGE.WK1");
+    EXPECT_FALSE(r.converted);
+    EXPECT_EQ(r.reason, "Overflow in Spreadsheet size . . . Fatal Error");
+    EXPECT_EQ(r.limit_explained, "too big: a worksheet is read to at most 64 MiB");
+    EXPECT_FALSE(std::filesystem::exists("HUGE.MRL"));
+}
+
 }  // namespace
