@@ -1,7 +1,10 @@
 #include "convert/lotus_to_mrl/number_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -115,9 +118,7 @@ std::size_t shortest_text(double magnitude, char* p) {
     return static_cast<std::size_t>(put_exponent(p, e) - start);
 }
 
-}  // namespace
-
-std::size_t number_text(double value, char* out) {
+std::size_t text_of(double value, char* out) {
     if (std::isnan(value)) return copy_text(out, "0.");
     char* p = out;
     if (value < 0) {
@@ -133,6 +134,32 @@ std::size_t number_text(double value, char* out) {
         if (n != 0) return prefix + n;
     }
     return prefix + exact_text(value, p);
+}
+
+// A worksheet repeats its constants (the same number in every row's
+// formula): the texts of the last numbers written are kept, by their bits.
+struct KeptText {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // 0: nothing kept here yet
+    char text[kNumberTextMax] = {};
+};
+constexpr std::size_t kKeptTexts = 16;
+
+}  // namespace
+
+std::size_t number_text(double value, char* out) {
+    thread_local std::array<KeptText, kKeptTexts> kept{};
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    KeptText& k = kept[(bits ^ (bits >> 29) ^ (bits >> 47)) % kKeptTexts];
+    if (k.size != 0 && k.bits == bits) {
+        std::memcpy(out, k.text, k.size);
+        return k.size;
+    }
+    const std::size_t n = text_of(value, out);
+    k.bits = bits;
+    k.size = static_cast<std::uint8_t>(n);
+    std::memcpy(k.text, out, n);
+    return n;
 }
 
 std::size_t integer_text(std::int32_t value, char* out) {

@@ -204,9 +204,13 @@ struct Translator {
     // A number literal has no terminator: it ends at the first byte outside
     // its character set, which goes back to the reader for the next step. It
     // is consumed whole; its first characters (up to the limit) are converted.
+    // A literal of at most 15 digits alone (the usual one) is the integer
+    // they make, exactly what the full conversion gives for it.
     [[gnu::always_inline]] R number_literal() {
         char digits[mrl::kMaxNumberText];
         std::size_t n = 0;
+        std::uint64_t integer = 0;
+        bool digits_only = true;
         for (;;) {
             std::uint8_t ch = 0;
             if (!read(ch)) return R::EndOfInput;
@@ -214,10 +218,16 @@ struct Translator {
                 unread();
                 break;
             }
+            const auto digit = static_cast<unsigned>(ch - '0');
+            if (digit > 9) digits_only = false;
+            integer = integer * 10 + digit;
             if (n < sizeof digits) digits[n++] = static_cast<char>(ch);
         }
+        constexpr std::size_t kExactDigits = 15;
+        const double value = digits_only && n != 0 && n <= kExactDigits ? static_cast<double>(integer)
+                                                                        : decimal_text_value(digits, n);
         std::uint8_t code[9] = {lotus::kOpNumber};
-        store_f64(code + 1, decimal_text_value(digits, n));
+        store_f64(code + 1, value);
         return emit(code, sizeof code) ? R::Ok : R::Failed;
     }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "convert/lotus_to_mrl/number_text.h"
 #include "tests/convert/lotus_to_mrl/l2m_support.h"
@@ -112,6 +113,19 @@ TEST(NumberText, AgreesWithTheLibraryOnManyValues) {
         for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL)})
             ASSERT_EQ(text(v), reference_text(v)) << v;
     }
+    // Values written again among others (the texts of recent numbers are
+    // kept): each still gets its own text, a value and its neighbours,
+    // 0 and -0 alike.
+    std::vector<double> again;
+    for (int i = 0; i < 100; ++i) {
+        const double v = (static_cast<double>(random() % 2000) - 1000) / 8;
+        for (double w : {v, std::nextafter(v, 0.0), -v}) again.push_back(w);
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            const double v = again[(i * 7 + static_cast<std::size_t>(pass)) % again.size()];
+            ASSERT_EQ(text(v), reference_text(v)) << v;
+        }
 }
 
 TEST(Cells, NumbersIntegersAndTheirFormats) {
