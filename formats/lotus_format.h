@@ -101,6 +101,12 @@ static_assert(kIntegerLength == layout_length(kInteger) && kNumberLength == layo
               kLabelMinLength == layout_length(kLabel) + 1 && kFormulaFixed == layout_length(kFormula) &&
               kBofLength == layout_length(kBof));
 
+// Where those fields start in a cell record's body.
+namespace cell_record {
+constexpr std::size_t kFormat = 0, kColumn = 1, kRow = 3, kValue = 5, kFormulaSize = 13;
+static_assert(kValue == kCellFixed && kFormulaSize + 2 == kFormulaFixed);
+}  // namespace cell_record
+
 constexpr std::uint16_t kMaxRow = 2047;     // the last worksheet row, 0-based
 constexpr std::uint16_t kLastColumn = 255;  // IV
 

@@ -22,8 +22,8 @@ constexpr std::size_t kLabelLength = lotus::kCellFixed;  // a label without even
 
 // The conversion's record, with the cell address every cell record starts with.
 struct Record : l2m::Record {
-    std::uint16_t column() const { return u16(1); }
-    std::uint16_t row() const { return u16(3); }
+    std::uint16_t column() const { return u16(lotus::cell_record::kColumn); }
+    std::uint16_t row() const { return u16(lotus::cell_record::kRow); }
 };
 
 enum class Walk { Eof, Truncated, NotWorksheet, TooLarge };
@@ -53,6 +53,7 @@ struct CellReader {
 
     void start(std::uint16_t version) { rows = lotus::worksheet_rows(version); }
     void operator()(const Record& r) {
+        namespace cell = lotus::cell_record;
         CellRead c;
         switch (r.type) {
         case lotus::kBlank:
@@ -63,23 +64,23 @@ struct CellReader {
             if (r.length < lotus::kIntegerLength) return;
             c.kind = CellKind::Number;
             c.integer = true;
-            c.value = static_cast<std::int16_t>(r.u16(5));
+            c.value = static_cast<std::int16_t>(r.u16(cell::kValue));
             break;
         case lotus::kNumber:
             if (r.length < lotus::kNumberLength) return;
             c.kind = CellKind::Number;
-            c.value = r.f64(5);
+            c.value = r.f64(cell::kValue);
             break;
         case lotus::kLabel:
             if (r.length < kLabelLength) return;
             c.kind = CellKind::Label;
-            c.text = r.text(5, r.length - 5u);
+            c.text = r.text(lotus::kCellFixed, r.length - lotus::kCellFixed);
             break;
         case lotus::kFormula: {
             if (r.length < lotus::kFormulaFixed) return;
             c.kind = CellKind::Formula;
-            c.value = r.f64(5);
-            const std::size_t size = std::min<std::size_t>(r.u16(13),
+            c.value = r.f64(cell::kValue);
+            const std::size_t size = std::min<std::size_t>(r.u16(cell::kFormulaSize),
                                                            static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
             if (decode_formula(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), rows, formula, problem))
                 c.formula = &formula;
@@ -96,7 +97,7 @@ struct CellReader {
         }
         c.column = r.column();
         c.row = r.row();
-        c.format = r.u8(0);
+        c.format = r.u8(cell::kFormat);
         visitor.cell(c);
     }
 };

@@ -18,7 +18,8 @@ namespace convert::l2m {
 namespace {
 
 // Fixed fields every cell record starts with.
-constexpr std::size_t kFormatAt = 0, kColumnAt = 1, kRowAt = 3, kValueAt = 5;
+constexpr std::size_t kFormatAt = lotus::cell_record::kFormat, kColumnAt = lotus::cell_record::kColumn,
+                      kRowAt = lotus::cell_record::kRow, kValueAt = lotus::cell_record::kValue;
 
 // An unknown prefix character is not kept: its alignment is kAlignUnknown.
 std::uint8_t alignment_of(std::uint8_t prefix) { return formats::label_align(prefix); }
