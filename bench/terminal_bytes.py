@@ -9,7 +9,8 @@ against nano and for the cellbrg shell against mc, where those are installed
 
   action                     ours   peer   ratio
 
-keymix and nano edit a page of text: a character typed at the end of the text
+The first screen is everything a program sends from its start until it is
+quiet. keymix and nano edit a page of text: a character typed at the end of the text
 and in the middle of the page, a deleted character and a cursor move in the
 middle. The shell and mc list a directory of 500 files of varied names: PgDn,
 PgUp, a bar move within the page and one that scrolls.
@@ -49,7 +50,7 @@ class Pty:
                 os.execvpe(argv[0], argv, full)
             finally:
                 os._exit(127)
-        self.settle(2.0)
+        self.first = len(self.settle(2.0))  # the first screen
 
     def settle(self, quiet=QUIET, limit=10.0):
         """Reads until nothing came for `quiet` seconds; returns the bytes read."""
@@ -115,7 +116,7 @@ def macro_file(path, text):
 
 def keymix_actions(p, middle_down):
     """keymix: F7 enters Type mode, where a typed key is inserted; Alt F7 leaves it."""
-    out = {}
+    out = {"first screen": p.first}
     for _ in range(20):  # to the end of the macro
         p.key(DOWN)
     p.key(F7)
@@ -134,7 +135,7 @@ def keymix_actions(p, middle_down):
 
 
 def nano_actions(p, middle_down):
-    out = {}
+    out = {"first screen": p.first}
     for _ in range(12):
         p.key(DOWN)
     p.key(END)
@@ -151,7 +152,7 @@ def nano_actions(p, middle_down):
 
 
 def panel_actions(p):
-    out = {}
+    out = {"first screen": p.first}
     # The first PgDn (PgUp) takes the bar to the bottom (top) row; the next
     # one turns the page.
     out["PgDn to the bottom row"] = p.key(PGDN)

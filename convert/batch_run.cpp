@@ -181,14 +181,15 @@ Plan make_plan(const std::vector<std::string>& names, const RunSettings& s, std:
         }
     }
 
-    // One name given twice is one input.
+    // One name given twice is one input. Another name of the same file (a
+    // link, a hard link) has an output of its own and is converted to it.
     std::vector<std::string> input_ids;
     {
         std::set<std::string> seen;
         std::vector<Job> unique;
         for (Job& j : plan.jobs) {
             std::string id = file_identity(j.input);
-            if (!seen.insert(id).second) continue;
+            if (!seen.insert(id + "\n" + file_identity(j.output)).second) continue;
             input_ids.push_back(std::move(id));
             unique.push_back(std::move(j));
         }

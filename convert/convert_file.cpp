@@ -404,6 +404,10 @@ InstallBatch::~InstallBatch() {
 std::string file_identity(const std::string& path) {
     unsigned long long device = 0, inode = 0;
     if (files::file_id(path, device, inode)) return "i" + std::to_string(device) + ":" + std::to_string(inode);
+    // A name not there yet: its folder's identity and the name, so that two
+    // spellings of one folder give one identity.
+    if (files::file_id(files::directory_of(path), device, inode))
+        return "d" + std::to_string(device) + ":" + std::to_string(inode) + "/" + std::string(files::base_of(path));
     return "p" + std::filesystem::path(path).lexically_normal().string();
 }
 

@@ -210,7 +210,7 @@ struct OpcodeInfo {
     std::uint8_t mrl_code;  // joining operator, lead-byte addition or function code
 };
 
-// The system's opcode set, in the order the Lotus to MRL translation searches it.
+// The system's opcode set; kOpcodeTable below finds an opcode's entry.
 constexpr std::array<OpcodeInfo, 68> kOpcodes = {{
     {0x03, "end", 0, 0, OpKind::Operand, 0},
     {0x00, "number", 8, 0, OpKind::Operand, 0},
@@ -282,12 +282,15 @@ constexpr std::array<OpcodeInfo, 68> kOpcodes = {{
     {0x62, "INDEX", 0, 3, OpKind::RangeFirst3, 0x33},
 }};
 
+// Every opcode's entry in kOpcodes; nullptr outside the system's set.
+constexpr std::array<const OpcodeInfo*, 256> kOpcodeTable = [] {
+    std::array<const OpcodeInfo*, 256> table{};
+    for (const OpcodeInfo& o : kOpcodes) table[o.opcode] = &o;
+    return table;
+}();
+
 // Looks an opcode up; nullptr when it is outside the system's set.
-constexpr const OpcodeInfo* find_opcode(std::uint8_t opcode) {
-    for (const OpcodeInfo& o : kOpcodes)
-        if (o.opcode == opcode) return &o;
-    return nullptr;
-}
+constexpr const OpcodeInfo* find_opcode(std::uint8_t opcode) { return kOpcodeTable[opcode]; }
 
 // ---- The records the MRL to Lotus writer starts every worksheet with ------
 

@@ -32,10 +32,8 @@ constexpr std::array<BinaryPriority, 13> kBinary = {{
 // clang-format on
 
 struct OpcodeIndex {
-    std::array<const lotus::OpcodeInfo*, 256> info{};
     std::array<std::int8_t, 256> binary{};
     OpcodeIndex() {
-        for (const lotus::OpcodeInfo& o : lotus::kOpcodes) info[o.opcode] = &o;
         for (const BinaryPriority& b : kBinary) binary[b.opcode] = static_cast<std::int8_t>(b.priority);
     }
 };
@@ -100,7 +98,7 @@ bool lotus_text(const Formula& formula, std::string& text) {
         }
         default: break;
         }
-        const lotus::OpcodeInfo* info = kIndex.info[op];
+        const lotus::OpcodeInfo* info = lotus::find_opcode(op);
         const std::size_t args = node.args;
         Operand* first = args > 0 ? &stack[stack.size() - args] : nullptr;
         if (info->kind == lotus::OpKind::Unary || op == 0x16) {  // - + #NOT#

@@ -12,14 +12,6 @@
 namespace convert::listing {
 namespace {
 
-struct OpcodeIndex {
-    std::array<const lotus::OpcodeInfo*, 256> info{};
-    OpcodeIndex() {
-        for (const lotus::OpcodeInfo& o : lotus::kOpcodes) info[o.opcode] = &o;
-    }
-};
-const OpcodeIndex kIndex;
-
 std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr std::size_t kCornerBytes = 4;  // column word, row word
@@ -92,7 +84,7 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
         if (at >= size) return fail("bytecode ends before its end opcode");
         const std::uint8_t op = code[at++];
         if (op == lotus::kOpEnd) break;
-        const lotus::OpcodeInfo* info = kIndex.info[op];
+        const lotus::OpcodeInfo* info = lotus::find_opcode(op);
         if (info == nullptr) return fail(hex_opcode(op));
         FormulaNode node;
         node.opcode = op;

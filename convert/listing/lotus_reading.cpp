@@ -4,10 +4,10 @@
 // first for the cells, then for the range names and the settings, which are
 // handed on after the cells without being held.
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
 
+#include "convert/listing/lotus_names.h"
 #include "convert/listing/lotus_settings.h"
 #include "convert/listing/reading.h"
 #include "convert/lotus_to_mrl/conversion.h"
@@ -45,12 +45,6 @@ Walk walk(formats::ByteSource& in, std::uint8_t* body, F&& f) {
     }
 }
 
-// The text of a 0-terminated field of at most n bytes.
-std::size_t text_length(const std::uint8_t* p, std::size_t n) {
-    const void* end = std::memchr(p, 0, n);
-    return end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - p) : n;
-}
-
 struct CellReader {
     SheetVisitor& visitor;
     Formula formula;
@@ -79,7 +73,7 @@ struct CellReader {
         case lotus::kLabel:
             if (r.length < kLabelLength) return;
             c.kind = CellKind::Label;
-            c.text = std::string_view(reinterpret_cast<const char*>(r.body + 5), text_length(r.body + 5, r.length - 5u));
+            c.text = r.text(5, r.length - 5u);
             break;
         case lotus::kFormula: {
             if (r.length < lotus::kFormulaFixed) return;
@@ -96,10 +90,7 @@ struct CellReader {
         case lotus::kString:
             // Like a cell record it begins with a format byte, the column and the row.
             if (r.length < lotus::kCellFixed) return;
-            visitor.string_result(r.column(), r.row(),
-                                  std::string_view(reinterpret_cast<const char*>(r.body + lotus::kCellFixed),
-                                                   text_length(r.body + lotus::kCellFixed,
-                                                               r.length - lotus::kCellFixed)));
+            visitor.string_result(r.column(), r.row(), r.text(lotus::kCellFixed, r.length - lotus::kCellFixed));
             return;
         default: return;
         }
@@ -116,14 +107,10 @@ struct NameAndSettingReader {
 
     void start(std::uint16_t) {}
     void operator()(const Record& r) {
-        namespace nr = lotus::name_record;
         if (take_lotus_setting(r, settings)) return;
         // A name record too short to hold its layout is passed over.
-        if ((r.type != lotus::kName && r.type != lotus::kNamedRange) || r.length < lotus::layout_length(r.type))
-            return;
-        visitor.name(NameRead{
-            std::string_view(reinterpret_cast<const char*>(r.body), text_length(r.body, nr::kNameSize)),
-            r.u16(nr::kStartColumn), r.u16(nr::kStartRow), r.u16(nr::kEndColumn), r.u16(nr::kEndRow)});
+        NameRead name{};
+        if (take_lotus_name(r, name)) visitor.name(name);
     }
 };
 

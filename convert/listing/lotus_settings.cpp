@@ -2,19 +2,12 @@
 // cut at their first 0 byte (or at the end of the field).
 #include "convert/listing/lotus_settings.h"
 
-#include <cstring>
-
 #include "formats/lotus_format.h"
 
 namespace convert::listing {
 namespace {
 
-std::string page_text(const std::uint8_t* p) {
-    const void* end = std::memchr(p, 0, lotus::kPageTextSize);
-    const std::size_t n = end ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - p)
-                              : lotus::kPageTextSize;
-    return std::string(reinterpret_cast<const char*>(p), n);
-}
+std::string page_text(const l2m::Record& r, std::size_t at) { return std::string(r.text(at, lotus::kPageTextSize)); }
 
 Margins margins_at(const l2m::Record& r, std::size_t at) {
     namespace m = lotus::margins;
@@ -44,12 +37,12 @@ bool take_lotus_setting(const l2m::Record& r, Settings& settings) {
         else settings.width_past_last_column = r.u8(2);
         return true;
     case lotus::kMargins: settings.margins = margins_at(r, 0); return true;
-    case lotus::kHeader: settings.header = page_text(r.body); return true;
-    case lotus::kFooter: settings.footer = page_text(r.body); return true;
+    case lotus::kHeader: settings.header = page_text(r, 0); return true;
+    case lotus::kFooter: settings.footer = page_text(r, 0); return true;
     case lotus::kPrintSettings:
         settings.margins = margins_at(r, lotus::print_record::kMargins);
-        settings.header = page_text(r.body + lotus::print_record::kHeaderText);
-        settings.footer = page_text(r.body + lotus::print_record::kFooterText);
+        settings.header = page_text(r, lotus::print_record::kHeaderText);
+        settings.footer = page_text(r, lotus::print_record::kFooterText);
         return true;
     default: return false;
     }

@@ -121,6 +121,13 @@ struct Record {
         std::memcpy(&v, &bits, sizeof v);
         return v;
     }
+    // A text field of `size` bytes at `at`: its bytes up to its first 0 byte,
+    // or all of them.
+    std::string_view text(std::size_t at, std::size_t size) const {
+        const char* p = reinterpret_cast<const char*>(body + at);
+        const void* end = std::memchr(p, 0, size);
+        return std::string_view(p, end ? static_cast<std::size_t>(static_cast<const char*>(end) - p) : size);
+    }
 };
 
 // Writes "Overflow in <what> . . . Fatal Error" and a line end; returns false.

@@ -28,16 +28,6 @@ constexpr std::uint8_t kComma = mrl::kCloseArg;
 constexpr std::uint8_t kCloseParenthesis = mrl::kCloseArgs;
 constexpr std::size_t kPlainRangeSize = 1 + 2 * mrl::kCornerSize;
 
-// Opcode to its index in the opcode table; -1 outside the system's set.
-constexpr std::array<std::int8_t, 256> opcode_index() {
-    std::array<std::int8_t, 256> index{};
-    index.fill(-1);
-    for (std::size_t i = 0; i < lotus::kOpcodes.size(); ++i)
-        index[lotus::kOpcodes[i].opcode] = static_cast<std::int8_t>(i);
-    return index;
-}
-constexpr std::array<std::int8_t, 256> kOpcodeIndex = opcode_index();
-
 struct Corner {
     std::uint16_t row;
     std::uint8_t column;
@@ -60,9 +50,8 @@ public:
     }
 
 private:
-    static const lotus::OpcodeInfo& info_of(std::uint8_t opcode) {
-        return lotus::kOpcodes[static_cast<std::size_t>(kOpcodeIndex[opcode])];
-    }
+    // The tree holds only opcodes of the system's set.
+    static const lotus::OpcodeInfo& info_of(std::uint8_t opcode) { return *lotus::find_opcode(opcode); }
 
     // The node a decoding stopped at: the references it had read are taken
     // (and logged) as they came; one result too many overflows the operand

@@ -1,11 +1,13 @@
-// Range names into the MRL range-name table and name pool, both kept sorted
-// while names are added: the entries by their range (first row, first column,
-// last row, last column), the names by their characters. Both start with the
-// predefined name "All".
+// Range names, each decoded by the reading's decoder and mapped at once into
+// the MRL range-name table and name pool, both kept sorted while names are
+// added: the entries by their range (first row, first column, last row, last
+// column), the names by their characters. Both start with the predefined name
+// "All".
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "convert/listing/lotus_names.h"
 #include "convert/lotus_to_mrl/conversion.h"
 #include "formats/lotus_format.h"
 
@@ -73,19 +75,17 @@ bool goes_before(const std::uint8_t* name, std::size_t length, const std::uint8_
 }  // namespace
 
 bool add_range_name(Conversion& c, const Record& r) {
+    listing::NameRead read{};
+    if (!listing::take_lotus_name(r, read)) return true;
     HeaderTables& t = c.tables;
     std::uint8_t name[lotus::name_record::kNameSize];
-    std::size_t length = 0;
-    while (length < lotus::name_record::kNameSize && r.u8(length) != 0) {
-        name[length] = name_char(r.u8(length));
-        ++length;
-    }
+    const std::size_t length = read.name.size();
     if (length == 0) return true;  // an empty name is not added
+    for (std::size_t i = 0; i < length; ++i) name[i] = name_char(static_cast<std::uint8_t>(read.name[i]));
     name[length - 1] |= mrl::kNameEndBit;
 
-    using namespace lotus::name_record;
-    const Range range{static_cast<std::uint16_t>(r.u16(kStartRow) + 1), mrl_column(r.u16(kStartColumn)),
-                      static_cast<std::uint16_t>(r.u16(kEndRow) + 1), mrl_column(r.u16(kEndColumn))};
+    const Range range{static_cast<std::uint16_t>(read.first_row + 1), mrl_column(read.first_column),
+                      static_cast<std::uint16_t>(read.last_row + 1), mrl_column(read.last_column)};
 
     // The entry goes after every entry that is not greater than it.
     std::size_t entry = kEntriesAt;

@@ -261,6 +261,21 @@ TEST_F(Archive, NoClobberKeepsExistingOutputs) {
     EXPECT_NE(testsupport::read_text("T/A.MRL"), "kept");
 }
 
+// One file under other names (a link, a hard link) is converted to each
+// name's output; one name given twice, however spelled, is one input.
+TEST_F(Archive, EachNameOfAFileIsConvertedOnce) {
+    put("T/A.WK1", worksheet(1));
+    fs::create_hard_link("T/A.WK1", "T/H.WK1");
+    fs::create_symlink("A.WK1", "T/L.WK1");
+    Outcome r = run({"--to", "mrl", "T"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "cellbrg: 3 files: 3 converted, 0 skipped, 0 not converted (see WKS2MRL.ERR)\n");
+    for (const char* out : {"T/A.MRL", "T/H.MRL", "T/L.MRL"}) EXPECT_TRUE(fs::is_regular_file(out)) << out;
+    r = run({"--to", "mrl", "T/A.WK1", "./T/A.WK1", "T/../T/A.WK1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "cellbrg: 1 file: 1 converted, 0 skipped, 0 not converted (see WKS2MRL.ERR)\n");
+}
+
 TEST_F(Archive, AFileThatEndsBeforeItsEndIsConvertedInPart) {
     put("T.WK1", truncated_worksheet());
     const Outcome r = run({"T.WK1"});

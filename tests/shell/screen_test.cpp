@@ -310,7 +310,7 @@ TEST(Filter, F8ThreeTimesAndAltDigits) {
 TEST(EmptyList, FrameWithoutWidebarAndKeysDoNothing) {
     ScratchDir d;
     d.make("gone/");
-    fs::current_path(d / "gone");
+    const testsupport::InDirectory here(d / "gone");  // the test program's own directory is current again after it
     fs::remove(d / "gone");  // a removed directory lists nothing, not even ".."
     const ShellRun run = run_shell({}, "Down Right PgDn F7 Shift-F7 F9 Enter");
     EXPECT_EQ(run.exit_code, 0);

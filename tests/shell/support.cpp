@@ -80,6 +80,22 @@ shell::Session& session() {
     return s;
 }
 
+namespace {
+
+// Each test starts with a session of its own, as a new process would: what
+// one test's runs leave (default command lines read, files said to be passed
+// over) does not reach the next test, however the tests are run.
+struct FreshSessionPerTest : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { session() = shell::Session{}; }
+};
+
+const bool kFreshSessions = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSessionPerTest);
+    return true;
+}();
+
+}  // namespace
+
 fs::path ScratchDir::make(const std::string& name, const std::string& bytes) {
     const fs::path p = testsupport::ScratchDir::make(name, bytes);
     set_fixture_time(p);

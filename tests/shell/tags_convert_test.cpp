@@ -226,9 +226,10 @@ TEST(Convert, AVanishedTaggedFileIsDroppedSilently) {
     run_shell(d.path(), std::string(kIntoA) + "Right F7 Right F7");
     ASSERT_EQ(panel::tag_count(session().tags), 2);
     fs::remove(d / "A/a1.MRL");
-    fs::current_path(d / "A");
-    commands::convert_command(session());
-    fs::current_path(d.path());
+    {
+        const testsupport::InDirectory here(d / "A");
+        commands::convert_command(session());
+    }
     EXPECT_TRUE(panel::tags_empty(session().tags));
     EXPECT_TRUE(fs::exists(d / "A/a2.WKS"));
     EXPECT_EQ(read_file(d / "A/MRL2WKS.ERR"), "\r\n" + (d / "A").string() + "/a2.MRL:\r\nNo errors.\r\n");

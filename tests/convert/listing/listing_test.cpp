@@ -200,6 +200,33 @@ TEST(Listing, AWorksheetAndItsConversionListTheSameCells) {
     EXPECT_NE(m_text.find("name\tAll\tA1..IT9999\n"), std::string::npos);
 }
 
+TEST(Listing, AWorksheetAndItsConversionTakeTheSameNameRecords) {
+    Worksheet w;
+    w.name("SALES", 0, 0, 2, 2);
+    w.name("B", 1, 1, 1, 1, 71);               // a named range record
+    w.name("LONG", 3, 0, 3, 9, 11, true);      // NAME of 25 bytes: the last is dropped
+    w.name("ABCDEFGHIJKLMNOP", 0, 3, 255, 3);  // 16 characters, no 0 byte
+    // Bytes after the 0 of the name field.
+    w.record(11, cat({text_bytes("AB"), {0x00, 'X', 'Y'}, Bytes(11, 0), {4, 0, 4, 0, 4, 0, 4, 0}}));
+    w.record(11, cat({text_bytes("SHORT"), Bytes(11, 0), {0, 0, 0, 0, 0, 0, 0}}));  // 23 bytes: passed over
+    w.record(71, Bytes(23, 0));                                                     // 23 bytes: passed over
+    w.integer(0, 0, 1).eof();
+    const l::Result mrl_file = l::convert_bytes(w.bytes);
+    ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
+    const std::vector<std::string> expect = {
+        "name\tSALES\tA1..C3", "name\tB\tB2..B2", "name\tLONG\tD1..D10", "name\tABCDEFGHIJKLMNOP\tA4..IV4",
+        "name\tAB\tE5..E5",
+    };
+    EXPECT_EQ(other_lines(list(Kind::Lotus, w.bytes).text), expect);
+    // The MRL file holds them in range order, with its own All, and IV as IT.
+    std::vector<std::string> mrl_names;
+    for (const std::string& s : other_lines(list(Kind::Mrl, mrl_file.mrl).text))
+        if (starts(s, "name\t")) mrl_names.push_back(s);
+    EXPECT_EQ(mrl_names,
+              (std::vector<std::string>{"name\tSALES\tA1..C3", "name\tAll\tA1..IT9999", "name\tLONG\tD1..D10",
+                                        "name\tB\tB2..B2", "name\tABCDEFGHIJKLMNOP\tA4..IT4", "name\tAB\tE5..E5"}));
+}
+
 TEST(Listing, AReferenceOffTheTopWrapsAtTheWorksheetsRowsAndSoDoesItsConversion) {
     namespace op = converttest::lotus_code;
     // The cell above A1: a Release 1A worksheet has 2048 rows, a Release 2 one
