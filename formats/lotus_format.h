@@ -211,7 +211,7 @@ struct OpcodeInfo {
 };
 
 // The system's opcode set; kOpcodeTable below finds an opcode's entry.
-inline constexpr std::array<OpcodeInfo, 68> kOpcodes = {{
+constexpr std::array<OpcodeInfo, 68> kOpcodes = {{
     {0x03, "end", 0, 0, OpKind::Operand, 0},
     {0x00, "number", 8, 0, OpKind::Operand, 0},
     {0x01, "cell", 4, 0, OpKind::Operand, 0},
@@ -283,7 +283,7 @@ inline constexpr std::array<OpcodeInfo, 68> kOpcodes = {{
 }};
 
 // Every opcode's entry in kOpcodes; nullptr outside the system's set.
-inline constexpr std::array<const OpcodeInfo*, 256> kOpcodeTable = [] {
+constexpr std::array<const OpcodeInfo*, 256> kOpcodeTable = [] {
     std::array<const OpcodeInfo*, 256> table{};
     for (const OpcodeInfo& o : kOpcodes) table[o.opcode] = &o;
     return table;

@@ -315,14 +315,17 @@ bool same_row(const Cell* a, const Cell* b, int cols) {
 // Rows that moved by up to kMaxRowMove rows keep their cells: the longest
 // block of rows that each show what the row `k` below (above, for k < 0)
 // showed is moved there by deleting k lines above it and inserting k below
-// it (the other way round for k < 0), so that the rows outside the block
-// stay where they are. The lines inserted are unknown (row_known false).
+// it (the other way round for k < 0), or by scrolling a region, so that the
+// rows outside the block stay where they are. The lines inserted are unknown
+// (row_known false).
 constexpr int kMaxRowMove = 3;
 constexpr int kMinMovedRows = 3;
 
 void move_rows(Shown& s, const TerminalCaps& caps, const Page& next, int rows, int cols, bool* row_known,
                std::string& out) {
-    if (!s.valid || !caps.il || !caps.dl || caps.screen_cols != cols || caps.screen_rows != rows) return;
+    const bool lines_ok = (caps.il || !caps.il1.empty()) && (caps.dl || !caps.dl1.empty());
+    const bool region_ok = caps.csr && !caps.ind.empty() && !caps.ri.empty();
+    if (!s.valid || (!lines_ok && !region_ok) || caps.screen_cols != cols || caps.screen_rows != rows) return;
     int best_k = 0, best_a = 0, best_len = 0;
     for (int k = -kMaxRowMove; k <= kMaxRowMove; ++k) {
         if (k == 0) continue;
@@ -363,23 +366,40 @@ void move_rows(Shown& s, const TerminalCaps& caps, const Page& next, int rows, i
         return r;
     };
     const int n = k > 0 ? k : -k;
-    // Lines are inserted and deleted from the first column, where the
-    // cursor stays (terminals that move it on these move it there).
-    auto lines = [&](int row, const std::string& one, const TerminalCaps::Param1& counted) {
-        move_cursor(s, caps, row, 0, out);
-        end_insert(s, caps, out);
-        out += n == 1 && !one.empty() ? one : counted(n);
-        s.row = row;
-        s.col = 0;
-    };
-    if (k > 0) {
-        lines(a, caps.dl1, caps.dl);
-        if (b + 1 < rows) lines(b + 1, caps.il1, caps.il);
+    if (lines_ok) {
+        // Lines are inserted and deleted from the first column, where the
+        // cursor stays (terminals that move it on these move it there).
+        auto lines = [&](int row, const std::string& one, const TerminalCaps::Param1& counted) {
+            move_cursor(s, caps, row, 0, out);
+            end_insert(s, caps, out);
+            if (counted && (n > 1 || one.empty())) out += counted(n);
+            else
+                for (int i = 0; i < n; ++i) out += one;
+            s.row = row;
+            s.col = 0;
+        };
+        if (k > 0) {
+            lines(a, caps.dl1, caps.dl);
+            if (b + 1 < rows) lines(b + 1, caps.il1, caps.il);
+        } else {
+            // The rows pushed out of the block's end go first, so that the
+            // rows below it come back to their places.
+            lines(b + 1 - n, caps.dl1, caps.dl);
+            lines(a - n, caps.il1, caps.il);
+        }
     } else {
-        // The rows pushed out of the block's end go first, so that the rows
-        // below it come back to their places.
-        lines(b + 1 - n, caps.dl1, caps.dl);
-        lines(a - n, caps.il1, caps.il);
+        // Without those: the block and the rows it moves into become the
+        // scrolling region, which is scrolled up from its bottom row (down
+        // from its top row), and the whole screen is the region again.
+        // Setting the region moves the cursor.
+        const int top = k > 0 ? a : a - n, bottom = k > 0 ? b + k : b;
+        end_insert(s, caps, out);
+        out += caps.csr(top, bottom);
+        s.row = s.col = -1;
+        move_cursor(s, caps, k > 0 ? bottom : top, 0, out);
+        for (int i = 0; i < n; ++i) out += k > 0 ? caps.ind : caps.ri;
+        out += caps.csr(0, caps.screen_rows - 1);
+        s.row = s.col = -1;
     }
     for (int r = 0; r < rows; ++r) {
         const int from = source(r);

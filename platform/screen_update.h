@@ -10,7 +10,7 @@
 //    are written (in the terminal's insert mode, where several rows take an
 //    insert);
 //  - rows that moved up or down by a few rows (a list scrolled by a row) are
-//    moved by deleting and inserting lines;
+//    moved by deleting and inserting lines (or by scrolling a region);
 //  - runs of changed cells are joined across a few unchanged ones where that
 //    is shorter than moving the cursor over them; moves use the shortest of
 //    the motions the terminal has (writing on past a row's end, on a terminal
@@ -44,6 +44,7 @@ struct TerminalCaps {
     using Param2 = std::function<std::string(int, int)>;
     // Parameterised capabilities; empty functions are ones the terminal lacks.
     Param2 cup;                      // row, column (0-based)
+    Param2 csr;                      // scrolling region: top and bottom rows (0-based)
     Param1 hpa, vpa;                 // column / row (0-based)
     Param1 cuf, cub, cuu, cud, ich, dch, ech;  // counts
     Param1 il, dl;                   // lines inserted / deleted at the cursor's row
@@ -53,6 +54,7 @@ struct TerminalCaps {
     std::string ich1, dch1;  // one cell inserted / deleted (shorter than ich(1) on many terminals)
     std::string cuf1, cub1, cuu1;  // one cell right / left / one row up
     std::string il1, dl1;          // one line inserted / deleted
+    std::string ind, ri;           // scroll the region up / down a line (at its bottom / top row)
     std::string smir, rmir;        // insert mode on / off (characters written push the row's rest right)
     bool insert_moves = false;     // the cursor may be moved in insert mode
     // The bytes that repeat the character just written `n` more times (the

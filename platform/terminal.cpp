@@ -231,6 +231,10 @@ void load_caps() {
     c = detail::TerminalCaps{};
     const std::string cup = cap("cup");
     c.cup = [cup](int row, int col) { return formatted(tiparm(cup.c_str(), row, col)); };
+    const std::string csr = cap("csr");
+    if (!csr.empty()) c.csr = [csr](int top, int bottom) { return formatted(tiparm(csr.c_str(), top, bottom)); };
+    c.ind = cap("ind");
+    c.ri = cap("ri");
     c.hpa = param1("hpa");
     c.vpa = param1("vpa");
     c.cuf = param1("cuf");

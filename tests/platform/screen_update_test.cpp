@@ -65,8 +65,8 @@ TerminalCaps full_caps() {
 // Plays the sequences above on an 80 x 25 screen, the way a terminal does
 // that has automatic margins (`margins`) and holds the cursor after the last
 // column until the next character (`hold`), or goes on to the next row at
-// once; the screen scrolls when the bottom row is left that way. Insert mode
-// (ESC [ 4 h, ESC [ 4 l) is played too.
+// once; the screen (the scrolling region) scrolls when its bottom row is left
+// that way. Insert mode (ESC [ 4 h, ESC [ 4 l) is played too.
 struct Terminal {
     struct Shown {
         char32_t ch = U' ';
@@ -92,9 +92,15 @@ struct Terminal {
             for (int r = to; r >= from; --r)
                 for (int c = 0; c < kCols; ++c) cells[r][c] = r + by >= from ? cells[r + by][c] : blank();
     }
+    int top = 0, bottom = kRows - 1;  // the scrolling region
+
     void down() {
-        if (row < kRows - 1) ++row;
-        else scroll(0, kRows - 1, 1);
+        if (row == bottom) scroll(top, bottom, 1);
+        else if (row < kRows - 1) ++row;
+    }
+    void up() {
+        if (row == top) scroll(top, bottom, -1);
+        else if (row > 0) --row;
     }
     void put(char32_t c) {
         if (pending) {
@@ -135,10 +141,10 @@ struct Terminal {
 
     std::size_t escape(const std::string& s, std::size_t i) {
         EXPECT_LT(i, s.size());
-        if (s[i] == 'M') {  // reverse index: up a row, scrolling down at the top
+        if (s[i] == 'M' || s[i] == 'D') {  // reverse index and index: a row up or down, scrolling the region
             pending = false;
-            if (row > 0) --row;
-            else scroll(0, kRows - 1, -1);
+            if (s[i] == 'M') up();
+            else down();
             return i + 1;
         }
         if (s[i] != '[') return i + 1;
@@ -165,6 +171,11 @@ struct Terminal {
         case 'd': row = n - 1; break;
         case 'C': col = std::min(kCols - 1, col + n); break;
         case 'A': row = std::max(0, row - n); break;
+        case 'r':
+            top = n - 1;
+            bottom = (args.size() > 1 && args[1] > 0 ? args[1] : kRows) - 1;
+            row = col = 0;
+            break;
         case 'B': row = std::min(kRows - 1, row + n); break;
         case 'b':
             for (int k = 0; k < n; ++k) put(last);
@@ -254,11 +265,27 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
     only_cup.rmir.clear();
     only_cup.bce = only_cup.newline_returns = only_cup.auto_margins = false;
     // Up a row by reverse index, as some terminals have it; no counted moves
-    // up or down, no repeat.
+    // up or down, no repeat, lines inserted and deleted one at a time.
     TerminalCaps eight = full_caps();
     eight.colours16 = false;
     eight.cuu1 = "\033M";
-    eight.cuu = eight.cud = eight.rep = nullptr;
+    eight.cuu = eight.cud = eight.rep = eight.il = eight.dl = nullptr;
+    // Rows moved by scrolling a region: no lines inserted or deleted, no
+    // cells inserted or deleted, no insert mode.
+    TerminalCaps region = full_caps();
+    region.il = region.dl = region.ich = region.dch = region.ech = region.rep = nullptr;
+    region.il1.clear();
+    region.dl1.clear();
+    region.ich1.clear();
+    region.dch1.clear();
+    region.smir.clear();
+    region.rmir.clear();
+    region.csr = [](int top, int bottom) {
+        return "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+    };
+    region.ind = "\033D";
+    region.ri = "\033M";
+    region.newline_returns = false;
     TerminalCaps mono = full_caps();
     mono.colour = false;
     mono.bce = false;
@@ -274,7 +301,7 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
     };
     for (const Variant& v : {Variant{"full", full_caps()}, Variant{"cup only", only_cup, false},
                              Variant{"8 colours", eight}, Variant{"monochrome", mono},
-                             Variant{"no hold", no_hold, true, false}}) {
+                             Variant{"no hold", no_hold, true, false}, Variant{"scrolling region", region}}) {
         std::mt19937 rng(7);
         Page page;
         Shown shown;

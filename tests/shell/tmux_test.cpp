@@ -101,8 +101,7 @@ TEST_P(EndToEnd, BrowseTagConvertAndExit) {
 // moved by the terminal, colours kept from one update to the next); after
 // each move the pane must be what a repaint from scratch shows (a resize
 // repaints every cell), colours and attributes included.
-TEST_P(EndToEnd, PagingAndScrollingShowAsARepaintWould) {
-    const std::string term = GetParam();
+void pages_as_a_repaint_would(const std::string& term) {
     std::string cup;
     if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
         GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
@@ -133,6 +132,12 @@ TEST_P(EndToEnd, PagingAndScrollingShowAsARepaintWould) {
     t.send_only("F10");
     EXPECT_EQ(wait_for_line(d / "status.txt"), "0\n");
 }
+
+TEST_P(EndToEnd, PagingAndScrollingShowAsARepaintWould) { pages_as_a_repaint_would(GetParam()); }
+
+// The same on a terminal that moves rows only by scrolling a region (it
+// inserts and deletes neither lines nor characters).
+TEST(EndToEndRegion, PagingAndScrollingShowAsARepaintWould) { pages_as_a_repaint_would("vt100"); }
 
 // SIGTERM ends the shell as F10 does, with 128 plus the signal's number.
 TEST_P(EndToEnd, TerminatedBySignal) {
