@@ -130,6 +130,13 @@ struct Record {
     }
 };
 
+// A 0-based Lotus column as a 1-based MRL column byte, for the column widths,
+// the titles and the range names; IU and IV (and any larger column word)
+// share IT's.
+inline std::uint8_t mrl_column(std::uint16_t column) {
+    return static_cast<std::uint8_t>(column < mrl::kMaxColumn ? column + 1 : mrl::kMaxColumn);
+}
+
 // Writes "Overflow in <what> . . . Fatal Error" and a line end; returns false.
 bool fatal_exit(Conversion& c, const char* what);
 

@@ -25,10 +25,6 @@ std::uint8_t name_char(std::uint8_t ch) {
     return ch;
 }
 
-std::uint8_t mrl_column(std::uint16_t column) {
-    return static_cast<std::uint8_t>(column < mrl::kMaxColumn ? column + 1 : mrl::kMaxColumn);
-}
-
 struct Range {
     std::uint16_t first_row;
     std::uint8_t first_column;

@@ -23,12 +23,6 @@ void put_word(std::uint8_t* at, std::uint16_t v) {
     at[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-// A 0-based Lotus column as a 1-based MRL column byte; IU and IV (and any
-// larger column word) share IT's.
-std::uint8_t mrl_column(std::uint16_t column) {
-    return static_cast<std::uint8_t>(column < mrl::kMaxColumn ? column + 1 : mrl::kMaxColumn);
-}
-
 struct Margin {
     unsigned listing::Margins::*lotus;
     std::size_t mrl_at;  // byte of the print settings block
