@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "convert/convert_file.h"
 #include "convert/export/sheet_reading.h"
-#include "convert/export/sheet_writers.h"
 #include "convert/listing/listing.h"
 #include "formats/byte_sink.h"
 #include "formats/byte_source.h"
@@ -38,25 +38,28 @@ Converted convert_from(convert::Direction direction, formats::ByteSource& in) {
     return c;
 }
 
-class Text : public ex::CsvSink {
-public:
-    bool put(std::string_view bytes) override {
-        text.append(bytes);
-        return true;
-    }
-    std::string text;
-};
-
-// What the export makes of the input: whether it was whole, the error, the CSV text.
+// What the export's reading makes of the input: whether it was whole, the
+// error, and every cell and name held (the settings are compared through the
+// listing). The CSV text is not made: the rectangle of a cell at the last
+// row and column of an MRL file is millions of fields.
 std::string exported(Kind kind, const convert::listing::Input& in) {
     ex::SheetReading sheet;
     std::string error;
     const bool whole = ex::read_sheet(kind, in, sheet, error);
-    sheet.sort_cells();
-    ex::Notes notes;
-    Text csv;
-    ex::write_csv(sheet, csv, notes);
-    return (whole ? "whole\n" : "part\n") + error + "\n" + csv.text;
+    std::string all = (whole ? "whole\n" : "part\n") + error + "\n";
+    for (const ex::HeldCell& c : sheet.cells) {
+        char value[8];
+        std::memcpy(value, &c.value, sizeof value);
+        all += std::to_string(c.row) + "," + std::to_string(c.column) + "," + std::to_string(int(c.kind)) + "," +
+               std::to_string(c.format) + "," + std::to_string(int(c.align)) + "," + std::to_string(c.flags) + ",";
+        all.append(value, sizeof value);
+        all += std::string(sheet.text(c)) + "\n" + std::string(sheet.result(c)) + "\n";
+    }
+    for (const ex::HeldName& n : sheet.names)
+        all += n.name + "," + std::to_string(n.first_column) + "," + std::to_string(n.first_row) + "," +
+               std::to_string(n.last_column) + "," + std::to_string(n.last_row) + "\n";
+    for (const std::string& line : sheet.notes.take()) all += line + "\n";
+    return all;
 }
 
 std::string listed_memory(Kind kind, const std::uint8_t* data, std::size_t size) {

@@ -243,8 +243,8 @@ Shift find_shift(const Cell* shown, const Cell* next, int cols, const TerminalCa
 // With `insert_mode` (several rows of this update take an insert) inserted
 // cells are written in the terminal's insert mode instead, which stays on
 // from row to row.
-void shift_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, int cols, bool* known,
-               bool insert_mode, std::string& out) {
+void shift_row(Shown& s, const TerminalCaps& caps, const Cell* next, int row, int cols, bool* known, bool insert_mode,
+               std::string& out) {
     Cell* shown = s.page.cells[row];
     const Shift shift = find_shift(shown, next, cols, caps);
     if (shift.w == 0) return;

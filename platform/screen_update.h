@@ -43,15 +43,15 @@ struct TerminalCaps {
     using Param1 = std::function<std::string(int)>;
     using Param2 = std::function<std::string(int, int)>;
     // Parameterised capabilities; empty functions are ones the terminal lacks.
-    Param2 cup;                      // row, column (0-based)
-    Param2 csr;                      // scrolling region: top and bottom rows (0-based)
-    Param1 hpa, vpa;                 // column / row (0-based)
+    Param2 cup;                                // row, column (0-based)
+    Param2 csr;                                // scrolling region: top and bottom rows (0-based)
+    Param1 hpa, vpa;                           // column / row (0-based)
     Param1 cuf, cub, cuu, cud, ich, dch, ech;  // counts
-    Param1 il, dl;                   // lines inserted / deleted at the cursor's row
-    Param1 setaf, setab;             // colour numbers
+    Param1 il, dl;                             // lines inserted / deleted at the cursor's row
+    Param1 setaf, setab;                       // colour numbers
     // Plain strings; empty when absent.
     std::string el, sgr0, bold, rev, smul, civis, cnorm;
-    std::string ich1, dch1;  // one cell inserted / deleted (shorter than ich(1) on many terminals)
+    std::string ich1, dch1;        // one cell inserted / deleted (shorter than ich(1) on many terminals)
     std::string cuf1, cub1, cuu1;  // one cell right / left / one row up
     std::string il1, dl1;          // one line inserted / deleted
     std::string ind, ri;           // scroll the region up / down a line (at its bottom / top row)
@@ -60,9 +60,9 @@ struct TerminalCaps {
     // The bytes that repeat the character just written `n` more times (the
     // terminal's repeat); used for plain ASCII characters only.
     Param1 rep;
-    bool colour = false;     // colours are used (else attributes only)
-    bool colours16 = false;  // 16 colours (bright ones by number); else bright is bold
-    bool bce = false;        // erasing fills with the current background
+    bool colour = false;           // colours are used (else attributes only)
+    bool colours16 = false;        // 16 colours (bright ones by number); else bright is bold
+    bool bce = false;              // erasing fills with the current background
     bool newline_returns = false;  // "\n" also goes to column 0 (the tty adds the CR)
     bool last_cell_safe = true;    // writing the bottom-right cell does not scroll
     bool auto_margins = false;     // a character written after a row's last cell goes to the next row's first
@@ -84,7 +84,7 @@ struct Shown {
     int col = -1;        // kPastEnd: just after writing the row's last column
     bool style_known = false;
     Style style;
-    int cursor_on = -1;  // -1: unknown
+    int cursor_on = -1;      // -1: unknown
     bool inserting = false;  // in insert mode (only within an update)
 };
 

@@ -64,7 +64,7 @@ struct Term {
     int next_pair = 1;
     std::string keypad_on, keypad_off;
     std::string leave_clear;    // after leaving full-screen mode where no alternate screen takes the page away
-    std::string restore_seq;    // written from signal handlers: keypad off, insert mode off, normal attributes, cursor, leave
+    std::string restore_seq;    // written from signal handlers: keypad off, insert mode off, attributes, cursor, leave
     std::string enter_seq;      // after a stop signal: enter, keypad on
     detail::Shown shown;        // what the terminal shows
     detail::TerminalCaps caps;  // what the screen writer may send
@@ -480,8 +480,8 @@ bool terminal_start(const StartOptions& options, std::string& error) {
     g_terminal.leave_clear = cap("rmcup").empty() ? cap("clear") : std::string();
     // Insert mode off too: a signal may come while an update that uses it is
     // being written.
-    g_terminal.restore_seq =
-        g_terminal.keypad_off + cap("rmir") + cap("sgr0") + cap("cnorm") + cap("rmcup") + g_terminal.leave_clear;
+    g_terminal.restore_seq = g_terminal.keypad_off + cap("rmir") + cap("sgr0") + cap("cnorm") + cap("rmcup") +
+                             g_terminal.leave_clear;
     g_terminal.enter_seq = cap("smcup") + g_terminal.keypad_on;
     if (const char* ms = std::getenv("CELLBRG_ESC_MS"); ms && *ms) {
         g_terminal.esc_ms = std::clamp(std::atoi(ms), 1, 5000);

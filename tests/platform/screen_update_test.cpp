@@ -79,7 +79,7 @@ struct Terminal {
     bool margins = true;
     bool hold = true;
     bool inserting = false;  // insert mode: a character written pushes the rest of the row right
-    char32_t last = 0;  // the last character written, for the repeat
+    char32_t last = 0;       // the last character written, for the repeat
     Style style;
 
     Shown blank() const { return {U' ', Style{-1, style.bg, false, false, false}}; }
@@ -299,9 +299,9 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
         TerminalCaps caps;
         bool margins = true, hold = true;  // the terminal's
     };
-    for (const Variant& v : {Variant{"full", full_caps()}, Variant{"cup only", only_cup, false},
-                             Variant{"8 colours", eight}, Variant{"monochrome", mono},
-                             Variant{"no hold", no_hold, true, false}, Variant{"scrolling region", region}}) {
+    for (const Variant& v :
+         {Variant{"full", full_caps()}, Variant{"cup only", only_cup, false}, Variant{"8 colours", eight},
+          Variant{"monochrome", mono}, Variant{"no hold", no_hold, true, false}, Variant{"scrolling region", region}}) {
         std::mt19937 rng(7);
         Page page;
         Shown shown;
@@ -336,7 +336,8 @@ TEST(ScreenUpdate, EveryCapabilitySetShowsThePageCellForCell) {
                 const int r = static_cast<int>(rng() % 25);
                 const std::uint8_t ch = rng() % 3 ? ' ' : '=';
                 const std::uint8_t attr = attrs[rng() % 9];
-                for (int c = static_cast<int>(rng() % 80); c < kCols; ++c) page.cells[rng() % 4 ? r : rng() % 25][c] = {ch, attr};
+                for (int c = static_cast<int>(rng() % 80); c < kCols; ++c)
+                    page.cells[rng() % 4 ? r : rng() % 25][c] = {ch, attr};
                 break;
             }
             default:
