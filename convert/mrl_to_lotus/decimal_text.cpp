@@ -91,13 +91,15 @@ bool short_value(const char* p, const char* end, double& value) {
 double decimal_text_value(const char* text, std::size_t size) {
     const char* p = text;
     const char* const end = text + size;
-    while (p != end && is_blank(*p)) ++p;
     bool negative = false;
-    if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    // The accepted shape is the library's general form without its words
-    // ("inf", "nan") and without a second sign: it must begin with a digit
-    // or a point. The library takes the longest prefix of that shape.
-    if (p == end || !(is_digit(*p) || *p == '.')) return 0.0;
+    if (p == end || !is_digit(*p)) {  // (a text that begins with a digit has none of these)
+        while (p != end && is_blank(*p)) ++p;
+        if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        // The accepted shape is the library's general form without its words
+        // ("inf", "nan") and without a second sign: it must begin with a digit
+        // or a point. The library takes the longest prefix of that shape.
+        if (p == end || !(is_digit(*p) || *p == '.')) return 0.0;
+    }
     double value = 0.0;
     if (short_value(p, end, value)) return negative ? -value : value;
     const std::from_chars_result r = std::from_chars(p, end, value, std::chars_format::general);
