@@ -232,6 +232,16 @@ std::string explain_limit(const ConversionLog::LimitPassed& limit) {
     return text + "; --to xlsx or --to csv carry it whole";
 }
 
+// The log could not be opened or appended to (errno says why): the result
+// says so, and the run tells it.
+void log_not_written(FileResult& result, Direction direction) {
+    result.log_failed = true;
+    const char* why = errno == ELOOP   ? "it is a symbolic link"
+                      : errno == ENXIO ? "it is not a regular file"
+                                       : std::strerror(errno);
+    result.log_error = std::string(log_name(direction)) + ": log not written: " + why;
+}
+
 }  // namespace
 
 Direction direction_of(std::string_view name) {
@@ -264,13 +274,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
     ConversionLog log(entry);
     const files::Descriptor log_file(files::open_append_regular(log_name(direction)));
     const int log_fd = log_file.get();
-    if (log_fd < 0) {
-        result.log_failed = true;
-        const char* why = errno == ELOOP   ? "it is a symbolic link"
-                          : errno == ENXIO ? "it is not a regular file"
-                                           : std::strerror(errno);
-        result.log_error = std::string(log_name(direction)) + ": log not written: " + why;
-    }
+    if (log_fd < 0) log_not_written(result, direction);
 
     log.line_end();
     log.write(logged_name(name));
@@ -334,7 +338,7 @@ FileResult convert_file_as(const std::string& name, const std::string& output, D
         g_active.on = 0;
         if (log_fd >= 0) {
             const std::string_view text = entry.text();
-            files::append_once(log_fd, text.data(), text.size());
+            if (!files::append_once(log_fd, text.data(), text.size())) log_not_written(result, direction);
         }
     }
     if (options.settled) options.settled(options.context, result);
@@ -350,14 +354,15 @@ void InstallBatch::commit(const std::function<void(std::size_t tag, const FileRe
     // Each log is opened once for the batch.
     files::Descriptor logs[2];
     bool opened[2] = {false, false};
-    auto append_entry = [&](const Waiting& w) {
+    auto append_entry = [&](Waiting& w) {
         if (w.result.log_failed) return;
         const int d = static_cast<int>(w.direction);
         if (!opened[d]) {
             logs[d] = files::Descriptor(files::open_append_regular(log_name(w.direction)));
             opened[d] = true;
         }
-        if (logs[d].get() >= 0) files::append_once(logs[d].get(), w.entry.data(), w.entry.size());
+        if (logs[d].get() >= 0 && !files::append_once(logs[d].get(), w.entry.data(), w.entry.size()))
+            log_not_written(w.result, w.direction);
     };
     for (Waiting& w : waiting_) {
         EndSignalsHeld held;
@@ -390,6 +395,8 @@ void InstallBatch::commit(const std::function<void(std::size_t tag, const FileRe
             r.reason = incomplete_reason(w.direction);
         }
         append_entry(w);
+        r.log_failed = w.result.log_failed;
+        r.log_error = w.result.log_error;
         settled(w.tag, r);
     }
     waiting_.clear();

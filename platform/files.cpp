@@ -379,11 +379,11 @@ bool append_once(int fd, const void* data, std::size_t size) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
-        if (static_cast<std::size_t>(n) != size) {
-            errno = EIO;
-            return false;
-        }
-        return true;
+        if (static_cast<std::size_t>(n) == size) return true;
+        // Cut short (a disk that filled): the rest goes after it, so that the
+        // entry is whole where it can be, and a second failure tells why.
+        data = static_cast<const char*>(data) + n;
+        size -= static_cast<std::size_t>(n);
     }
 }
 

@@ -211,8 +211,9 @@ bool write_new_file(const std::string& path, std::string_view data, mode_t mode)
 int open_append_regular(const std::string& path);
 
 // Appends `data` with one write(2), so that several processes appending to
-// the same file never interleave their pieces. False with errno set when the
-// write failed or wrote less than all (EIO then).
+// the same file never interleave their pieces. A write cut short (a disk
+// that filled) is followed by one for the rest. False with errno set when a
+// write failed.
 bool append_once(int fd, const void* data, std::size_t size);
 
 // ---- Replacing a file --------------------------------------------------------

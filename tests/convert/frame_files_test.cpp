@@ -4,6 +4,7 @@
 // command line's several files, exit statuses and standard error lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -235,6 +237,27 @@ TEST_F(Scratch, ALogThatIsALinkIsNeverWrittenThrough) {
     EXPECT_EQ(testsupport::read_text("victim"), "not a log");
     EXPECT_TRUE(fs::is_symlink("WKS2MRL.ERR"));
     EXPECT_TRUE(fs::exists("A.MRL"));
+}
+
+// A log that takes no more (a full disk; here a file size limit the log is
+// already at) is told, as one that cannot be opened: the cell messages that
+// were to go there are not lost without a word.
+TEST_F(Scratch, ALogThatCannotBeAppendedToIsTold) {
+    spit("WKS2MRL.ERR", std::string(1 << 20, 'x'));
+    spit("A.WK1", noisy_worksheet(1));
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1 << 20;
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const convert::FileResult r = convert::convert_one_file("A.WK1");
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_TRUE(r.converted);
+    EXPECT_TRUE(r.log_failed);
+    EXPECT_EQ(r.log_error, std::string("WKS2MRL.ERR: log not written: ") + std::strerror(EFBIG));
+    EXPECT_EQ(fs::file_size("WKS2MRL.ERR"), 1u << 20);
 }
 
 TEST_F(Scratch, TheLongestNamesConvert) {
