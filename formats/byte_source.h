@@ -102,7 +102,7 @@ private:
     std::uint8_t* buffer_ = nullptr;  // file window
     int io_error_ = 0;
     bool file_done_ = false;
-    unsigned reads_ = 0;  // reads from the file so far
+    unsigned reads_ = 0;      // reads from the file so far
     std::size_t window_ = 0;  // size of the file window
 };
 
