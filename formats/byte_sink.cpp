@@ -28,9 +28,9 @@ void ByteSink::drain() {
 }
 
 void ByteSink::put_f64(double v) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 8; ++i) put_u8(static_cast<std::uint8_t>(bits >> (8 * i)));
+    std::uint8_t b[8];
+    le::store_f64(b, v);
+    put_bytes(b, sizeof b);
 }
 
 void ByteSink::put_bytes_through(const void* data, std::size_t n) {
@@ -53,7 +53,8 @@ void ByteSink::put_bytes_through(const void* data, std::size_t n) {
 }
 
 void ByteSink::patch_u16(std::uint64_t at, std::uint16_t v) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
+    std::uint8_t b[2];
+    le::store_u16(b, v);
     if (at + 2 > position_) {
         failed_ = true;
         return;

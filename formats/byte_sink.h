@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/little_endian.h"
 namespace formats {
 
 class ByteSink {
@@ -30,8 +31,9 @@ public:
         ++position_;
     }
     void put_u16(std::uint16_t v) {
-        put_u8(static_cast<std::uint8_t>(v & 0xFF));
-        put_u8(static_cast<std::uint8_t>(v >> 8));
+        std::uint8_t b[2];
+        le::store_u16(b, v);
+        put_bytes(b, sizeof b);
     }
     void put_f64(double v);
     void put_bytes(const void* data, std::size_t n) {

@@ -126,7 +126,7 @@ bool ByteSource::skip_across_windows(std::uint64_t n) {
 bool ByteSource::read_u16_slow(std::uint16_t& v) {
     std::uint8_t b[2];
     if (!read_bytes(b, 2)) return false;
-    v = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    v = le::load_u16(b);
     return true;
 }
 
@@ -140,9 +140,7 @@ bool ByteSource::read_i16(std::int16_t& v) {
 bool ByteSource::read_f64(double& v) {
     std::uint8_t b[8];
     if (!read_bytes(b, 8)) return false;
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
-    std::memcpy(&v, &bits, sizeof v);
+    v = le::load_f64(b);
     return true;
 }
 

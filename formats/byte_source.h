@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/little_endian.h"
 namespace formats {
 
 class ByteSource {
@@ -35,7 +36,7 @@ public:
     }
     bool read_u16(std::uint16_t& v) {  // little-endian
         if (end_ - cur_ >= 2) {
-            v = static_cast<std::uint16_t>(cur_[0] | (cur_[1] << 8));
+            v = le::load_u16(cur_);
             cur_ += 2;
             return true;
         }

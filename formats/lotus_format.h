@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "formats/byte_source.h"
+#include "formats/little_endian.h"
 
 namespace lotus {
 
@@ -310,7 +311,7 @@ struct Builder {
     std::size_t at = 0;
     constexpr void byte(std::uint8_t v) { b[at++] = v; }
     // clang-format off
-    constexpr void word(std::uint16_t v) { byte(static_cast<std::uint8_t>(v & 0xFF)); byte(static_cast<std::uint8_t>(v >> 8)); }
+    constexpr void word(std::uint16_t v) { formats::le::store_u16(&b[at], v); at += 2; }
     constexpr void head(std::uint16_t type, std::uint16_t length) { word(type); word(length); }
     // clang-format on
     // A record's type and the body length of its layout.

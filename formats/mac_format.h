@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <span>
 
+#include "formats/little_endian.h"
 namespace mac {
 
 constexpr int kWordSize = 2;
@@ -83,7 +84,7 @@ struct SpanReader {
     }
     bool word(std::size_t pos, int& out) const {
         if (pos > data.size() || data.size() - pos < static_cast<std::size_t>(kWordSize)) return false;
-        out = data[pos] | (data[pos + 1] << 8);
+        out = formats::le::load_u16(data.data() + pos);
         return true;
     }
 };

@@ -1,5 +1,6 @@
 #include "macro_editor/edit_buffer.h"
 
+#include "formats/little_endian.h"
 #include "formats/mac_format.h"
 #include "macro_editor/keystroke_names.h"
 #include "macro_editor/screen.h"
@@ -10,14 +11,13 @@ namespace keymix {
 std::uint16_t word_at(const Editor& ed, int pos) {
     if (pos < 0 || pos > kBufferSize - 2) return 0;
     const auto i = static_cast<std::size_t>(pos);
-    return static_cast<std::uint16_t>(ed.bytes[i] | (ed.bytes[i + 1] << 8));
+    return formats::le::load_u16(ed.bytes.data() + i);
 }
 
 void set_word(Editor& ed, int pos, std::uint16_t w) {
     if (pos < 0 || pos > kBufferSize - 2) return;
     const auto i = static_cast<std::size_t>(pos);
-    ed.bytes[i] = static_cast<std::uint8_t>(w & 0xFF);
-    ed.bytes[i + 1] = static_cast<std::uint8_t>(w >> 8);
+    formats::le::store_u16(ed.bytes.data() + i, w);
 }
 
 int current_desc_length(const Editor& ed) {

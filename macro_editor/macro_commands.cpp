@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "formats/little_endian.h"
 #include "formats/mac_format.h"
 #include "macro_editor/command_keys.h"
 #include "macro_editor/edit_buffer.h"
@@ -161,13 +162,12 @@ void cmd_paste(Editor& ed) {
     if (c.size == 0) {
         beep();
     } else {
-        std::uint16_t key = static_cast<std::uint16_t>(c.bytes[0] | (c.bytes[1] << 8));
+        std::uint16_t key = formats::le::load_u16(c.bytes.data());
         std::optional<std::uint16_t> given = key;
         if (find_key(ed, key)) given = free_macro_key_prompt(ed, false);
         if (given) {
-            c.bytes[0] = static_cast<std::uint8_t>(*given & 0xFF);
-            c.bytes[1] = static_cast<std::uint8_t>(*given >> 8);
-            const int size = mac::record_size(c.bytes[mac::kLength] | (c.bytes[mac::kLength + 1] << 8));
+            formats::le::store_u16(c.bytes.data(), *given);
+            const int size = mac::record_size(formats::le::load_u16(c.bytes.data() + mac::kLength));
             if (free_space(ed) > size) {
                 ed.gap_end -= size;
                 std::memcpy(ed.bytes.data() + ed.gap_end, c.bytes.data(), static_cast<std::size_t>(size));

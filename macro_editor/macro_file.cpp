@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "formats/little_endian.h"
 #include "formats/mac_format.h"
 #include "platform/file_commands.h"
 #include "platform/files.h"
@@ -122,8 +123,7 @@ std::vector<std::uint8_t> macro_file_bytes(const Editor& ed) {
     out.insert(out.end(), ed.bytes.begin(), ed.bytes.begin() + ed.gap_start);
     out.insert(out.end(), ed.bytes.begin() + ed.gap_end, ed.bytes.end());
     if (out.size() >= static_cast<std::size_t>(mac::kSignatureSize)) {
-        out[0] = static_cast<std::uint8_t>(mac::kSignature & 0xFF);
-        out[1] = static_cast<std::uint8_t>(mac::kSignature >> 8);
+        formats::le::store_u16(out.data(), mac::kSignature);
     }
     return out;
 }

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 
 namespace convert::listing {
 namespace {
 
-std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using formats::le::load_u16;
 
 constexpr std::size_t kCornerBytes = 4;  // column word, row word
 
@@ -70,8 +71,8 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
             }
             return false;
         }
-        resolve(word_at(p), column, rows, true, ref);
-        resolve(word_at(p + 2), row, rows, false, ref);
+        resolve(load_u16(p), column, rows, true, ref);
+        resolve(load_u16(p + 2), row, rows, false, ref);
         return true;
     };
     auto too_deep = [&](const FormulaNode& node, std::uint8_t corners_read) {
@@ -113,13 +114,10 @@ bool decode_formula(const std::uint8_t* code, std::size_t size, std::uint16_t co
         std::size_t args = 0;
         if (info->kind == lotus::OpKind::Operand) {
             if (op == lotus::kOpNumber) {
-                node.number = std::bit_cast<double>(static_cast<std::uint64_t>(word_at(data)) |
-                                                    static_cast<std::uint64_t>(word_at(data + 2)) << 16 |
-                                                    static_cast<std::uint64_t>(word_at(data + 4)) << 32 |
-                                                    static_cast<std::uint64_t>(word_at(data + 6)) << 48);
+                node.number = formats::le::load_f64(data);
             } else if (op == lotus::kOpInteger) {
                 node.integer = true;
-                node.number = static_cast<std::int16_t>(word_at(data));
+                node.number = static_cast<std::int16_t>(load_u16(data));
             } else if (op == lotus::kOpCell) {
                 if (!reference(data, node.first)) return fail("reference without its corner");
             } else {  // range

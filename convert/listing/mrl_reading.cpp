@@ -18,6 +18,7 @@
 #include "convert/mrl_to_lotus/cell_record.h"
 #include "convert/mrl_to_lotus/conversion.h"
 #include "formats/format_map.h"
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 
 namespace convert::listing {
@@ -45,7 +46,7 @@ Step step_of(SkipTo s) {
     }
 }
 
-std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using formats::le::load_u16;
 
 struct Header {
     std::array<std::uint16_t, mrl::kDirectoryWords> words{};
@@ -147,19 +148,19 @@ Settings settings_of(const Header& h) {
     namespace s = mrl::sheet;
     namespace p = mrl::print;
     Settings st;
-    st.default_format = formats::lotus_format_byte(word_at(h.sheet.data() + s::kDefaultFormat));
+    st.default_format = formats::lotus_format_byte(load_u16(h.sheet.data() + s::kDefaultFormat));
     st.default_width = h.widths[mrl::kDefaultWidthIndex];
     for (std::size_t n = 1; n <= mrl::kMaxColumn; ++n)
         if (h.widths[n] != 0) st.widths[n - 1] = h.widths[n];
     st.title_rows = Titles{h.sheet[s::kTitleRows],
-                           static_cast<std::uint16_t>(word_at(h.sheet.data() + s::kTitleRow) - 1)};
+                           static_cast<std::uint16_t>(load_u16(h.sheet.data() + s::kTitleRow) - 1)};
     st.title_columns = Titles{h.sheet[s::kTitleColumns], static_cast<std::uint16_t>(h.sheet[s::kTitleColumn] - 1)};
     st.margins = Margins{h.print[p::kLeftMargin], h.print[p::kRightMargin], h.print[p::kTopMargin],
                          h.print[p::kBottomMargin], h.print[p::kPageLength]};
     if (h.header) st.header = lotus_page_text(*h.header);
     if (h.footer) st.footer = lotus_page_text(*h.footer);
     st.automatic = h.calc[mrl::calc::kRecalc] != 0;
-    st.iterations = word_at(h.calc.data() + mrl::calc::kIterations);
+    st.iterations = load_u16(h.calc.data() + mrl::calc::kIterations);
     st.protection = h.sheet[s::kProtection];
     const std::uint8_t align = h.sheet[s::kLabelAlign];
     st.label_prefix = formats::default_label_prefix(align);
@@ -174,7 +175,7 @@ void visit_names(const Header& h, SheetVisitor& visitor) {
     char name[kMaxName];
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint8_t* entry = h.names.get() + k * mrl::kNameEntrySize;
-        std::size_t at = h.entry_bytes + static_cast<std::size_t>(word_at(entry + e::kPoolPosition));
+        std::size_t at = h.entry_bytes + static_cast<std::size_t>(load_u16(entry + e::kPoolPosition));
         std::size_t n = 0;
         while (n < kMaxName && at < h.names_size) {
             const std::uint8_t ch = h.names[at++];
@@ -182,9 +183,9 @@ void visit_names(const Header& h, SheetVisitor& visitor) {
             if (ch & mrl::kNameEndBit) break;
         }
         visitor.name(NameRead{std::string_view(name, n), static_cast<std::uint16_t>(entry[e::kFirstColumn] - 1),
-                              static_cast<std::uint16_t>(word_at(entry + e::kFirstRow) - 1),
+                              static_cast<std::uint16_t>(load_u16(entry + e::kFirstRow) - 1),
                               static_cast<std::uint16_t>(entry[e::kLastColumn] - 1),
-                              static_cast<std::uint16_t>(word_at(entry + e::kLastRow) - 1)});
+                              static_cast<std::uint16_t>(load_u16(entry + e::kLastRow) - 1)});
     }
 }
 
@@ -289,11 +290,7 @@ private:
         std::uint16_t format = 0;
         std::uint8_t value[8];
         if (!r_.read_word(format) || !r_.read_block(value, sizeof value)) return Frame::EndOfInput;
-        {
-            std::uint64_t bits = 0;
-            for (int i = 7; i >= 0; --i) bits = (bits << 8) | value[i];
-            std::memcpy(&cell_.value, &bits, sizeof cell_.value);
-        }
+        cell_.value = formats::le::load_f64(value);
         cell_.kind = CellKind::Formula;
         cell_.format = formats::lotus_format_byte(format);
         cell_.value_missing = (format & mrl::kFormatNoValueBit) != 0;

@@ -12,6 +12,7 @@
 #include "convert/lotus_to_mrl/formula.h"
 #include "convert/lotus_to_mrl/number_text.h"
 #include "formats/format_map.h"
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 
 namespace convert::l2m {
@@ -60,8 +61,8 @@ public:
     }
     void u8(std::uint8_t v) { bytes_[size_++] = v; }
     void u16(std::uint16_t v) {
-        u8(static_cast<std::uint8_t>(v & 0xFF));
-        u8(static_cast<std::uint8_t>(v >> 8));
+        formats::le::store_u16(&bytes_[size_], v);
+        size_ += 2;
     }
     void put(const void* data, std::size_t n) {
         std::memcpy(&bytes_[size_], data, n);

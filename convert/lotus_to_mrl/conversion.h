@@ -21,6 +21,7 @@
 #include "convert/conversion_log.h"
 #include "convert/listing/formula_tree.h"
 #include "formats/byte_sink.h"
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 #include "formats/mrl_format.h"
 
@@ -113,14 +114,8 @@ struct Record {
     std::uint16_t length;
 
     std::uint8_t u8(std::size_t at) const { return body[at]; }
-    std::uint16_t u16(std::size_t at) const { return static_cast<std::uint16_t>(body[at] | (body[at + 1] << 8)); }
-    double f64(std::size_t at) const {  // 8 bytes, little-endian IEEE 754
-        std::uint64_t bits = 0;
-        for (std::size_t i = 8; i-- > 0;) bits = (bits << 8) | body[at + i];
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
-    }
+    std::uint16_t u16(std::size_t at) const { return formats::le::load_u16(body + at); }
+    double f64(std::size_t at) const { return formats::le::load_f64(body + at); }  // 8 bytes, IEEE 754
     // A text field of `size` bytes at `at`: its bytes up to its first 0 byte,
     // or all of them.
     std::string_view text(std::size_t at, std::size_t size) const {

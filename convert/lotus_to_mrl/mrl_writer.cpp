@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "convert/lotus_to_mrl/conversion.h"
+#include "formats/little_endian.h"
 
 namespace convert::l2m {
 namespace {
@@ -16,8 +17,7 @@ constexpr std::size_t kTexts1To8 = 8;  // empty in this direction: one 0 byte ea
 constexpr std::uint64_t kDirectoryFileOffset = mrl::kSignatureSize;
 
 void put_word_at(std::array<std::uint8_t, mrl::kCalcSettingsSize>& block, std::size_t at, std::uint16_t v) {
-    block[at] = static_cast<std::uint8_t>(v & 0xFF);
-    block[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    formats::le::store_u16(&block[at], v);
 }
 
 }  // namespace

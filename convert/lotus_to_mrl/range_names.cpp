@@ -9,6 +9,7 @@
 
 #include "convert/listing/lotus_names.h"
 #include "convert/lotus_to_mrl/conversion.h"
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 
 namespace convert::l2m {
@@ -38,15 +39,13 @@ struct Range {
     }
 };
 
-std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-void put_word(std::uint8_t* p, std::size_t v) {
-    p[0] = static_cast<std::uint8_t>(v & 0xFF);
-    p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
+using formats::le::load_u16;
+// The low 16 bits of v.
+void put_word(std::uint8_t* p, std::size_t v) { formats::le::store_u16(p, static_cast<std::uint16_t>(v)); }
 
 Range range_at(const std::uint8_t* e) {
     using namespace mrl::name_entry;
-    return Range{word_at(e + kFirstRow), e[kFirstColumn], word_at(e + kLastRow), e[kLastColumn]};
+    return Range{load_u16(e + kFirstRow), e[kFirstColumn], load_u16(e + kLastRow), e[kLastColumn]};
 }
 
 // Length of the pool name starting at `at` (up to its bit-7 character).
@@ -99,7 +98,7 @@ bool add_range_name(Conversion& c, const Record& r) {
     t.names_last += mrl::kNameEntrySize;
     for (std::size_t e = kEntriesAt; e < t.names_last; e += mrl::kNameEntrySize) {
         std::uint8_t* offset = &t.names[e + mrl::name_entry::kPoolPosition];
-        if (e != entry && word_at(offset) >= place) put_word(offset, word_at(offset) + length);
+        if (e != entry && load_u16(offset) >= place) put_word(offset, load_u16(offset) + length);
     }
     std::uint8_t* p = &t.names[entry];
     put_word(p + mrl::name_entry::kFirstRow, range.first_row);

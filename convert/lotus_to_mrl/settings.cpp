@@ -9,6 +9,7 @@
 #include "convert/listing/lotus_settings.h"
 #include "convert/lotus_to_mrl/conversion.h"
 #include "formats/format_map.h"
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 
 namespace convert::l2m {
@@ -18,10 +19,7 @@ using listing::Settings;
 
 std::uint8_t low_byte(unsigned v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
-void put_word(std::uint8_t* at, std::uint16_t v) {
-    at[0] = low_byte(v);
-    at[1] = static_cast<std::uint8_t>(v >> 8);
-}
+using formats::le::store_u16;
 
 struct Margin {
     unsigned listing::Margins::*lotus;
@@ -74,7 +72,7 @@ void take_titles(const Settings& s, HeaderTables& t) {
         const std::uint16_t title_row = sheet[mrl::sheet::kTitleRows]
                                             ? static_cast<std::uint16_t>(s.title_rows->first + 1)
                                             : 0;
-        put_word(&sheet[mrl::sheet::kTitleRow], title_row);
+        store_u16(&sheet[mrl::sheet::kTitleRow], title_row);
     }
 }
 
@@ -91,7 +89,7 @@ void map_settings(const Settings& s, HeaderTables& t) {
     }
     if (s.default_format) {
         const std::uint16_t format = formats::mrl_format_word(*s.default_format);
-        if (format != mrl::kFormatNone) put_word(&t.sheet[mrl::sheet::kDefaultFormat], format);
+        if (format != mrl::kFormatNone) store_u16(&t.sheet[mrl::sheet::kDefaultFormat], format);
     }
     if (s.default_width) t.widths[mrl::kDefaultWidthIndex] = low_byte(*s.default_width);
     take_titles(s, t);

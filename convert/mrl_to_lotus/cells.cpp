@@ -12,6 +12,7 @@
 #include "convert/mrl_to_lotus/cell_record.h"
 #include "convert/mrl_to_lotus/conversion.h"
 #include "convert/mrl_to_lotus/decimal_text.h"
+#include "formats/little_endian.h"
 #include "formats/format_map.h"
 
 namespace convert::m2l {
@@ -77,7 +78,7 @@ Frame read_number_body(MrlReader& r, std::uint16_t length, std::uint16_t& format
     if (const InPlace record = rest_in_window(r, length); record.rest) {
         const std::int64_t n = text_in_place(record, 2, mrl::kMaxNumberText);
         if (n >= 0) {
-            format = static_cast<std::uint16_t>(record.rest[0] | (record.rest[1] << 8));
+            format = formats::le::load_u16(record.rest);
             value = decimal_text_value(reinterpret_cast<const char*>(record.rest + 2), static_cast<std::size_t>(n));
             r.source().advance_to(record.rest + record.size);
             return Frame::Ok;

@@ -15,6 +15,7 @@
 #include "convert/conversion_log.h"
 #include "convert/mrl_to_lotus/mrl_reader.h"
 #include "formats/byte_sink.h"
+#include "formats/little_endian.h"
 #include "formats/lotus_format.h"
 #include "formats/mrl_format.h"
 
@@ -109,23 +110,8 @@ struct Conversion {
 };
 
 // Little-endian stores into a record being built.
-// (On a little-endian machine each is one store.)
-inline void store_u16(std::uint8_t* at, std::uint16_t v) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &v, sizeof v);
-    } else {
-        at[0] = static_cast<std::uint8_t>(v & 0xFF);
-        at[1] = static_cast<std::uint8_t>(v >> 8);
-    }
-}
-inline void store_f64(std::uint8_t* at, double v) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &bits, sizeof bits);
-    } else {
-        for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
-}
+using formats::le::store_f64;
+using formats::le::store_u16;
 
 // Reads the header after the signature block: settings into the template
 // records, column widths, footer and header texts, range names; leaves the

@@ -15,6 +15,7 @@
 
 #include "convert/mrl_to_lotus/conversion.h"
 #include "convert/mrl_to_lotus/decimal_text.h"
+#include "formats/little_endian.h"
 
 namespace convert::m2l {
 namespace {
@@ -147,8 +148,7 @@ struct Translator {
     [[gnu::always_inline]] R corner(std::uint8_t* words) {
         std::uint32_t bytes = 0;  // row word, column, flags, from the lowest byte up
         if (end - at >= static_cast<std::ptrdiff_t>(mrl::kCornerSize)) [[likely]] {
-            bytes = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-                    static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+            bytes = formats::le::load_u32(at);
             at += mrl::kCornerSize;
         } else {
             for (int i = 0; i < 4; ++i) {

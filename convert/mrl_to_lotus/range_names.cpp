@@ -8,6 +8,7 @@
 #include <new>
 
 #include "convert/mrl_to_lotus/conversion.h"
+#include "formats/little_endian.h"
 
 namespace convert::m2l {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr std::size_t kOverflowAt = 2025;  // bytes of NAME records that stop the conversion of names
 constexpr std::size_t kNameChars = lotus::name_record::kNameSize - 1;
 
-std::uint16_t word_at(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using formats::le::load_u16;
 
 // Rows are cut to the last worksheet row (unsigned: a row of 0 gives it too).
 std::uint16_t worksheet_row(std::uint16_t mrl_row) {
@@ -33,16 +34,16 @@ void append_name(Conversion& c, const std::uint8_t* entry, const std::uint8_t* b
     store_u16(rec + 2, static_cast<std::uint16_t>(nr::kRecordSize - lotus::kRecordHeadSize));
 
     std::uint8_t* body = rec + lotus::kRecordHeadSize;
-    std::size_t at = pool + word_at(entry + e::kPoolPosition);
+    std::size_t at = pool + load_u16(entry + e::kPoolPosition);
     for (std::size_t i = 0; i < kNameChars && at < block_size; ++i) {
         const std::uint8_t ch = block[at++];
         body[i] = ch & static_cast<std::uint8_t>(~mrl::kNameEndBit);
         if (ch & mrl::kNameEndBit) break;
     }
     body[nr::kStartColumn] = static_cast<std::uint8_t>(entry[e::kFirstColumn] - 1);
-    store_u16(body + nr::kStartRow, worksheet_row(word_at(entry + e::kFirstRow)));
+    store_u16(body + nr::kStartRow, worksheet_row(load_u16(entry + e::kFirstRow)));
     body[nr::kEndColumn] = static_cast<std::uint8_t>(entry[e::kLastColumn] - 1);
-    store_u16(body + nr::kEndRow, worksheet_row(word_at(entry + e::kLastRow)));
+    store_u16(body + nr::kEndRow, worksheet_row(load_u16(entry + e::kLastRow)));
     c.names_size += nr::kRecordSize;
 }
 
