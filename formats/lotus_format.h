@@ -57,6 +57,8 @@ constexpr std::array<RecordKind, 34> kRecordKinds = {{
 // clang-format on
 
 constexpr std::size_t kRecordHeadSize = 4;  // type and length
+constexpr std::size_t kRecordType = 0, kRecordLength = 2;  // the head's two words
+static_assert(kRecordLength + 2 == kRecordHeadSize);
 
 // The body length of a record kind's layout; 0 for a kind not listed.
 constexpr std::uint16_t layout_length(std::uint16_t type) {
@@ -105,7 +107,10 @@ static_assert(kIntegerLength == layout_length(kInteger) && kNumberLength == layo
 // Where those fields start in a cell record's body.
 namespace cell_record {
 constexpr std::size_t kFormat = 0, kColumn = 1, kRow = 3, kValue = 5, kFormulaSize = 13;
+constexpr std::size_t kLabelText = 5;     // LABEL: the prefix, the text and its 0 byte
+constexpr std::size_t kFormulaCode = 15;  // FORMULA: kFormulaSize bytes of code
 static_assert(kValue == kCellFixed && kFormulaSize + 2 == kFormulaFixed);
+static_assert(kLabelText == kCellFixed && kFormulaCode == kFormulaFixed && kFormulaSize == kValue + 8);
 }  // namespace cell_record
 
 constexpr std::uint16_t kMaxRow = 2047;     // the last worksheet row, 0-based

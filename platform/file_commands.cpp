@@ -50,11 +50,8 @@ constexpr std::uint64_t kWriteBehind = 8 * 1024 * 1024;
 // before it. A failure here is not the copy's: the final sync reports it.
 void write_behind(int fd, std::uint64_t copied, std::uint64_t& handed) {
     while (copied - handed >= kWriteBehind) {
-        const auto at = static_cast<off64_t>(handed);
-        ::sync_file_range(fd, at, kWriteBehind, SYNC_FILE_RANGE_WRITE);
-        if (handed >= kWriteBehind)
-            ::sync_file_range(fd, at - static_cast<off64_t>(kWriteBehind), kWriteBehind,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        start_writeback(fd, handed, kWriteBehind);
+        if (handed >= kWriteBehind) wait_writeback(fd, handed - kWriteBehind, kWriteBehind);
         handed += kWriteBehind;
     }
 }

@@ -473,14 +473,34 @@ bool finish_temporary(Replacement& r) {
     return synced && closed;
 }
 
-void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+namespace {
+
+enum class Writeback : std::uint8_t { start, wait };
+
+// Hands a range of an open file to its device, and with `wait` also waits for
+// it to be written (nothing where the system offers no such call).
+void writeback(int fd, std::uint64_t offset, std::uint64_t length, Writeback how) {
 #if defined(__linux__)
-    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), SYNC_FILE_RANGE_WRITE);
+    const unsigned flags = how == Writeback::wait
+                               ? SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER
+                               : SYNC_FILE_RANGE_WRITE;
+    ::sync_file_range(fd, static_cast<off64_t>(offset), static_cast<off64_t>(length), flags);
 #else
     (void)fd;
     (void)offset;
     (void)length;
+    (void)how;
 #endif
+}
+
+}  // namespace
+
+void start_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+    writeback(fd, offset, length, Writeback::start);
+}
+
+void wait_writeback(int fd, std::uint64_t offset, std::uint64_t length) {
+    writeback(fd, offset, length, Writeback::wait);
 }
 
 void set_install_fault_for_testing(int error) { g_install_fault = error; }

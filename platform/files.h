@@ -276,6 +276,9 @@ bool finish_temporary(Replacement& r);
 // such call). A large output written this way while it is made is mostly on
 // the disk by the time it is synced; the sync is still what makes it durable.
 void start_writeback(int fd, std::uint64_t offset, std::uint64_t length);
+// Starts writing the range as start_writeback does and waits until all of it
+// is on the device. Like it, this reports nothing: the sync does.
+void wait_writeback(int fd, std::uint64_t offset, std::uint64_t length);
 
 // Renames the finished temporary over the target and syncs the directory;
 // false with errno set (the temporary stays, for abandon_replace).

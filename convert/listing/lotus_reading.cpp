@@ -80,8 +80,9 @@ struct CellReader {
             if (r.length < lotus::kFormulaFixed) return;
             c.kind = CellKind::Formula;
             c.value = r.f64(cell::kValue);
-            const std::size_t size = std::min<std::size_t>(r.u16(cell::kFormulaSize),
-                                                           static_cast<std::size_t>(r.length - lotus::kFormulaFixed));
+            // The bytecode runs to its end opcode, within the record; its size
+            // word is not trusted, as in the conversion to an MRL file.
+            const std::size_t size = r.length - lotus::kFormulaFixed;
             if (decode_formula(r.body + lotus::kFormulaFixed, size, r.column(), r.row(), rows, formula, problem))
                 c.formula = &formula;
             else

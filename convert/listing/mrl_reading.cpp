@@ -30,21 +30,12 @@ constexpr std::uint32_t kTranslatedRows = lotus::worksheet_rows(lotus::kWrittenV
 
 using m2l::Frame;
 using m2l::MrlReader;
-using m2l::SkipTo;
+using m2l::Step;
+using m2l::step_of;
 
 constexpr std::string_view kEndOfFile = "unexpected end of file";
 constexpr std::string_view kNamesRefused = "too many range names, range names not converted";
 constexpr std::size_t kMaxText = 0xFFFF;  // no text can be longer than the file's offsets reach
-
-enum class Step { Ok, EndOfInput, Rejected };
-
-Step step_of(SkipTo s) {
-    switch (s) {
-    case SkipTo::Done: return Step::Ok;
-    case SkipTo::EndOfInput: return Step::EndOfInput;
-    default: return Step::Rejected;
-    }
-}
 
 using formats::le::load_u16;
 

@@ -120,14 +120,19 @@ Next end_of_input(Conversion& c) {
     return Next::Stop;
 }
 
+namespace cell = lotus::cell_record;
+
+// Where a field of a cell record's body lies in the whole record.
+constexpr std::size_t in_record(std::size_t body_offset) { return lotus::kRecordHeadSize + body_offset; }
+
 // Type, length, format, column and row: the head of every cell record written.
 void store_cell_head(const Conversion& c, std::uint8_t* rec, std::uint16_t type, std::size_t body,
                      std::uint8_t format) {
-    store_u16(rec, type);
-    store_u16(rec + 2, static_cast<std::uint16_t>(body));
-    rec[4] = format;
-    store_u16(rec + 5, c.column);
-    store_u16(rec + 7, c.row);
+    store_u16(rec + lotus::kRecordType, type);
+    store_u16(rec + lotus::kRecordLength, static_cast<std::uint16_t>(body));
+    rec[in_record(cell::kFormat)] = format;
+    store_u16(rec + in_record(cell::kColumn), c.column);
+    store_u16(rec + in_record(cell::kRow), c.row);
 }
 
 // The framing message of a broken record, or the end of the input.
@@ -145,14 +150,14 @@ Next number_cell(Conversion& c, std::uint16_t length) {
 
     std::uint8_t rec[lotus::kRecordHeadSize + lotus::kNumberLength];
     store_cell_head(c, rec, lotus::kNumber, lotus::kNumberLength, formats::lotus_format_byte(format));
-    store_f64(rec + 9, value);
+    store_f64(rec + in_record(cell::kValue), value);
     c.out.put_bytes(rec, sizeof rec);
     return Next::Cell;
 }
 
 Next label_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     // Record head, prefix, at most mrl::kMaxLabel characters, 0 byte.
-    constexpr std::size_t kText = lotus::kRecordHeadSize + lotus::kCellFixed;
+    constexpr std::size_t kText = in_record(cell::kLabelText);
     std::uint8_t rec[kText + 1 + mrl::kMaxLabel + 1];
     rec[kText] = formats::label_prefix(type & mrl::kLabelAlignMask);
     std::size_t total = 0;
@@ -200,14 +205,14 @@ Next formula_cell(Conversion& c, std::uint16_t length, std::uint8_t type) {
     if (result == Formula::Failed) {
         std::uint8_t rec[lotus::kRecordHeadSize + lotus::kCellFixed + sizeof kCannotConvert];
         store_cell_head(c, rec, lotus::kLabel, lotus::kCellFixed + sizeof kCannotConvert, lotus::kFormatNone);
-        for (std::size_t i = 0; i < sizeof kCannotConvert; ++i) rec[9 + i] = kCannotConvert[i];
+        std::memcpy(rec + in_record(cell::kLabelText), kCannotConvert, sizeof kCannotConvert);
         c.out.put_bytes(rec, sizeof rec);
         return Next::Cell;
     }
     std::uint8_t rec[lotus::kRecordHeadSize + lotus::kFormulaFixed];
     store_cell_head(c, rec, lotus::kFormula, lotus::kFormulaFixed + c.code_size, formats::lotus_format_byte(format));
-    for (std::size_t i = 0; i < sizeof value; ++i) rec[9 + i] = value[i];
-    store_u16(rec + 17, static_cast<std::uint16_t>(c.code_size));
+    std::memcpy(rec + in_record(cell::kValue), value, sizeof value);
+    store_u16(rec + in_record(cell::kFormulaSize), static_cast<std::uint16_t>(c.code_size));
     c.out.put_bytes(rec, sizeof rec);
     c.out.put_bytes(c.code.data(), c.code_size);
     return Next::Cell;

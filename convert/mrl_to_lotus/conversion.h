@@ -28,6 +28,16 @@ enum class Step : std::uint8_t {
     Rejected,    // "Not a valid Mirel spreadsheet"; no worksheet
 };
 
+// How a skip to a section offset ended, as a step: a section behind the
+// position already read rejects the file.
+constexpr Step step_of(SkipTo s) {
+    switch (s) {
+    case SkipTo::Done: return Step::Ok;
+    case SkipTo::EndOfInput: return Step::EndOfInput;
+    default: return Step::Rejected;
+    }
+}
+
 // The texts this direction writes to its log.
 namespace text {
 constexpr std::string_view kNotValid = "Not a valid Mirel spreadsheet";

@@ -91,14 +91,6 @@ bool read_calc_settings(Conversion& c) {
     return c.reader.skip(mrl::kCalcSettingsSize - mrl::calc::kIterations - 2);
 }
 
-Step step_of(SkipTo s) {
-    switch (s) {
-    case SkipTo::Done: return Step::Ok;
-    case SkipTo::EndOfInput: return Step::EndOfInput;
-    default: return Step::Rejected;
-    }
-}
-
 // A footer or header text into the body of its record: "%D" gives the date
 // sign, "%P" the page number sign, "%" and any other byte a percent sign (the
 // other byte is lost; a 0 byte still ends the text). At most kMaxPageText

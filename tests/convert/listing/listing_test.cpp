@@ -24,6 +24,8 @@ namespace m = mrltest;
 namespace f = mrltest::f;
 using convert::listing::Kind;
 using converttest::Bytes;
+using converttest::put16;
+using converttest::put_double;
 using lotustest::cat;
 using lotustest::text_bytes;
 using lotustest::Worksheet;
@@ -246,6 +248,25 @@ TEST(Listing, AReferenceOffTheTopWrapsAtTheWorksheetsRowsAndSoDoesItsConversion)
         ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
         EXPECT_EQ(cell_lines(list(Kind::Lotus, w.bytes).text), std::vector<std::string>{c.lotus_line});
         EXPECT_EQ(cell_lines(list(Kind::Mrl, mrl_file.mrl).text), std::vector<std::string>{c.mrl_line});
+    }
+}
+
+TEST(Listing, AFormulaRunsToItsEndOpcodeWhateverItsSizeWordSaysAsInItsConversion) {
+    namespace op = converttest::lotus_code;
+    const Bytes code = cat({op::cell(op::rel(0), op::rel(1)), {0x03}});  // the cell below
+    for (const std::uint16_t size_word : {std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{200}}) {
+        SCOPED_TRACE(size_word);
+        Bytes body = Worksheet::cell_head(0xFF, 0, 0);
+        put_double(body, 7.0);
+        put16(body, size_word);
+        body.insert(body.end(), code.begin(), code.end());
+        Worksheet w;
+        w.record(16, body).eof();
+        const l::Result mrl_file = l::convert_bytes(w.bytes);
+        ASSERT_EQ(mrl_file.outcome, convert::Outcome::Completed);
+        const std::vector<std::string> expect = {"A1\tformula\tdefault\tA2\t7"};
+        EXPECT_EQ(cell_lines(list(Kind::Lotus, w.bytes).text), expect);
+        EXPECT_EQ(cell_lines(list(Kind::Mrl, mrl_file.mrl).text), expect);
     }
 }
 
