@@ -161,6 +161,12 @@ constexpr std::size_t kCursorColumn = 0, kCursorRow = 2, kDefaultFormat = 4, kUn
 // clang-format on
 }  // namespace window1
 
+// COLW1: the column word and the width byte.
+namespace colw1 {
+constexpr std::size_t kColumn = 0, kWidth = 2;
+static_assert(kWidth + 1 == layout_length(kColW1));
+}  // namespace colw1
+
 namespace name_record {
 constexpr std::size_t kNameSize = 16;  // up to 15 characters and a 0 byte
 constexpr std::size_t kStartColumn = 16, kStartRow = 18, kEndColumn = 20, kEndRow = 22;
@@ -456,6 +462,7 @@ static_assert(kGroup1Size + kGroup2Size + 2 * kPageTextRecordSize + kSetupRecord
 
 // COLW1: 08 00 03 00, column (low byte), 00, width.
 constexpr std::size_t kColW1RecordSize = 7;
+static_assert(kColW1RecordSize == kRecordHeadSize + layout_length(kColW1));
 // The room for NAME records written from MRL range names.
 constexpr std::size_t kNameRecordRoom = 2048;
 

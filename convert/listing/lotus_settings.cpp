@@ -33,8 +33,10 @@ bool take_lotus_setting(const l2m::Record& r, Settings& settings) {
         settings.title_columns = Titles{r.u16(w::kTitleColumns), r.u16(w::kLeftTitleColumn)};
         return true;
     case lotus::kColW1:
-        if (r.u16(0) < settings.widths.size()) settings.widths[r.u16(0)] = r.u8(2);
-        else settings.width_past_last_column = r.u8(2);
+        if (r.u16(lotus::colw1::kColumn) < settings.widths.size())
+            settings.widths[r.u16(lotus::colw1::kColumn)] = r.u8(lotus::colw1::kWidth);
+        else
+            settings.width_past_last_column = r.u8(lotus::colw1::kWidth);
         return true;
     case lotus::kMargins: settings.margins = margins_at(r, 0); return true;
     case lotus::kHeader: settings.header = page_text(r, 0); return true;

@@ -58,11 +58,11 @@ bool read_column_widths(Conversion& c) {
         if (!c.reader.read_byte(width)) return false;
         if (width == 0) continue;
         std::uint8_t* rec = c.column_widths.data() + c.column_widths_size;
-        store_u16(rec, lotus::kColW1);
-        store_u16(rec + 2, 3);
-        rec[4] = static_cast<std::uint8_t>(column - 1);
-        rec[5] = 0;
-        rec[6] = width;
+        std::uint8_t* body = rec + lotus::kRecordHeadSize;
+        store_u16(rec + lotus::kRecordType, lotus::kColW1);
+        store_u16(rec + lotus::kRecordLength, lotus::layout_length(lotus::kColW1));
+        store_u16(body + lotus::colw1::kColumn, static_cast<std::uint16_t>(column - 1));
+        body[lotus::colw1::kWidth] = width;
         c.column_widths_size += lotus::tmpl::kColW1RecordSize;
     }
     return true;
