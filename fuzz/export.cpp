@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 
 #include "convert/export/sheet_writers.h"
@@ -43,6 +45,25 @@ void check_csv(const std::string& text) {
     if (quoted) std::abort();
 }
 
+// The workbook goes to a file of this process's own in the temporary folder,
+// removed when the process ends, never into the folder it was started in.
+const std::string& workbook_path() {
+    // Never destroyed, so that the removal at exit still has the name.
+    static const std::string* const path = [] {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("cellbrg-fuzz-export-" + std::to_string(std::random_device{}()) + ".xlsx");
+        return new std::string(p.string());
+    }();
+    static const bool removed_at_exit = [] {
+        return std::atexit([] {
+                   std::error_code ec;
+                   std::filesystem::remove(*path, ec);
+               }) == 0;
+    }();
+    (void)removed_at_exit;
+    return *path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -56,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Text csv;
         if (!ex::write_csv(sheet, csv, notes)) std::abort();
         check_csv(csv.text);
-        // The workbook goes to the current directory (the fuzzer's work folder).
-        if (!sheet.empty() && !ex::write_xlsx(sheet, "fuzz-export.xlsx", "Sheet", notes, error)) std::abort();
+        if (!sheet.empty() && !ex::write_xlsx(sheet, workbook_path(), "Sheet", notes, error)) std::abort();
     }
     return 0;
 }
