@@ -247,6 +247,13 @@ constexpr const char* kHelp =
     "  --version    the version\n"
     "  --           ends the options: a FILE after it may begin with -\n";
 
+// --help and --version: a text that did not reach standard output is an error.
+int told(const char* text) {
+    if (platform::files::write_standard_output(text)) return 0;
+    std::fputs("keymix: cannot write to standard output\n", stderr);
+    return 1;
+}
+
 }  // namespace
 
 int keymix_main(const std::vector<std::string>& args) {
@@ -261,11 +268,9 @@ int keymix_main(const std::vector<std::string>& args) {
         } else if (a == "--") {
             options = false;
         } else if (a == "-h" || a == "--help") {
-            std::fputs(kHelp, stdout);
-            return 0;
+            return told(kHelp);
         } else if (a == "--version") {
-            std::puts("keymix " CELLBRG_VERSION);
-            return 0;
+            return told("keymix " CELLBRG_VERSION "\n");
         } else {
             std::fprintf(stderr, "keymix: unknown option %s\n%s", a.c_str(), kUsage);
             return 2;

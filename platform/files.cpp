@@ -222,6 +222,11 @@ bool regular_file_size(std::FILE* stream, unsigned long long& size) {
     return true;
 }
 
+bool write_standard_output(std::string_view text) {
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written && std::ferror(stdout) == 0;
+}
+
 bool writable_entry(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return false;

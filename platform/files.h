@@ -152,6 +152,11 @@ std::FILE* open_regular_stream(const std::string& path, struct stat* st = nullpt
 // is not a regular file (a pipe, a terminal) or its status cannot be read.
 bool regular_file_size(std::FILE* stream, unsigned long long& size);
 
+// Writes `text` to standard output and flushes it; false when it did not all
+// arrive (a full disk, a closed stream), so that the program can say so
+// instead of reporting success.
+bool write_standard_output(std::string_view text);
+
 // Reads up to `limit` bytes of a regular file into `out`. Returns false with
 // errno set when it cannot be opened or read; `truncated` tells that the file
 // held more than `limit` bytes (what fits is in `out`).

@@ -8,13 +8,25 @@
 
 #include "convert/command_line.h"
 #include "convert/listing/listing.h"
+#include "platform/files.h"
 #include "shell/shell.h"
+
+namespace {
+
+// --help and --version: a text that did not reach standard output is an error.
+int told(const char* text) {
+    if (platform::files::write_standard_output(text)) return 0;
+    std::fputs("cellbrg: cannot write to standard output\n", stderr);
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const convert::CommandLine cl = convert::parse_command_line(argc, argv);
     switch (cl.action) {
-    case convert::Action::Help: std::fputs(convert::usage_text(), stdout); return 0;
-    case convert::Action::Version: std::puts("cellbrg " CELLBRG_VERSION); return 0;
+    case convert::Action::Help: return told(convert::usage_text());
+    case convert::Action::Version: return told("cellbrg " CELLBRG_VERSION "\n");
     case convert::Action::UsageError:
         std::fprintf(stderr, "cellbrg: %s\n", cl.problem.c_str());
         std::fputs(convert::usage_text(), stderr);

@@ -19,6 +19,17 @@ for args in "--help" "--version" "--help extra" "--version extra" "extra --versi
     echo "with $args: cellbrg gives $c, keymix gives $k"; status=1
   fi
 done
+# A text that cannot be written (a full disk) is an error, said on standard error.
+if [ -w /dev/full ]; then
+  for program in "$cellbrg" "$keymix"; do
+    for option in --help --version; do
+      err=$("$program" "$option" 2>&1 >/dev/full); rc=$?
+      if [ $rc -ne 1 ] || [ -z "$err" ]; then
+        echo "$(basename "$program") $option onto a full disk: status $rc, stderr \"$err\""; status=1
+      fi
+    done
+  done
+fi
 cv=$("$cellbrg" --version); kv=$("$keymix" --version)
 if [ "${cv#cellbrg }" != "${kv#keymix }" ] || [ "$cv" = "${cv#cellbrg }" ] || [ "$kv" = "${kv#keymix }" ]; then
   echo "versions differ: \"$cv\" and \"$kv\""; status=1
