@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support.h"
 #include "macro_editor/editor.h"
 #include "macro_editor/invariants.h"
 #include "macro_editor/macro_file.h"
@@ -45,10 +46,7 @@ constexpr std::array<KeyChoice, 48> kKeys = {{
 }};
 // clang-format on
 
-void put_word(std::vector<std::uint8_t>& out, std::uint16_t w) {
-    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-}
+using fuzzsupport::put_word;
 
 // Three small macros, or (when asked) one more that nearly fills the buffer
 // so that the full-buffer paths are reached.
@@ -78,25 +76,13 @@ std::vector<std::uint8_t> start_file(bool nearly_full) {
     return f;
 }
 
-void check(bool ok, const char* what, const std::string& why = {}) {
-    if (ok) return;
-    std::fprintf(stderr, "%s %s\n", what, why.c_str());
-    std::abort();
-}
-
-std::string g_dir;
+using fuzzsupport::check;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Saves and merges stay inside a private directory.
-    char tmpl[] = "/tmp/keymix-fuzz-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    g_dir = tmpl;
-    std::atexit([] {
-        for (const char* f : {"FUZZ.MAC", "FUZZ.BAK"}) std::remove(f);
-        ::rmdir(g_dir.c_str());
-    });
+    fuzzsupport::enter_private_directory("keymix-fuzz", {"FUZZ.MAC", "FUZZ.BAK"});
     return 0;
 }
 

@@ -12,17 +12,14 @@
 #include <span>
 #include <string>
 
+#include "fuzz/support.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/invariants.h"
 #include "platform/page.h"
 
 namespace {
 
-void check(bool ok, const char* what, const std::string& why = {}) {
-    if (ok) return;
-    std::fprintf(stderr, "%s %s\n", what, why.c_str());
-    std::abort();
-}
+using fuzzsupport::check;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support.h"
 #include "macro_editor/edit_buffer.h"
 #include "macro_editor/editor.h"
 #include "macro_editor/invariants.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-void put_word(std::vector<std::uint8_t>& out, std::uint16_t w) {
-    out.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(w >> 8));
-}
+using fuzzsupport::put_word;
 
 // One macro of `keys` keystrokes.
 std::vector<std::uint8_t> macro_file(int keys) {
@@ -44,11 +42,7 @@ std::vector<std::uint8_t> macro_file(int keys) {
     return f;
 }
 
-void check(bool ok, const char* what, const std::string& why = {}) {
-    if (ok) return;
-    std::fprintf(stderr, "%s %s\n", what, why.c_str());
-    std::abort();
-}
+using fuzzsupport::check;
 
 bool write_file(const char* name, const std::uint8_t* data, std::size_t size) {
     FILE* f = std::fopen(name, "wb");
@@ -57,7 +51,6 @@ bool write_file(const char* name, const std::uint8_t* data, std::size_t size) {
     return std::fclose(f) == 0 && ok;
 }
 
-std::string g_dir;
 constexpr const char* kMacros = "FUZZ.MAC";
 constexpr const char* kText = "MERGE.TXT";
 
@@ -65,13 +58,7 @@ constexpr const char* kText = "MERGE.TXT";
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The files stay inside a private directory.
-    char tmpl[] = "/tmp/keymix-merge-fuzz-XXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-    g_dir = tmpl;
-    std::atexit([] {
-        for (const char* f : {kMacros, kText}) std::remove(f);
-        ::rmdir(g_dir.c_str());
-    });
+    fuzzsupport::enter_private_directory("keymix-merge-fuzz", {kMacros, kText});
     return 0;
 }
 

@@ -205,6 +205,21 @@ void show_command_line(Panel& s) {
     show_cursor(s);
 }
 
+// A rule across the frame: its left end, the line of each column, the
+// crossing of the column divider and its right end.
+struct Rule {
+    std::uint8_t left, line, middle, right;
+};
+
+void rule(screen::Screen& s, int row, const Rule& r) {
+    set_write_pos(s, row, 0);
+    write_char(s, r.left);
+    write_repeated(s, r.line, 38);
+    write_char(s, r.middle);
+    write_repeated(s, r.line, 38);
+    write_char(s, r.right);
+}
+
 }  // namespace
 
 void paint_frame(screen::Screen& s) {
@@ -226,23 +241,13 @@ void paint_frame(screen::Screen& s) {
     write_text(s, "Bytes Free:  ");
     set_write_pos(s, 3, 2);
     write_text(s, kHeading);
-    set_write_pos(s, 4, 0);
-    write_char(s, 0xCC);
-    write_repeated(s, kDoubleH, 38);
-    write_char(s, 0xD1);
-    write_repeated(s, kDoubleH, 38);
-    write_char(s, 0xB9);
+    rule(s, 4, {0xCC, kDoubleH, 0xD1, 0xB9});
     for (int r = kFirstListRow; r <= kLastListRow; ++r) {
         put(s, r, 0, kDoubleV);
         put(s, r, 39, kSingleV);
         put(s, r, 78, kDoubleV);
     }
-    set_write_pos(s, 22, 0);
-    write_char(s, 0xC7);
-    write_repeated(s, kSingleH, 38);
-    write_char(s, 0xC1);
-    write_repeated(s, kSingleH, 38);
-    write_char(s, 0xB6);
+    rule(s, 22, {0xC7, kSingleH, 0xC1, 0xB6});
     put(s, 23, 0, kDoubleV);
     put(s, 23, 78, kDoubleV);
     set_write_pos(s, 23, 6);

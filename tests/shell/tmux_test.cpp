@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/terminal.h"
 #include "support.h"
 #include "tests/support/tmux.h"
 
@@ -48,6 +47,21 @@ std::string wait_for_line(const fs::path& p) {
     return "still running";
 }
 
+// The built cellbrg, when tmux and the terminal's terminfo entry are there
+// too; otherwise an empty path and why the test is skipped.
+fs::path cellbrg_under(const std::string& term, std::string& why) {
+    if (!testsupport::TmuxSession::available(term)) {
+        why = "tmux or the terminfo entry of " + term + " is missing";
+        return {};
+    }
+    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
+    if (!fs::exists(program)) {
+        why = "cellbrg is not built";
+        return {};
+    }
+    return program;
+}
+
 class EndToEnd : public ::testing::TestWithParam<const char*> {};
 
 // The pane's command: cellbrg in `dir`, with the terminal's settings before
@@ -60,11 +74,9 @@ std::string shell_command(const std::string& dir, const std::string& term, const
 
 TEST_P(EndToEnd, BrowseTagConvertAndExit) {
     const std::string term = GetParam();
-    std::string cup;
-    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
-        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
-    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
-    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    std::string why;
+    const fs::path program = cellbrg_under(term, why);
+    if (program.empty()) GTEST_SKIP() << why;
     ScratchDir d;
     for (const char* f : {"BUDGET.MRL", "GRADES.MRL"})
         d.make(f, read_file(fs::path(CELLBRG_SOURCE_DIR) / "examples" / f));
@@ -102,11 +114,9 @@ TEST_P(EndToEnd, BrowseTagConvertAndExit) {
 // each move the pane must be what a repaint from scratch shows (a resize
 // repaints every cell), colours and attributes included.
 void pages_as_a_repaint_would(const std::string& term) {
-    std::string cup;
-    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
-        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
-    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
-    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    std::string why;
+    const fs::path program = cellbrg_under(term, why);
+    if (program.empty()) GTEST_SKIP() << why;
     ScratchDir d;
     for (int i = 0; i < 90; ++i)
         d.make((i % 3 ? "R" : "LEDGER") + std::to_string(i * 37 % 1000) + (i % 2 ? ".MRL" : ".WK1"), std::string(i * 13, 'x'));
@@ -142,11 +152,9 @@ TEST(EndToEndRegion, PagingAndScrollingShowAsARepaintWould) { pages_as_a_repaint
 // SIGTERM ends the shell as F10 does, with 128 plus the signal's number.
 TEST_P(EndToEnd, TerminatedBySignal) {
     const std::string term = GetParam();
-    std::string cup;
-    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
-        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
-    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
-    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    std::string why;
+    const fs::path program = cellbrg_under(term, why);
+    if (program.empty()) GTEST_SKIP() << why;
     ScratchDir d;
     Tmux t(term + "-term");
     ASSERT_TRUE(t.start(shell_command(d.path().string(), term, program)));
@@ -179,11 +187,9 @@ bool wait_for_file(const fs::path& p) {
 
 TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
     const std::string term = GetParam();
-    std::string cup;
-    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
-        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
-    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
-    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    std::string why;
+    const fs::path program = cellbrg_under(term, why);
+    if (program.empty()) GTEST_SKIP() << why;
     ScratchDir d;
     d.make("A.MRL");
 
@@ -249,11 +255,9 @@ TEST_P(EndToEnd, HelpCommandsAndCtrlC) {
 // alone the copy ends whole.
 TEST(EndToEndCopy, ALargeCopyShowsItsProgressAndEscStopsIt) {
     const std::string term = "xterm-256color";
-    std::string cup;
-    if (std::system("tmux -V >/dev/null 2>&1") != 0 || !platform::terminfo_string(term.c_str(), "cup", cup))
-        GTEST_SKIP() << "tmux or the terminfo entry of " << term << " is missing";
-    const fs::path program = fs::path(CELLBRG_BINARY_DIR) / "shell" / "cellbrg";
-    if (!fs::exists(program)) GTEST_SKIP() << "cellbrg is not built";
+    std::string why;
+    const fs::path program = cellbrg_under(term, why);
+    if (program.empty()) GTEST_SKIP() << why;
     ScratchDir d;
     // Nine blocks of 200 ms: a lone Esc is known as Esc only when no more bytes
     // follow it, at the look after the one that first sees it, so several
